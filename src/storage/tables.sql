@@ -1,0 +1,56 @@
+-- The four table files of the program. Each "-- file:" line starts the statements of one file;
+-- inside every file there is one table named like the file without its extension.
+-- Texts are at most 255 characters of Windows-1251; dates are 'YYYY-MM-DD',
+-- dates with time 'YYYY-MM-DD HH:MM:SS'. AUTOINCREMENT keeps deleted keys from coming back.
+
+-- file: ZarvoBase.DB
+CREATE TABLE ZarvoBase (
+  ID       INTEGER PRIMARY KEY AUTOINCREMENT,
+  Name     TEXT,
+  Grup     TEXT,
+  Podgroup TEXT,
+  Artikul  TEXT,
+  Firma    TEXT,
+  Strana   TEXT,
+  Kol      REAL,
+  Price    REAL,
+  Data     TEXT
+);
+
+-- file: Invoice1.DB
+CREATE TABLE Invoice1 (
+  Code     INTEGER PRIMARY KEY AUTOINCREMENT,
+  Chislo   TEXT,
+  Sender   TEXT,
+  Recipien TEXT,
+  Summa    REAL
+);
+
+-- file: Invoice2.DB
+CREATE TABLE Invoice2 (
+  ID       INTEGER PRIMARY KEY AUTOINCREMENT,
+  Sootv    INTEGER,
+  Name     TEXT,
+  Grup     TEXT,
+  Podgroup TEXT,
+  Artikul  TEXT,
+  Firma    TEXT,
+  Strana   TEXT,
+  Kol      REAL,
+  Price    REAL
+);
+-- The lines of one invoice are looked up by their header's number.
+CREATE INDEX Invoice2_Sootv ON Invoice2 (Sootv);
+
+-- file: Temp.db
+CREATE TABLE Temp (
+  ID       INTEGER PRIMARY KEY,
+  Name     TEXT,
+  Grup     TEXT,
+  Podgroup TEXT,
+  Artikul  TEXT,
+  Firma    TEXT,
+  Strana   TEXT,
+  Kol      REAL,
+  Price    REAL
+);
