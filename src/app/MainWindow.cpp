@@ -1,0 +1,250 @@
+#include "app/MainWindow.h"
+
+#include "invoices/JournalArea.h"
+#include "settings/IniFile.h"
+#include "stock/StockListArea.h"
+#include "storage/Clock.h"
+#include "storage/Failure.h"
+#include "widgets/MessageBoxes.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QScreen>
+#include <QSplitter>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <functional>
+#include <utility>
+
+namespace {
+constexpr int rightPanelWidth = 411;
+} // namespace
+
+TForm1::TForm1(Places places, MessageBoxes &boxes, const Clock &clock, QWidget *parent)
+    : QWidget(parent), m_places(std::move(places)), m_boxes(boxes), m_clock(clock), m_sets(m_database)
+{
+    setObjectName(QStringLiteral("TForm1"));
+    setWindowTitle(QStringLiteral("Zarvo"));
+    resize(1027, 650);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    m_pageControl = new QTabWidget(this);
+    m_pageControl->setObjectName(QStringLiteral("PageControl1"));
+    m_pageControl->setAccessibleName(tr("Разделы программы"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_pageControl);
+
+    auto *stockPage = new QWidget;
+    stockPage->setObjectName(QStringLiteral("TabSheet1"));
+    buildStockPage(stockPage);
+    m_pageControl->addTab(stockPage, tr("Склад"));
+
+    auto *journalPage = new QWidget;
+    journalPage->setObjectName(QStringLiteral("TabSheet10"));
+    m_journal = new JournalArea(m_sets.Query4, m_sets.Query5, journalPage);
+    auto *journalLayout = new QVBoxLayout(journalPage);
+    journalLayout->setContentsMargins(0, 0, 0, 0);
+    journalLayout->addWidget(m_journal);
+    m_pageControl->addTab(journalPage, tr("Накладные"));
+
+    auto *backupPage = new QWidget;
+    backupPage->setObjectName(QStringLiteral("TabSheet2"));
+    m_pageControl->addTab(backupPage, tr("Откат по дате"));
+
+    auto *settingsPage = new QWidget;
+    settingsPage->setObjectName(QStringLiteral("TabSheet3"));
+    m_pageControl->addTab(settingsPage, tr("Настройки"));
+
+    m_pageControl->setCurrentIndex(0);
+    connect(m_pageControl, &QTabWidget::currentChanged, this, &TForm1::PageControl1Change);
+    qApp->installEventFilter(this);
+
+    FormCreate();
+}
+
+TForm1::~TForm1()
+{
+    if (qApp)
+        qApp->removeEventFilter(this);
+    // The grids and their models go before the record sets they show.
+    qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
+    m_sets.closeAll();
+}
+
+void TForm1::buildStockPage(QWidget *page)
+{
+    auto *splitter = new QSplitter(Qt::Horizontal, page);
+    splitter->setObjectName(QStringLiteral("RxSplitter1"));
+    splitter->setHandleWidth(3);
+    splitter->setChildrenCollapsible(false);
+
+    auto *mainArea = new QWidget(splitter);
+    mainArea->setObjectName(QStringLiteral("SecretPanel2"));
+    m_stockList = new StockListArea(m_sets.Query1, mainArea);
+
+    m_refreshButton = new QToolButton(mainArea);
+    m_refreshButton->setObjectName(QStringLiteral("SpeedButton15"));
+    m_refreshButton->setAutoRaise(true);
+    m_refreshButton->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    const QString refreshHint = tr("Обновить данные во всех таблицах (в многопользовательском варианте работы)");
+    m_refreshButton->setToolTip(refreshHint);
+    m_refreshButton->setAccessibleName(refreshHint);
+    m_refreshButton->setFocusPolicy(Qt::StrongFocus);
+    connect(m_refreshButton, &QToolButton::clicked, this, &TForm1::SpeedButton15Click);
+
+    // Under the list: the print and export buttons, the refresh button and the zero check box.
+    auto *buttonRow = new QHBoxLayout;
+    buttonRow->setObjectName(QStringLiteral("StockButtonRow"));
+    buttonRow->addWidget(m_refreshButton);
+    buttonRow->addStretch(1);
+
+    auto *mainLayout = new QVBoxLayout(mainArea);
+    mainLayout->setContentsMargins(0, 0, 0, 0);
+    mainLayout->addWidget(m_stockList, 1);
+    mainLayout->addLayout(buttonRow);
+
+    auto *rightPanel = new QWidget(splitter);
+    rightPanel->setObjectName(QStringLiteral("SecretPanel1"));
+    rightPanel->setMinimumWidth(200);
+
+    splitter->addWidget(mainArea);
+    splitter->addWidget(rightPanel);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 0);
+    splitter->setSizes({width() - rightPanelWidth - splitter->handleWidth(), rightPanelWidth});
+
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(splitter);
+}
+
+void TForm1::FormCreate()
+{
+    const std::pair<const char *, std::function<void()>> steps[] = {
+        {"backup folder", [this] {
+             if (!QDir().mkpath(m_places.backupFolder()))
+                 throw Failure(tr("Не удалось создать папку «%1».").arg(m_places.backupFolder()));
+         }},
+        // The settings file is read afresh by each step that needs it: the file is the storage.
+        {"settings storage", [] {}},
+        {"database location", [this] {
+             m_location = readDatabaseLocation(IniFile::load(m_places.settingsFile()), m_places);
+         }},
+        {"default location", [this] {
+             // readDatabaseLocation already fell back to the folder Data for a missing file.
+             m_places.setDatabaseFolder(m_location.folder);
+             m_places.setStockTablePath(m_location.stockTablePath);
+         }},
+        {"backup settings", [this] { m_backup = readBackupSettings(IniFile::load(m_places.settingsFile())); }},
+        {"connect", [this] { m_database.connect(m_places); }},
+        {"open record sets", [this] { m_sets.openAtStartUp(); }},
+        {"daily backup", [this] {
+             if (m_backup.enabled && m_backup.age != 0)
+                 makeDailyBackup();
+         }},
+        {"backup list", [this] {
+             try {
+                 fillBackupList();
+             } catch (...) {
+                 // Every error of filling the backup list is ignored.
+             }
+         }},
+        {"current record", [this] { reloadCurrentRecord(); }},
+        {"period dates", [this] { setPeriodDatesToToday(); }},
+    };
+    for (const auto &step : steps) {
+        if (!runGuarded(m_boxes, step.second))
+            return;   // the rest of the sequence is skipped; the window still opens
+        ++m_stepsDone;
+    }
+}
+
+void TForm1::makeDailyBackup()
+{
+    // Not built yet: the daily backup copy and the purge of old copies.
+}
+
+void TForm1::fillBackupList()
+{
+    // Not built yet: the list of backup copies and the view of the last one.
+}
+
+void TForm1::reloadCurrentRecord()
+{
+    // Not built yet: the current-record panel.
+}
+
+void TForm1::setPeriodDatesToToday()
+{
+    // Not built yet: the period fields of the reports.
+}
+
+void TForm1::saveSettings()
+{
+    // Not built yet: saving the settings file.
+}
+
+void TForm1::runRetentionPurge()
+{
+    // Not built yet: purging old invoices and old sold-out goods.
+}
+
+void TForm1::PageControl1Change(int index)
+{
+    runGuarded(m_boxes, [this, index] {
+        if (index == 1)
+            m_journal->showLastInvoice();
+        // Page 3, "Настройки": the reference lists of the current page are shown afresh (not built yet).
+    });
+}
+
+void TForm1::SpeedButton15Click()
+{
+    runGuarded(m_boxes, [this] { m_sets.refreshAll(); });
+}
+
+void TForm1::MouseWheelHandler()
+{
+    m_wheelReloadPending = false;
+    runGuarded(m_boxes, [this] { reloadCurrentRecord(); });
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Wheel) {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        // A wheel event travels up the parents of the widget it is over; one reload follows it,
+        // once the wheel has moved whatever it was over.
+        if (widget && widget->window() == this && !m_wheelReloadPending) {
+            m_wheelReloadPending = true;
+            QMetaObject::invokeMethod(this, &TForm1::MouseWheelHandler, Qt::QueuedConnection);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool TForm1::FormClose()
+{
+    return runGuarded(m_boxes, [this] { runRetentionPurge(); });
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    saveSettings();
+    if (!FormClose()) {
+        // A failed purge keeps the window open; closing it again runs the purge again.
+        event->ignore();
+        return;
+    }
+    m_sets.closeAll();
+    event->accept();
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "settings/StartUpSettings.h"
+#include "storage/Database.h"
+#include "storage/Places.h"
+#include "storage/RecordSets.h"
+
+#include <QWidget>
+
+class Clock;
+class JournalArea;
+class MessageBoxes;
+class QTabWidget;
+class QToolButton;
+class StockListArea;
+
+// The main window "Zarvo": four pages, the start-up sequence, the refresh button, the mouse
+// wheel and the shutdown.
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    // Creating the window runs the start-up sequence; an error in it is shown and skips the rest.
+    TForm1(Places places, MessageBoxes &boxes, const Clock &clock, QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    const Places &places() const { return m_places; }
+    RecordSets &recordSets() { return m_sets; }
+    Database &database() { return m_database; }
+    const DatabaseLocation &databaseLocation() const { return m_location; }
+    const BackupSettings &backupSettings() const { return m_backup; }
+    // The start-up steps that ran to their end, counted from 1.
+    int startUpStepsDone() const { return m_stepsDone; }
+
+    QTabWidget *pageControl() const { return m_pageControl; }
+    StockListArea *stockList() const { return m_stockList; }
+    JournalArea *journal() const { return m_journal; }
+
+public slots:
+    void PageControl1Change(int index);
+    void SpeedButton15Click();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void FormCreate();
+    bool FormClose();
+    void MouseWheelHandler();
+    void buildStockPage(QWidget *page);
+
+    // Places of the start-up sequence that later parts of the program fill in.
+    void makeDailyBackup();          // the daily backup and backup purge
+    void fillBackupList();           // the backup list and the last backup in its view
+    void reloadCurrentRecord();      // the current-record panel from the stock list's current row
+    void setPeriodDatesToToday();    // the period fields of "Результаты"
+    // Places of the shutdown.
+    void saveSettings();
+    void runRetentionPurge();
+
+    Places m_places;
+    MessageBoxes &m_boxes;
+    const Clock &m_clock;
+    Database m_database;
+    RecordSets m_sets;
+    DatabaseLocation m_location;
+    BackupSettings m_backup;
+    int m_stepsDone = 0;
+    bool m_wheelReloadPending = false;
+
+    QTabWidget *m_pageControl = nullptr;
+    StockListArea *m_stockList = nullptr;
+    JournalArea *m_journal = nullptr;
+    QToolButton *m_refreshButton = nullptr;
+};

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "storage/Places.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+
+// The connection "Database1": the stock table file of the database folder as the main database,
+// the invoice tables of the same folder and the working table beside the executable attached to it.
+// This is the one place that knows the table engine (SQLite): file handling, locking, paging.
+class Database {
+public:
+    explicit Database(QString connectionName = QStringLiteral("Database1"));
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    // Opens the three tables of places.databaseFolder() and the working table; a missing or
+    // foreign table file ends with a Failure naming the file.
+    void connect(const Places &places);
+    void disconnect();
+    bool isConnected() const;
+    QSqlDatabase connection() const;
+    const QString &folder() const { return m_folder; }
+
+    // A query on this connection; failures of prepare/exec become a Failure with the engine's message.
+    QSqlQuery prepare(const QString &statement) const;
+    static void exec(QSqlQuery &query);
+
+    // The one writing transaction of the program. It takes the write lock at its start, so two
+    // workstations posting at once wait for each other instead of interleaving.
+    void beginWrite();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_inTransaction; }
+
+    // Pieces of statements that differ between engines.
+    static QString quoteIdentifier(const QString &name);
+    static QString pageClause(const QString &limitParameter, const QString &offsetParameter);
+
+private:
+    void attach(const QString &path, const QString &schema, const QString &table);
+    void checkTable(const QString &path, const QString &schema, const QString &table);
+    void run(const QString &statement);
+
+    QString m_connectionName;
+    QString m_folder;
+    bool m_inTransaction = false;
+};
+
+// Rolls back unless committed: a posting that throws leaves nothing behind.
+class WriteTransaction {
+public:
+    explicit WriteTransaction(Database &database) : m_database(database) { m_database.beginWrite(); }
+    ~WriteTransaction()
+    {
+        if (!m_done) {
+            try {
+                m_database.rollback();
+            } catch (...) {
+                // The connection is gone; the engine rolls back on its own when the file is reopened.
+            }
+        }
+    }
+    WriteTransaction(const WriteTransaction &) = delete;
+    WriteTransaction &operator=(const WriteTransaction &) = delete;
+    void commit()
+    {
+        m_database.commit();
+        m_done = true;
+    }
+
+private:
+    Database &m_database;
+    bool m_done = false;
+};

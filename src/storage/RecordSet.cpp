@@ -1,0 +1,372 @@
+#include "storage/RecordSet.h"
+
+#include "storage/Database.h"
+#include "storage/Failure.h"
+#include "storage/Values.h"
+
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int pageSize = 256;
+constexpr int maxPagesKept = 64;
+
+const QString summaField = QStringLiteral("Summa");
+
+QString operatorText(Condition::Op op)
+{
+    switch (op) {
+    case Condition::Op::Equal: return QStringLiteral("=");
+    case Condition::Op::NotEqual: return QStringLiteral("<>");
+    case Condition::Op::Less: return QStringLiteral("<");
+    case Condition::Op::LessOrEqual: return QStringLiteral("<=");
+    case Condition::Op::Greater: return QStringLiteral(">");
+    case Condition::Op::GreaterOrEqual: return QStringLiteral(">=");
+    case Condition::Op::Contains: return QStringLiteral("LIKE");
+    }
+    return QStringLiteral("=");
+}
+
+// A text searched for anywhere in a field: % and _ typed by the user are matched as themselves.
+QString containsPattern(const QString &text)
+{
+    QString escaped = text;
+    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    escaped.replace(QLatin1Char('%'), QLatin1String("\\%"));
+    escaped.replace(QLatin1Char('_'), QLatin1String("\\_"));
+    return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
+bool mentionsParameter(const QString &sql, const QString &name)
+{
+    const QRegularExpression use(QStringLiteral(":%1\\b").arg(QRegularExpression::escape(name)));
+    return use.match(sql).hasMatch();
+}
+
+void checkStoredText(const QVariant &value)
+{
+    if (value.typeId() != QMetaType::QString)
+        return;
+    const QString text = value.toString();
+    if (text.size() > Values::maxTextLength)
+        throw Failure(QObject::tr("Текст длиннее %1 знаков не помещается в таблицу: «%2…»")
+                          .arg(Values::maxTextLength)
+                          .arg(text.left(40)));
+    if (!Values::fitsWindows1251(text))
+        throw Failure(QObject::tr("Текст «%1» содержит знаки, которых нет в кодировке Windows-1251.")
+                          .arg(text.left(40)));
+}
+
+} // namespace
+
+struct RecordSet::Page {
+    QVector<QVector<QVariant>> rows;
+};
+
+RecordSet::RecordSet(Database &database, QString name, QObject *parent)
+    : QObject(parent), m_database(database), m_name(std::move(name))
+{
+    setObjectName(m_name);
+}
+
+RecordSet::~RecordSet() = default;
+
+void RecordSet::setStatement(const QString &statement)
+{
+    m_statement = statement;
+    m_fields.clear();
+    m_statementColumns = 0;
+}
+
+void RecordSet::setParameter(const QString &name, const QVariant &value)
+{
+    m_parameters.insert(name, value);
+}
+
+void RecordSet::clearParameters()
+{
+    m_parameters.clear();
+}
+
+void RecordSet::setFilter(const Filter &filter)
+{
+    m_filter = filter;
+}
+
+void RecordSet::setSort(const QString &field, Qt::SortOrder order)
+{
+    m_sortField = field;
+    m_sortOrder = order;
+}
+
+void RecordSet::clearSort()
+{
+    m_sortField.clear();
+    m_sortOrder = Qt::AscendingOrder;
+}
+
+void RecordSet::setCalculatedSumma(bool on)
+{
+    m_calculatedSumma = on;
+    m_fields.clear();
+    m_statementColumns = 0;
+}
+
+void RecordSet::setMaster(RecordSet *master, const QString &masterField, const QString &parameter)
+{
+    if (m_master)
+        disconnect(m_master, nullptr, this, nullptr);
+    m_master = master;
+    m_masterField = masterField;
+    m_masterParameter = parameter;
+    if (m_master) {
+        connect(m_master, &RecordSet::currentRowChanged, this, [this] {
+            if (m_open)
+                refresh();
+        });
+        connect(m_master, &RecordSet::closed, this, [this] {
+            if (m_open)
+                refresh();
+        });
+    }
+}
+
+void RecordSet::followMaster()
+{
+    if (m_master)
+        setParameter(m_masterParameter, m_master->isOpen() ? m_master->value(m_masterField) : QVariant());
+}
+
+int RecordSet::fieldIndex(const QString &field) const
+{
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (m_fields.at(i).compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+QString RecordSet::columnExpression(const QString &field) const
+{
+    const int index = fieldIndex(field);
+    if (index < 0)
+        throw Failure(tr("Поле «%1» не найдено в наборе данных %2.").arg(field, m_name));
+    if (m_calculatedSumma && index >= m_statementColumns)
+        return Values::summaExpression();
+    return Database::quoteIdentifier(m_fields.at(index));
+}
+
+QString RecordSet::whereClause() const
+{
+    QStringList conditions;
+    for (int i = 0; i < m_filter.size(); ++i) {
+        const Condition &condition = m_filter.at(i);
+        const QString column = columnExpression(condition.field);
+        const QString parameter = QStringLiteral(":zf%1").arg(i);
+        if (condition.value.isNull() && condition.op == Condition::Op::Equal)
+            conditions << column + QStringLiteral(" IS NULL");
+        else if (condition.value.isNull() && condition.op == Condition::Op::NotEqual)
+            conditions << column + QStringLiteral(" IS NOT NULL");
+        else if (condition.op == Condition::Op::Contains)
+            conditions << column + QStringLiteral(" LIKE ") + parameter + QStringLiteral(" ESCAPE '\\'");
+        else
+            conditions << column + QLatin1Char(' ') + operatorText(condition.op) + QLatin1Char(' ') + parameter;
+    }
+    return conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+}
+
+QString RecordSet::orderClause() const
+{
+    if (m_sortField.isEmpty())
+        return QString();
+    const QString direction = m_sortOrder == Qt::DescendingOrder ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
+    QString clause = QStringLiteral(" ORDER BY ") + columnExpression(m_sortField) + direction;
+    // Rows equal in the sort field keep one order from page to page: every column breaks the tie.
+    for (int column = 1; column <= m_statementColumns; ++column)
+        clause += QStringLiteral(", %1").arg(column);
+    return clause;
+}
+
+QString RecordSet::selection() const
+{
+    return QStringLiteral("SELECT * FROM (") + m_statement + QStringLiteral(") AS zarvo_rows");
+}
+
+void RecordSet::bindAll(QSqlQuery &query, const QString &sql) const
+{
+    for (auto it = m_parameters.cbegin(); it != m_parameters.cend(); ++it) {
+        if (mentionsParameter(sql, it.key()))
+            query.bindValue(QLatin1Char(':') + it.key(), it.value());
+    }
+    for (int i = 0; i < m_filter.size(); ++i) {
+        const Condition &condition = m_filter.at(i);
+        const QString parameter = QStringLiteral(":zf%1").arg(i);
+        if (!mentionsParameter(sql, parameter.mid(1)))
+            continue;
+        if (condition.op == Condition::Op::Contains)
+            query.bindValue(parameter, containsPattern(condition.value.toString()));
+        else
+            query.bindValue(parameter, condition.value);
+    }
+}
+
+void RecordSet::describe()
+{
+    const QString sql = selection() + QStringLiteral(" WHERE 1=0");
+    QSqlQuery query = m_database.prepare(sql);
+    bindAll(query, sql);
+    Database::exec(query);
+    const QSqlRecord record = query.record();
+    m_fields.clear();
+    for (int i = 0; i < record.count(); ++i)
+        m_fields << record.fieldName(i);
+    m_statementColumns = int(m_fields.size());
+    if (m_calculatedSumma && fieldIndex(summaField) < 0)
+        m_fields << summaField;
+}
+
+void RecordSet::open()
+{
+    if (m_open)
+        close();
+    if (m_statement.trimmed().isEmpty())
+        throw Failure(tr("Набору данных %1 не задан запрос.").arg(m_name));
+    followMaster();
+    describe();
+    const QString sql = QStringLiteral("SELECT COUNT(*) FROM (") + selection() + whereClause()
+        + QStringLiteral(") AS zarvo_count");
+    QSqlQuery query = m_database.prepare(sql);
+    bindAll(query, sql);
+    Database::exec(query);
+    m_rowCount = query.next() ? query.value(0).toInt() : 0;
+    m_pages.clear();
+    m_pageUse.clear();
+    m_open = true;
+    m_currentRow = m_rowCount > 0 ? 0 : -1;
+    emit opened();
+    emit currentRowChanged(m_currentRow);
+}
+
+void RecordSet::close()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    m_rowCount = 0;
+    m_currentRow = -1;
+    m_pages.clear();
+    m_pageUse.clear();
+    emit closed();
+}
+
+void RecordSet::refresh()
+{
+    close();
+    open();
+}
+
+int RecordSet::execute()
+{
+    if (m_statement.trimmed().isEmpty())
+        throw Failure(tr("Набору данных %1 не задан запрос.").arg(m_name));
+    for (auto it = m_parameters.cbegin(); it != m_parameters.cend(); ++it) {
+        if (mentionsParameter(m_statement, it.key()))
+            checkStoredText(it.value());
+    }
+    QSqlQuery query = m_database.prepare(m_statement);
+    bindAll(query, m_statement);
+    Database::exec(query);
+    m_lastInsertId = query.lastInsertId();
+    return query.numRowsAffected();
+}
+
+const RecordSet::Page &RecordSet::page(int index) const
+{
+    if (auto found = m_pages.find(index); found != m_pages.end()) {
+        m_pageUse.remove(index);
+        m_pageUse.push_front(index);
+        return *found.value();
+    }
+    const QString sql = selection() + whereClause() + orderClause()
+        + Database::pageClause(QStringLiteral(":zlimit"), QStringLiteral(":zoffset"));
+    QSqlQuery query = m_database.prepare(sql);
+    bindAll(query, sql);
+    query.bindValue(QStringLiteral(":zlimit"), pageSize);
+    query.bindValue(QStringLiteral(":zoffset"), index * pageSize);
+    Database::exec(query);
+    auto loaded = std::make_shared<Page>();
+    const int kol = fieldIndex(QStringLiteral("Kol"));
+    const int price = fieldIndex(QStringLiteral("Price"));
+    while (query.next()) {
+        QVector<QVariant> row;
+        row.reserve(m_fields.size());
+        for (int column = 0; column < m_statementColumns; ++column)
+            row << query.value(column);
+        if (m_fields.size() > m_statementColumns)
+            row << QVariant(Values::summa(kol >= 0 ? row.value(kol) : QVariant(),
+                                          price >= 0 ? row.value(price) : QVariant()));
+        loaded->rows << row;
+    }
+    query.finish();
+    while (int(m_pageUse.size()) >= maxPagesKept) {
+        m_pages.remove(m_pageUse.back());
+        m_pageUse.pop_back();
+    }
+    m_pages.insert(index, loaded);
+    m_pageUse.push_front(index);
+    return *loaded;
+}
+
+QVariant RecordSet::valueAt(int row, int column) const
+{
+    if (!m_open || row < 0 || row >= m_rowCount || column < 0 || column >= m_fields.size())
+        return {};
+    const Page &rows = page(row / pageSize);
+    const int inPage = row % pageSize;
+    if (inPage >= rows.rows.size())
+        return {};   // the table shrank since it was counted; refreshing shows it as it is now
+    return rows.rows.at(inPage).value(column);
+}
+
+QVariant RecordSet::valueAt(int row, const QString &field) const
+{
+    return valueAt(row, fieldIndex(field));
+}
+
+QVariant RecordSet::value(const QString &field) const
+{
+    return valueAt(m_currentRow, fieldIndex(field));
+}
+
+bool RecordSet::moveTo(int row)
+{
+    if (!m_open || m_rowCount == 0)
+        return false;
+    const int target = std::clamp(row, 0, m_rowCount - 1);
+    if (target != m_currentRow) {
+        m_currentRow = target;
+        emit currentRowChanged(m_currentRow);
+    }
+    return target == row;
+}
+
+bool RecordSet::first() { return moveTo(0); }
+bool RecordSet::last() { return moveTo(m_rowCount - 1); }
+bool RecordSet::next() { return m_currentRow >= 0 && moveTo(m_currentRow + 1); }
+bool RecordSet::prior() { return m_currentRow > 0 && moveTo(m_currentRow - 1); }
+
+double RecordSet::sum(const QString &field) const
+{
+    if (!m_open)
+        return 0.0;
+    const QString sql = QStringLiteral("SELECT SUM(") + columnExpression(field) + QStringLiteral(") FROM (")
+        + selection() + whereClause() + QStringLiteral(") AS zarvo_sum");
+    QSqlQuery query = m_database.prepare(sql);
+    bindAll(query, sql);
+    Database::exec(query);
+    return query.next() ? Values::number(query.value(0)) : 0.0;
+}

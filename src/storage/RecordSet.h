@@ -1,0 +1,138 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <list>
+#include <memory>
+
+class Database;
+
+// One condition of a record set's filter; the value is always bound, never spliced.
+struct Condition {
+    enum class Op { Equal, NotEqual, Less, LessOrEqual, Greater, GreaterOrEqual, Contains };
+    QString field;
+    Op op = Op::Equal;
+    QVariant value;
+
+    friend bool operator==(const Condition &, const Condition &) = default;
+};
+
+// A filter expression: the conjunction (AND) of its conditions; empty lists every row.
+using Filter = QList<Condition>;
+
+// A named record set: a statement with named parameters, a filter that survives reopening,
+// an optional sort field, a current row and the calculated Summa. Rows are read page by page
+// when asked for, so a record set over 100,000 rows opens without reading them all.
+//
+// The rows shown are SELECT * FROM (<statement>) WHERE <filter> ORDER BY <sort>.
+class RecordSet : public QObject {
+    Q_OBJECT
+public:
+    RecordSet(Database &database, QString name, QObject *parent = nullptr);
+    ~RecordSet() override;
+
+    const QString &name() const { return m_name; }
+    Database &database() const { return m_database; }
+
+    void setStatement(const QString &statement);
+    const QString &statement() const { return m_statement; }
+    // Named parameters, written without the colon: setParameter("Code", 5) for ":Code".
+    void setParameter(const QString &name, const QVariant &value);
+    QVariant parameter(const QString &name) const { return m_parameters.value(name); }
+    void clearParameters();
+
+    void setFilter(const Filter &filter);
+    void clearFilter() { setFilter({}); }
+    const Filter &filter() const { return m_filter; }
+
+    void setSort(const QString &field, Qt::SortOrder order);
+    void clearSort();
+    const QString &sortField() const { return m_sortField; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+
+    // Adds the calculated field Summa = Kol × Price (empty values read as 0) to every row.
+    void setCalculatedSumma(bool on);
+
+    // Makes this record set the detail of master: the parameter takes masterField of the master's
+    // current row (empty when it has none) and the statement is run again whenever that row changes.
+    void setMaster(RecordSet *master, const QString &masterField, const QString &parameter);
+
+    void open();
+    void close();
+    void refresh();
+    bool isOpen() const { return m_open; }
+
+    // Runs a statement that returns no rows (INSERT, UPDATE, DELETE); returns the rows affected.
+    // Texts bound into it must fit the tables: at most 255 characters of Windows-1251.
+    int execute();
+    // The key the last INSERT run by execute() was given by its table.
+    QVariant lastInsertId() const { return m_lastInsertId; }
+
+    int rowCount() const { return m_rowCount; }
+    bool isEmpty() const { return m_rowCount == 0; }
+    const QStringList &fieldNames() const { return m_fields; }
+    int fieldIndex(const QString &field) const;   // letter case ignored; -1 when absent
+
+    int currentRow() const { return m_currentRow; }   // -1 when there is no current row
+    bool hasCurrentRow() const { return m_currentRow >= 0; }
+    bool first();
+    bool last();
+    bool next();
+    bool prior();
+    bool moveTo(int row);
+
+    QVariant value(const QString &field) const;          // of the current row; empty when none
+    QVariant valueAt(int row, int column) const;
+    QVariant valueAt(int row, const QString &field) const;
+    QString text(const QString &field) const { return value(field).toString(); }
+
+    // The sum of a field (or of Summa) over every row of the selection, by one query.
+    double sum(const QString &field) const;
+
+signals:
+    void opened();
+    void closed();
+    void currentRowChanged(int row);
+
+private:
+    struct Page;
+    QString selection() const;
+    QString whereClause() const;
+    QString orderClause() const;
+    QString columnExpression(const QString &field) const;
+    void bindAll(class QSqlQuery &query, const QString &sql) const;
+    void describe();
+    const Page &page(int index) const;
+    void followMaster();
+
+    Database &m_database;
+    QString m_name;
+    QString m_statement;
+    QMap<QString, QVariant> m_parameters;
+    Filter m_filter;
+    QString m_sortField;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    bool m_calculatedSumma = false;
+
+    RecordSet *m_master = nullptr;
+    QString m_masterField;
+    QString m_masterParameter;
+
+    bool m_open = false;
+    QStringList m_fields;        // the statement's columns, then Summa when calculated
+    int m_statementColumns = 0;
+    int m_rowCount = 0;
+    int m_currentRow = -1;
+    QVariant m_lastInsertId;
+
+    // Pages of rows read so far, the least recently used dropped first.
+    mutable QHash<int, std::shared_ptr<Page>> m_pages;
+    mutable std::list<int> m_pageUse;
+};

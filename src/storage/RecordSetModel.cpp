@@ -1,0 +1,79 @@
+#include "storage/RecordSetModel.h"
+
+#include "storage/RecordSet.h"
+#include "storage/TextForms.h"
+#include "storage/Values.h"
+#include "widgets/GridRoles.h"
+
+RecordSetModel::RecordSetModel(RecordSet &recordSet, QObject *parent)
+    : QAbstractTableModel(parent), m_recordSet(recordSet)
+{
+    // Every reopening shows the tables as they are now: the views start over.
+    connect(&m_recordSet, &RecordSet::opened, this, [this] { beginResetModel(); endResetModel(); });
+    connect(&m_recordSet, &RecordSet::closed, this, [this] { beginResetModel(); endResetModel(); });
+}
+
+void RecordSetModel::setForm(const QString &field, Form form)
+{
+    m_forms.insert(field.toUpper(), form);
+}
+
+RecordSetModel::Form RecordSetModel::form(const QString &field) const
+{
+    return m_forms.value(field.toUpper(), Form::Text);
+}
+
+int RecordSetModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() || !m_recordSet.isOpen() ? 0 : m_recordSet.rowCount();
+}
+
+int RecordSetModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_recordSet.fieldNames().size());
+}
+
+QString RecordSetModel::display(const QVariant &value, Form form)
+{
+    if (value.isNull())
+        return QString();
+    switch (form) {
+    case Form::Text: return value.toString();
+    case Form::Number: return TextForms::number(Values::number(value));
+    case Form::Money: return TextForms::money(Values::number(value));
+    case Form::Date: return TextForms::shortDate(Values::dateFromStored(value));
+    case Form::DateTime: return TextForms::dateTime(Values::dateTimeFromStored(value));
+    }
+    return value.toString();
+}
+
+QVariant RecordSetModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const QString field = m_recordSet.fieldNames().value(index.column());
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+        return display(m_recordSet.valueAt(index.row(), index.column()), form(field));
+    case GridRoles::RawValueRole:
+        return m_recordSet.valueAt(index.row(), index.column());
+    case Qt::TextAlignmentRole: {
+        const Form shown = form(field);
+        if (shown == Form::Number || shown == Form::Money)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    default:
+        return {};
+    }
+}
+
+QVariant RecordSetModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (role == GridRoles::FieldNameRole || role == Qt::DisplayRole)
+        return m_recordSet.fieldNames().value(section);
+    return {};
+}

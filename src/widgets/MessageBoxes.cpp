@@ -1,0 +1,46 @@
+#include "widgets/MessageBoxes.h"
+
+#include "storage/Failure.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace {
+QString title()
+{
+    const QString name = QApplication::applicationDisplayName();
+    return name.isEmpty() ? QStringLiteral("Zarvo") : name;
+}
+} // namespace
+
+void QtMessageBoxes::inform(const QString &text)
+{
+    QMessageBox::information(m_parent, title(), text, QMessageBox::Ok);
+}
+
+void QtMessageBoxes::error(const QString &text)
+{
+    QMessageBox::critical(m_parent, title(), text, QMessageBox::Ok);
+}
+
+bool QtMessageBoxes::confirm(const QString &text, Buttons buttons)
+{
+    if (buttons == Buttons::YesNo)
+        return QMessageBox::question(m_parent, title(), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+            == QMessageBox::Yes;
+    return QMessageBox::question(m_parent, title(), text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok)
+        == QMessageBox::Ok;
+}
+
+bool runGuarded(MessageBoxes &boxes, const std::function<void()> &handler)
+{
+    try {
+        handler();
+        return true;
+    } catch (const Failure &failure) {
+        boxes.error(failure.message());
+    } catch (const std::exception &exception) {
+        boxes.error(QString::fromLocal8Bit(exception.what()));
+    }
+    return false;
+}

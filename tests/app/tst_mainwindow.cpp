@@ -1,0 +1,190 @@
+#include "FixedClock.h"
+#include "ScriptedMessageBoxes.h"
+#include "TestProgramFolder.h"
+#include "app/Localization.h"
+#include "app/MainWindow.h"
+#include "invoices/JournalArea.h"
+
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestProgramFolder> folder;
+    ScriptedMessageBoxes boxes;
+    FixedClock clock;
+
+    std::unique_ptr<TForm1> start() { return std::make_unique<TForm1>(folder->places(), boxes, clock); }
+
+private slots:
+    void init()
+    {
+        folder = std::make_unique<TestProgramFolder>();
+        boxes = ScriptedMessageBoxes();
+    }
+    void cleanup() { folder.reset(); }
+
+    void firstStartWithoutSettings()
+    {
+        QVERIFY(QDir(folder->path() + QStringLiteral("/Recoil")).removeRecursively());
+        folder->addStock(QStringLiteral("Обувь"), QStringLiteral("Сапоги"), 2, 100);
+        auto window = start();
+        QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.texts().join('\n')));
+        QCOMPARE(window->startUpStepsDone(), 11);
+        QCOMPARE(window->windowTitle(), QStringLiteral("Zarvo"));
+        QCOMPARE(window->size(), QSize(1027, 650));
+        QCOMPARE(window->places().databaseFolder(), folder->places().dataFolder());
+        QCOMPARE(window->backupSettings().age, 5);
+        QVERIFY(window->backupSettings().enabled);
+        QVERIFY(QDir(folder->path() + QStringLiteral("/Recoil")).exists());
+        QCOMPARE(window->pageControl()->currentIndex(), 0);
+        QStringList pages;
+        for (int i = 0; i < window->pageControl()->count(); ++i)
+            pages << window->pageControl()->tabText(i);
+        QCOMPARE(pages, (QStringList{QStringLiteral("Склад"), QStringLiteral("Накладные"),
+                                     QStringLiteral("Откат по дате"), QStringLiteral("Настройки")}));
+        QCOMPARE(window->recordSets().Query1.rowCount(), 1);
+        for (RecordSet *set : {&window->recordSets().Query1, &window->recordSets().Query4, &window->recordSets().Query5,
+                               &window->recordSets().Query6, &window->recordSets().Query7, &window->recordSets().Query8,
+                               &window->recordSets().Query10, &window->recordSets().Query12, &window->recordSets().Query13})
+            QVERIFY2(set->isOpen(), qPrintable(set->name()));
+        auto *rightPanel = window->findChild<QWidget *>(QStringLiteral("SecretPanel1"));
+        QVERIFY(rightPanel);
+        QCOMPARE(window->findChild<QSplitter *>(QStringLiteral("RxSplitter1"))->handleWidth(), 3);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QCOMPARE(rightPanel->width(), 411);
+        auto *refresh = window->findChild<QToolButton *>(QStringLiteral("SpeedButton15"));
+        QCOMPARE(refresh->accessibleName(), refresh->toolTip());
+        QCOMPARE(refresh->toolTip(), QStringLiteral("Обновить данные во всех таблицах (в многопользовательском варианте работы)"));
+    }
+
+    void storedPathWhoseFileIsMissingFallsBackToDefault()
+    {
+        folder->writeSettings("[TForm1]\r\nFilenameEdit1_InitialDir=/mnt/absent/\r\n"
+                              "FilenameEdit1_FileName=/mnt/absent/ZarvoBase.DB\r\n");
+        folder->addStock(QStringLiteral("Обувь"), QStringLiteral("Сапоги"), 2, 100);
+        auto window = start();
+        QVERIFY(boxes.shown.isEmpty());
+        QCOMPARE(window->places().databaseFolder(), folder->places().dataFolder());
+        QCOMPARE(window->recordSets().Query1.rowCount(), 1);
+        // The settings file itself keeps the stored location.
+        QFile ini(folder->path() + QStringLiteral("/Config.ini"));
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        QVERIFY(ini.readAll().contains("/mnt/absent/ZarvoBase.DB"));
+    }
+
+    void storedFolderAndFileThatDisagree()
+    {
+        // Another database folder holds one record; the stored file names the default stock table.
+        TestProgramFolder other;
+        other.addStock(QStringLiteral("Другая"), QStringLiteral("папка"), 1, 1);
+        const QByteArray settings = "[TForm1]\nFilenameEdit1_InitialDir=" + other.places().dataFolder().toUtf8()
+            + "/\nFilenameEdit1_FileName=" + folder->places().defaultStockTablePath().toUtf8() + "\n";
+        folder->writeSettings(settings);
+        auto window = start();
+        QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.texts().join('\n')));
+        QCOMPARE(window->recordSets().Query1.rowCount(), 1);
+        QCOMPARE(window->recordSets().Query1.text(QStringLiteral("Name")), QStringLiteral("Другая"));
+        QCOMPARE(window->places().stockTablePath(), folder->places().defaultStockTablePath());
+    }
+
+    void faultyTableShowsErrorAndSkipsTheRest_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("foreign");
+        QTest::newRow("missing headers") << "Invoice1.DB" << false;
+        QTest::newRow("foreign stock table") << "ZarvoBase.DB" << true;
+    }
+    void faultyTableShowsErrorAndSkipsTheRest()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, foreign);
+        QFile::remove(folder->dataFile(file));
+        if (foreign) {
+            QFile out(folder->dataFile(file));
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(QByteArray(8192, 'z'));
+        }
+        auto window = start();
+        QCOMPARE(boxes.errors().size(), 1);
+        QVERIFY2(boxes.errors().first().contains(file), qPrintable(boxes.errors().first()));
+        QCOMPARE(window->startUpStepsDone(), 5);   // connecting is the sixth step
+        QVERIFY(!window->recordSets().Query1.isOpen());
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        // The refresh button on a window with no database reports the error instead of crashing.
+        window->findChild<QToolButton *>(QStringLiteral("SpeedButton15"))->click();
+        QCOMPARE(boxes.errors().size(), 2);
+    }
+
+    void journalPageShowsTheLastInvoiceWithItsLines()
+    {
+        const int first = folder->addHeader(QStringLiteral("2004-01-26 10:00:00"), QStringLiteral("А"), QStringLiteral("Б"), 1);
+        const int last = folder->addHeader(QStringLiteral("2004-01-27 11:00:00"), QStringLiteral("В"), QStringLiteral("Г"), 5);
+        folder->addLine(first, QStringLiteral("к"), QStringLiteral("первая"), 1, 1);
+        folder->addLine(last, QStringLiteral("к"), QStringLiteral("последняя-1"), 2, 1);
+        folder->addLine(last, QStringLiteral("к"), QStringLiteral("последняя-2"), 3, 1);
+        auto window = start();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QCOMPARE(window->recordSets().Query4.currentRow(), 0);
+        window->pageControl()->setCurrentIndex(1);
+        QCOMPARE(window->recordSets().Query4.value(QStringLiteral("Code")).toInt(), last);
+        QCOMPARE(window->recordSets().Query5.rowCount(), 2);
+        QCOMPARE(window->recordSets().Query5.valueAt(1, QStringLiteral("Grup")).toString(), QStringLiteral("последняя-2"));
+        QCOMPARE(window->journal()->journalGrid()->currentIndex().row(), 1);
+        QTRY_VERIFY(window->journal()->journalGrid()->hasFocus());
+        QCOMPARE(window->journal()->linesGrid()->model()->rowCount(), 2);
+    }
+
+    void refreshReopensAndStandsOnFirstRows()
+    {
+        folder->addStock(QStringLiteral("а"), QStringLiteral("1"), 1, 1);
+        folder->addStock(QStringLiteral("б"), QStringLiteral("2"), 1, 1);
+        folder->addHeader(QStringLiteral("2004-01-26 10:00:00"), QStringLiteral("А"), QStringLiteral("Б"), 1);
+        folder->addHeader(QStringLiteral("2004-01-26 11:00:00"), QStringLiteral("В"), QStringLiteral("Г"), 1);
+        auto window = start();
+        RecordSets &sets = window->recordSets();
+        sets.Query1.last();
+        sets.Query4.last();
+        // Another workstation adds a record meanwhile.
+        folder->addStock(QStringLiteral("в"), QStringLiteral("3"), 1, 1);
+        window->findChild<QToolButton *>(QStringLiteral("SpeedButton15"))->click();
+        QCOMPARE(sets.Query1.rowCount(), 3);
+        QCOMPARE(sets.Query8.rowCount(), 3);
+        for (RecordSet *set : {&sets.Query1, &sets.Query4, &sets.Query6, &sets.Query7, &sets.Query8})
+            QCOMPARE(set->currentRow(), 0);
+        QVERIFY(boxes.shown.isEmpty());
+    }
+
+    void closingClosesEveryRecordSet()
+    {
+        auto window = start();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(window->close());
+        QVERIFY(!window->recordSets().Query1.isOpen());
+        QVERIFY(!window->recordSets().Query5.isOpen());
+    }
+
+    void standardButtonsSpeakRussian()
+    {
+        QVERIFY(installRussian(*QCoreApplication::instance()));
+        QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Yes | QDialogButtonBox::No);
+        QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')), QStringLiteral("Отмена"));
+        QCOMPARE(buttons.button(QDialogButtonBox::Yes)->text().remove(QLatin1Char('&')), QStringLiteral("Да"));
+        QCOMPARE(buttons.button(QDialogButtonBox::No)->text().remove(QLatin1Char('&')), QStringLiteral("Нет"));
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,281 @@
+#include "FixedClock.h"
+#include "TestProgramFolder.h"
+#include "storage/Database.h"
+#include "storage/Failure.h"
+#include "storage/RecordSets.h"
+#include "storage/Values.h"
+
+#include <QtTest>
+
+#include <memory>
+
+class RecordSetTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestProgramFolder> folder;
+    std::unique_ptr<Places> places;
+    std::unique_ptr<Database> database;
+
+    void connectDatabase()
+    {
+        places = std::make_unique<Places>(folder->places());
+        database = std::make_unique<Database>(QStringLiteral("Database1"));
+        database->connect(*places);
+    }
+
+private slots:
+    void init()
+    {
+        folder = std::make_unique<TestProgramFolder>();
+        connectDatabase();
+    }
+    void cleanup()
+    {
+        database.reset();
+        folder.reset();
+    }
+
+    void newKeysStayUniqueAfterDeletes_data()
+    {
+        QTest::addColumn<QString>("insert");
+        QTest::addColumn<QString>("remove");
+        QTest::newRow("stock") << "INSERT INTO ZarvoBase (Name, Kol) VALUES (:TName, 1)"
+                               << "DELETE FROM ZarvoBase WHERE ID=:Key";
+        QTest::newRow("headers") << "INSERT INTO Invoice1 (Sender, Summa) VALUES (:TName, 1)"
+                                 << "DELETE FROM Invoice1 WHERE Code=:Key";
+        QTest::newRow("lines") << "INSERT INTO Invoice2 (Sootv, Name) VALUES (1, :TName)"
+                               << "DELETE FROM Invoice2 WHERE ID=:Key";
+    }
+    void newKeysStayUniqueAfterDeletes()
+    {
+        QFETCH(QString, insert);
+        QFETCH(QString, remove);
+        RecordSets sets(*database);
+        QSet<int> keys;
+        for (int i = 0; i < 3; ++i) {
+            sets.Query15.setStatement(insert);
+            sets.Query15.setParameter(QStringLiteral("TName"), QStringLiteral("товар %1").arg(i));
+            QCOMPARE(sets.Query15.execute(), 1);
+            keys.insert(sets.Query15.lastInsertId().toInt());
+        }
+        // The newest row goes; its key must never be handed out again.
+        const int newest = *std::max_element(keys.begin(), keys.end());
+        sets.Query15.setStatement(remove);
+        sets.Query15.setParameter(QStringLiteral("Key"), newest);
+        QCOMPARE(sets.Query15.execute(), 1);
+        sets.Query15.setStatement(insert);
+        sets.Query15.setParameter(QStringLiteral("TName"), QStringLiteral("ещё"));
+        sets.Query15.execute();
+        const int fresh = sets.Query15.lastInsertId().toInt();
+        QVERIFY(!keys.contains(fresh));
+        QVERIFY(fresh > newest);
+    }
+
+    void summaReadsEmptyValuesAsZero()
+    {
+        folder->exec(QStringLiteral("ZarvoBase.DB"),
+                     QStringLiteral("INSERT INTO ZarvoBase (Name, Kol, Price) VALUES ('a', 2, 3.5), ('b', NULL, 4), ('c', 5, NULL)"));
+        RecordSets sets(*database);
+        sets.Query1.open();
+        QCOMPARE(sets.Query1.rowCount(), 3);
+        QCOMPARE(sets.Query1.valueAt(0, QStringLiteral("Summa")).toDouble(), 7.0);
+        QCOMPARE(sets.Query1.valueAt(1, QStringLiteral("Summa")).toDouble(), 0.0);
+        QCOMPARE(sets.Query1.valueAt(2, QStringLiteral("Summa")).toDouble(), 0.0);
+        QCOMPARE(sets.Query1.sum(QStringLiteral("Summa")), 7.0);
+    }
+
+    void filterBindsValuesAndSurvivesReopening()
+    {
+        folder->addStock(QStringLiteral("Обувь"), QStringLiteral("Сапоги 'Зима'"), 1, 10);
+        folder->addStock(QStringLiteral("Обувь"), QStringLiteral("Скидка 50%"), 2, 10);
+        folder->addStock(QStringLiteral("Одежда"), QStringLiteral("Скидка 505"), 3, 10);
+        RecordSets sets(*database);
+        sets.Query1.setFilter({{QStringLiteral("Grup"), Condition::Op::Contains, QStringLiteral("'Зима'")}});
+        sets.Query1.open();
+        QCOMPARE(sets.Query1.rowCount(), 1);
+        QCOMPARE(sets.Query1.text(QStringLiteral("Grup")), QStringLiteral("Сапоги 'Зима'"));
+
+        // % typed by the user is matched as itself, not as a pattern.
+        sets.Query1.setFilter({{QStringLiteral("Grup"), Condition::Op::Contains, QStringLiteral("50%")}});
+        sets.Query1.refresh();
+        QCOMPARE(sets.Query1.rowCount(), 1);
+        QCOMPARE(sets.Query1.text(QStringLiteral("Grup")), QStringLiteral("Скидка 50%"));
+
+        sets.Query1.setFilter({{QStringLiteral("Name"), Condition::Op::Equal, QStringLiteral("Обувь")},
+                               {QStringLiteral("Kol"), Condition::Op::Greater, 1}});
+        sets.Query1.setStatement(QStringLiteral("Select * From ZarvoBase WHERE Kol<>0"));
+        sets.Query1.refresh();
+        QCOMPARE(sets.Query1.rowCount(), 1);
+        QCOMPARE(sets.Query1.sum(QStringLiteral("Summa")), 20.0);
+    }
+
+    void unknownFilterFieldIsRefused()
+    {
+        RecordSets sets(*database);
+        sets.Query1.setFilter({{QStringLiteral("Name) OR (1=1"), Condition::Op::Equal, 1}});
+        QVERIFY_THROWS_EXCEPTION(Failure, sets.Query1.open());
+    }
+
+    void pagesKeepOneOrderUnderTies()
+    {
+        // More rows than one page, all equal in the sort field: no row may be shown twice or lost.
+        folder->exec(QStringLiteral("ZarvoBase.DB"),
+                     QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<1000) "
+                                    "INSERT INTO ZarvoBase (Name, Grup, Kol, Price) SELECT 'same', 'g' || i, i, 1 FROM n"));
+        RecordSets sets(*database);
+        for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+            sets.Query1.setSort(QStringLiteral("Name"), order);
+            sets.Query1.refresh();
+            QCOMPARE(sets.Query1.rowCount(), 1000);
+            QSet<int> seen;
+            for (int row = 0; row < sets.Query1.rowCount(); ++row)
+                seen.insert(sets.Query1.valueAt(row, QStringLiteral("ID")).toInt());
+            QCOMPARE(seen.size(), 1000);
+        }
+        sets.Query1.setSort(QStringLiteral("Kol"), Qt::DescendingOrder);
+        sets.Query1.refresh();
+        QCOMPARE(sets.Query1.valueAt(0, QStringLiteral("Kol")).toDouble(), 1000.0);
+        QCOMPARE(sets.Query1.valueAt(999, QStringLiteral("Kol")).toDouble(), 1.0);
+        QVERIFY(sets.Query1.last());
+        QCOMPARE(sets.Query1.currentRow(), 999);
+        QVERIFY(!sets.Query1.next());
+        QVERIFY(sets.Query1.moveTo(500));
+        QCOMPARE(sets.Query1.value(QStringLiteral("Kol")).toDouble(), 500.0);
+    }
+
+    void detailFollowsCurrentHeader()
+    {
+        const int first = folder->addHeader(QStringLiteral("2004-01-26 10:00:00"), QStringLiteral("А"), QStringLiteral("Б"), 1);
+        const int second = folder->addHeader(QStringLiteral("2004-01-27 10:00:00"), QStringLiteral("В"), QStringLiteral("Г"), 2);
+        folder->addLine(first, QStringLiteral("к"), QStringLiteral("одна"), 1, 1);
+        folder->addLine(second, QStringLiteral("к"), QStringLiteral("две-1"), 1, 1);
+        folder->addLine(second, QStringLiteral("к"), QStringLiteral("две-2"), 1, 1);
+        RecordSets sets(*database);
+        sets.openAtStartUp();
+        QCOMPARE(sets.Query5.rowCount(), 1);
+        sets.Query4.last();
+        QCOMPARE(sets.Query5.rowCount(), 2);
+        QCOMPARE(sets.Query5.valueAt(0, QStringLiteral("Sootv")).toInt(), second);
+        sets.Query4.setFilter({{QStringLiteral("Code"), Condition::Op::Equal, -1}});
+        sets.Query4.refresh();
+        QVERIFY(sets.Query5.isEmpty());
+    }
+
+    void emptyJournalShowsNoLines()
+    {
+        folder->addLine(0, QStringLiteral("к"), QStringLiteral("без накладной"), 1, 1);
+        RecordSets sets(*database);
+        sets.openAtStartUp();
+        QVERIFY(sets.Query4.isEmpty());
+        QVERIFY(sets.Query5.isEmpty());
+    }
+
+    void categoryVanishesWhenNoRecordHoldsIt()
+    {
+        const int id = folder->addStock(QStringLiteral("Редкое"), QStringLiteral("x"), 1, 1);
+        folder->addStock(QStringLiteral("Обычное"), QStringLiteral("y"), 1, 1);
+        RecordSets sets(*database);
+        sets.openAtStartUp();
+        QCOMPARE(sets.Query8.rowCount(), 2);
+        folder->exec(QStringLiteral("ZarvoBase.DB"), QStringLiteral("DELETE FROM ZarvoBase WHERE ID=?"), {id});
+        QCOMPARE(sets.Query8.rowCount(), 2);   // until it is reopened
+        sets.Query8.refresh();
+        QCOMPARE(sets.Query8.rowCount(), 1);
+        QCOMPARE(sets.Query8.text(QStringLiteral("Name")), QStringLiteral("Обычное"));
+    }
+
+    void writtenTextsMustFitTheTables_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("255 Cyrillic") << QString(255, QChar(0x0416)) << true;
+        QTest::newRow("256 characters") << QString(256, QLatin1Char('a')) << false;
+        QTest::newRow("quotes") << QStringLiteral("«Ёлка» \"x\" 'y' №5") << true;
+        QTest::newRow("not in Windows-1251") << QStringLiteral("日本") << false;
+    }
+    void writtenTextsMustFitTheTables()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, accepted);
+        RecordSets sets(*database);
+        sets.Query15.setStatement(QStringLiteral("INSERT INTO ZarvoBase (Name) VALUES (:TName)"));
+        sets.Query15.setParameter(QStringLiteral("TName"), text);
+        if (accepted) {
+            QCOMPARE(sets.Query15.execute(), 1);
+            QCOMPARE(folder->scalar(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT Name FROM ZarvoBase")).toString(), text);
+        } else {
+            QVERIFY_THROWS_EXCEPTION(Failure, sets.Query15.execute());
+            QCOMPARE(folder->scalar(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT COUNT(*) FROM ZarvoBase")).toInt(), 0);
+        }
+    }
+
+    void rollbackUndoesEveryAttachedTable()
+    {
+        RecordSets sets(*database);
+        {
+            WriteTransaction transaction(*database);
+            sets.Query15.setStatement(QStringLiteral("INSERT INTO Invoice1 (Sender, Summa) VALUES ('a', 1)"));
+            sets.Query15.execute();
+            sets.Query15.setStatement(QStringLiteral("INSERT INTO ZarvoBase (Name, Kol) VALUES ('a', 1)"));
+            sets.Query15.execute();
+            // leaving without commit
+        }
+        QCOMPARE(folder->scalar(QStringLiteral("Invoice1.DB"), QStringLiteral("SELECT COUNT(*) FROM Invoice1")).toInt(), 0);
+        QCOMPARE(folder->scalar(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT COUNT(*) FROM ZarvoBase")).toInt(), 0);
+        {
+            WriteTransaction transaction(*database);
+            sets.Query15.execute();
+            transaction.commit();
+        }
+        QCOMPARE(folder->scalar(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT COUNT(*) FROM ZarvoBase")).toInt(), 1);
+    }
+
+    void tableFileFaultsNameTheFile_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("content");   // empty: the file is removed
+        QTest::newRow("missing stock table") << "ZarvoBase.DB" << QByteArray();
+        QTest::newRow("missing headers") << "Invoice1.DB" << QByteArray();
+        QTest::newRow("lines not a database") << "Invoice2.DB" << QByteArray("This is not a table at all, just words.\n").repeated(200);
+        QTest::newRow("working table not a database") << "Temp.db" << QByteArray(4096, '\x01');
+    }
+    void tableFileFaultsNameTheFile()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, content);
+        database.reset();
+        QFile::remove(folder->dataFile(file));
+        if (!content.isEmpty()) {
+            QFile out(folder->dataFile(file));
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(content);
+        }
+        Database db;
+        try {
+            db.connect(folder->places());
+            QFAIL("connect should fail");
+        } catch (const Failure &failure) {
+            QVERIFY2(failure.message().contains(file), qPrintable(failure.message()));
+        }
+        QVERIFY(!db.isConnected());
+        if (content.isEmpty())
+            QVERIFY(!QFile::exists(folder->dataFile(file)));   // never made by the program
+    }
+
+    void fileWithoutItsTableIsRefused()
+    {
+        database.reset();
+        folder->exec(QStringLiteral("Invoice1.DB"), QStringLiteral("DROP TABLE Invoice1"));
+        Database db;
+        try {
+            db.connect(folder->places());
+            QFAIL("connect should fail");
+        } catch (const Failure &failure) {
+            QVERIFY(failure.message().contains(QStringLiteral("Invoice1.DB")));
+            QVERIFY(failure.message().contains(QStringLiteral("Invoice1")));
+        }
+    }
+};
+
+QTEST_MAIN(RecordSetTest)
+#include "tst_recordset.moc"
