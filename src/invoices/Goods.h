@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+class RecordSet;
+
+// The goods key: two records denote the same goods when these six texts are all equal, compared
+// exactly (letter case counts; an empty text equals an empty text, whether stored empty or NULL).
+struct GoodsKey {
+    QString name;       // category
+    QString grup;       // name of the goods
+    QString podgroup;   // section
+    QString artikul;    // article number
+    QString firma;      // maker
+    QString strana;     // country
+
+    friend bool operator==(const GoodsKey &, const GoodsKey &) = default;
+
+    // The key of the current row of a record set with the six columns.
+    static GoodsKey of(const RecordSet &set);
+};
+
+// The condition "the six texts equal the goods key bound as :WName, :WGrup, :WPodgroup, :WArtikul,
+// :WFirma, :WStrana". SQLite compares TEXT by '=' with the binary collation, so letter case and
+// every character count; NULL reads as an empty text.
+QString goodsKeyCondition();
+
+// A text as it is bound into a statement: never NULL, so that comparisons by '=' find it again.
+inline QString storedText(const QString &text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+inline QString storedText(const QVariant &value)
+{
+    return storedText(value.toString());
+}
+
+// The stock record the stock list stands on.
+struct StockRecord {
+    int id = 0;
+    GoodsKey goods;
+    double kol = 0;
+    double price = 0;
+
+    // The current record of the stock list; none when the list is closed or empty.
+    static std::optional<StockRecord> current(const RecordSet &stockList);
+};

@@ -1,0 +1,249 @@
+#include "invoices/InvoicePosting.h"
+
+#include "invoices/Goods.h"
+#include "invoices/PendingInvoice.h"
+#include "storage/Clock.h"
+#include "storage/Database.h"
+#include "storage/Failure.h"
+#include "storage/RecordSets.h"
+#include "storage/Values.h"
+#include "widgets/MessageBoxes.h"
+
+#include <QObject>
+#include <QSqlQuery>
+#include <QVector>
+
+#include <stdexcept>
+
+namespace {
+
+struct PendingLine {
+    int id = 0;
+    GoodsKey goods;
+    double kol = 0;
+    double price = 0;
+};
+
+// A shipped line names a stock record that is not there.
+class GoodsNotFound : public std::runtime_error {
+public:
+    GoodsNotFound() : std::runtime_error("goods not found") {}
+};
+
+// One statement prepared once and run for every line.
+class Statement {
+public:
+    Statement(Database &database, const QString &sql) : m_query(database.prepare(sql)) {}
+
+    Statement &bind(const QString &name, const QVariant &value)
+    {
+        m_query.bindValue(QLatin1Char(':') + name, value);
+        return *this;
+    }
+    Statement &bindGoods(const QString &prefix, const GoodsKey &goods)
+    {
+        bind(prefix + QStringLiteral("Name"), storedText(goods.name));
+        bind(prefix + QStringLiteral("Grup"), storedText(goods.grup));
+        bind(prefix + QStringLiteral("Podgroup"), storedText(goods.podgroup));
+        bind(prefix + QStringLiteral("Artikul"), storedText(goods.artikul));
+        bind(prefix + QStringLiteral("Firma"), storedText(goods.firma));
+        bind(prefix + QStringLiteral("Strana"), storedText(goods.strana));
+        return *this;
+    }
+    // Runs the statement; for a selection, stands on its first row and returns whether there is one.
+    bool run()
+    {
+        m_query.finish();
+        Database::exec(m_query);
+        return m_query.isSelect() && m_query.next();
+    }
+    QVariant value(int column) const { return m_query.value(column); }
+    QVariant lastInsertId() const { return m_query.lastInsertId(); }
+    void finish() { m_query.finish(); }
+
+private:
+    QSqlQuery m_query;
+};
+
+void checkStoredText(const QString &text)
+{
+    if (text.size() > Values::maxTextLength || !Values::fitsWindows1251(text))
+        throw Failure(QObject::tr("Текст «%1» не помещается в таблицу.").arg(text.left(40)));
+}
+
+QVector<PendingLine> readPendingLines(Database &database)
+{
+    QSqlQuery query = database.prepare(QStringLiteral("Select ID, Name, Grup, Podgroup, Artikul, Firma, Strana, Kol, "
+                                                      "Price From Temp"));
+    QVector<PendingLine> lines;
+    Database::exec(query);
+    while (query.next()) {
+        PendingLine line;
+        line.id = query.value(0).toInt();
+        line.goods = {storedText(query.value(1)), storedText(query.value(2)), storedText(query.value(3)),
+                      storedText(query.value(4)), storedText(query.value(5)), storedText(query.value(6))};
+        line.kol = Values::number(query.value(7));
+        line.price = Values::number(query.value(8));
+        lines.append(line);
+    }
+    query.finish();
+    return lines;
+}
+
+} // namespace
+
+InvoicePosting::InvoicePosting(Database &database, RecordSets &sets, MessageBoxes &boxes, const Clock &clock)
+    : m_database(database), m_sets(sets), m_boxes(boxes), m_clock(clock)
+{
+}
+
+InvoicePosting::Outcome InvoicePosting::post(const QString &sender, const QString &recipient, InvoiceMode mode)
+{
+    if (recipient.isEmpty()) {
+        m_boxes.inform(InvoiceMessages::fillRecipient());
+        return Outcome::Refused;
+    }
+    if (sender.isEmpty()) {
+        m_boxes.inform(InvoiceMessages::fillSender());
+        return Outcome::Refused;
+    }
+    if (sender == recipient) {
+        m_boxes.inform(InvoiceMessages::senderEqualsRecipient());
+        return Outcome::Refused;
+    }
+    // No line was added since the mode began.
+    if (!m_sets.Query14.isOpen())
+        return Outcome::Empty;
+
+    const bool receipt = mode == InvoiceMode::Receipt;
+    const QDateTime moment = m_clock.now();
+    const QString chislo = Values::dateTimeToStored(moment);
+    const QString data = Values::dateToStored(moment.date());
+    try {
+        checkStoredText(sender);
+        checkStoredText(recipient);
+        {
+            Statement count(m_database, QStringLiteral("Select Count(*) From Temp"));
+            const bool any = count.run() && count.value(0).toInt() > 0;
+            count.finish();
+            if (!any)
+                return Outcome::Empty;
+        }
+
+        // The write lock is taken here, before anything is read: a second workstation posting at
+        // the same moment waits until this transaction ends, and then reads the stock as it left it.
+        WriteTransaction transaction(m_database);
+        const QVector<PendingLine> lines = readPendingLines(m_database);
+        if (lines.isEmpty())
+            return Outcome::Empty;
+
+        double total = 0;
+        {
+            Statement sum(m_database, QStringLiteral("Select Sum(%1) From Temp").arg(Values::summaExpression()));
+            total = sum.run() ? Values::number(sum.value(0)) : 0.0;
+            sum.finish();
+        }
+        total = Values::money(total);
+
+        Statement header(m_database, QStringLiteral("Insert Into Invoice1 (Sender, Recipien, Summa, Chislo) "
+                                                    "VALUES (:TSender, :TRecipien, :TSumma, :TChislo)"));
+        header.bind(QStringLiteral("TSender"), sender)
+            .bind(QStringLiteral("TRecipien"), recipient)
+            .bind(QStringLiteral("TSumma"), total)
+            .bind(QStringLiteral("TChislo"), chislo)
+            .run();
+        // The header is known by the key its insert was given, never searched for again.
+        bool keyOk = false;
+        const int code = header.lastInsertId().toInt(&keyOk);
+        if (!keyOk || code <= 0)
+            throw Failure(QObject::tr("Таблица заголовков накладных не вернула номер новой накладной."));
+
+        Statement invoiceLine(m_database,
+                              QStringLiteral("Insert Into Invoice2 (Sootv, Name, Grup, Podgroup, Artikul, Firma, Strana, "
+                                             "Kol, Price) VALUES (:TSootv, :TName, :TGrup, :TPodgroup, :TArtikul, "
+                                             ":TFirma, :TStrana, :TKol, :TPrice)"));
+        invoiceLine.bind(QStringLiteral("TSootv"), code);
+
+        if (receipt) {
+            Statement byId(m_database, QStringLiteral("Select ID, Kol From ZarvoBase Where ID=:TID"));
+            Statement byGoods(m_database, QStringLiteral("Select ID, Kol From ZarvoBase Where ") + goodsKeyCondition());
+            Statement update(m_database, QStringLiteral("Update ZarvoBase Set Name=:TName, Grup=:TGrup, "
+                                                        "Podgroup=:TPodgroup, Artikul=:TArtikul, Firma=:TFirma, "
+                                                        "Strana=:TStrana, Kol=:TKol, Price=:TPrice, Data=:TData "
+                                                        "Where ID=:TID"));
+            Statement insert(m_database, QStringLiteral("Insert Into ZarvoBase (Name, Grup, Podgroup, Artikul, Firma, "
+                                                        "Strana, Kol, Price, Data) VALUES (:TName, :TGrup, "
+                                                        ":TPodgroup, :TArtikul, :TFirma, :TStrana, :TKol, :TPrice, "
+                                                        ":TData)"));
+            for (const PendingLine &line : lines) {
+                // The stock record the line was taken from, or the first of the same goods for goods
+                // entered by hand; its quantity is read here, under the write lock.
+                Statement &lookUp = line.id >= PendingInvoice::handEnteredFrom ? byGoods : byId;
+                if (&lookUp == &byGoods)
+                    byGoods.bindGoods(QStringLiteral("W"), line.goods);
+                else
+                    byId.bind(QStringLiteral("TID"), line.id);
+                const bool found = lookUp.run();
+                const QVariant stockId = found ? lookUp.value(0) : QVariant();
+                const double stockKol = found ? Values::number(lookUp.value(1)) : 0.0;
+                lookUp.finish();
+
+                Statement &write = found ? update : insert;
+                write.bindGoods(QStringLiteral("T"), line.goods)
+                    .bind(QStringLiteral("TKol"), line.kol + stockKol)
+                    .bind(QStringLiteral("TPrice"), line.price)
+                    .bind(QStringLiteral("TData"), data);
+                if (found)
+                    write.bind(QStringLiteral("TID"), stockId);
+                write.run();
+
+                invoiceLine.bindGoods(QStringLiteral("T"), line.goods)
+                    .bind(QStringLiteral("TKol"), line.kol)
+                    .bind(QStringLiteral("TPrice"), line.price)
+                    .run();
+            }
+        } else {
+            Statement byId(m_database, QStringLiteral("Select Name, Grup, Podgroup, Artikul, Firma, Strana, Kol "
+                                                      "From ZarvoBase Where ID=:TID"));
+            Statement update(m_database, QStringLiteral("Update ZarvoBase Set Kol=:TKol Where ID=:TID"));
+            for (const PendingLine &line : lines) {
+                byId.bind(QStringLiteral("TID"), line.id);
+                if (!byId.run())
+                    throw GoodsNotFound();
+                const GoodsKey goods{storedText(byId.value(0)), storedText(byId.value(1)), storedText(byId.value(2)),
+                                     storedText(byId.value(3)), storedText(byId.value(4)), storedText(byId.value(5))};
+                // Read under the write lock: no other workstation can ship the same goods meanwhile.
+                const double left = Values::number(byId.value(6)) - line.kol;
+                byId.finish();
+                if (left < 0)
+                    throw Failure(InvoiceMessages::postingFailed());
+                update.bind(QStringLiteral("TKol"), left).bind(QStringLiteral("TID"), line.id).run();
+
+                invoiceLine.bindGoods(QStringLiteral("T"), goods)
+                    .bind(QStringLiteral("TKol"), line.kol)
+                    .bind(QStringLiteral("TPrice"), line.price)
+                    .run();
+            }
+        }
+        transaction.commit();
+        m_lastCode = code;
+    } catch (const GoodsNotFound &) {
+        m_boxes.error(InvoiceMessages::goodsNotInStock());
+        return Outcome::Failed;
+    } catch (const std::exception &) {
+        m_boxes.error(InvoiceMessages::postingFailed());
+        return Outcome::Failed;
+    }
+    return Outcome::Posted;
+}
+
+void InvoicePosting::refreshAfterPosting()
+{
+    m_sets.Query1.refresh();
+    m_sets.Query4.refresh();
+    m_sets.Query5.refresh();
+    m_sets.Query4.last();
+    m_sets.Query6.refresh();
+    m_sets.Query7.refresh();
+    m_sets.refreshReferenceLists();
+}

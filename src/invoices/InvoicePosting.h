@@ -1,0 +1,43 @@
+#pragma once
+
+#include "invoices/InvoiceModes.h"
+
+#include <QString>
+
+class Clock;
+class Database;
+class MessageBoxes;
+class RecordSets;
+
+// Posting the pending invoice: after the sender and recipient checks, one writing transaction
+// stores the invoice header, changes the stock record of every pending line and stores an invoice
+// line for each. Either all of it is committed or none of it.
+class InvoicePosting {
+public:
+    InvoicePosting(Database &database, RecordSets &sets, MessageBoxes &boxes, const Clock &clock);
+
+    enum class Outcome {
+        Refused,   // a check of sender and recipient failed; its message was shown
+        Empty,     // no pending line: nothing written
+        Posted,    // committed
+        Failed,    // rolled back; the error box was shown and the pending invoice is as it was
+    };
+
+    // Posts every line of the working table (whatever a filter of the pending record set hides) as a
+    // receipt in receipt mode and as a shipment otherwise. The pending invoice itself is not changed.
+    Outcome post(const QString &sender, const QString &recipient, InvoiceMode mode);
+
+    // After a posting: reopens the stock list, the journal and its lines, moves the journal to its
+    // newest invoice, reopens the sender and recipient lists and the four reference lists.
+    void refreshAfterPosting();
+
+    // The number of the invoice the last successful posting stored; 0 before any.
+    int lastCode() const { return m_lastCode; }
+
+private:
+    Database &m_database;
+    RecordSets &m_sets;
+    MessageBoxes &m_boxes;
+    const Clock &m_clock;
+    int m_lastCode = 0;
+};

@@ -1,0 +1,114 @@
+#pragma once
+
+// A program folder with its connection and record sets opened as at start-up, and the rules of the
+// pending invoice and of posting over them, with scripted message boxes and a fixed clock.
+
+#include "FixedClock.h"
+#include "ScriptedMessageBoxes.h"
+#include "TestProgramFolder.h"
+#include "invoices/InvoicePosting.h"
+#include "invoices/PendingInvoice.h"
+#include "storage/Database.h"
+#include "storage/RecordSets.h"
+#include "storage/Values.h"
+
+#include <QString>
+#include <QVariantList>
+
+struct InvoiceFixture {
+    TestProgramFolder folder;
+    Places places{folder.places()};
+    Database database;
+    RecordSets sets{database};
+    ScriptedMessageBoxes boxes;
+    FixedClock clock{QDateTime(QDate(2004, 1, 26), QTime(14, 30, 5))};
+    PendingInvoice pending{sets, boxes};
+    InvoicePosting posting{database, sets, boxes, clock};
+
+    InvoiceFixture()
+    {
+        database.connect(places);
+        sets.openAtStartUp();
+    }
+    ~InvoiceFixture() { sets.closeAll(); }
+
+    // Reopens the stock list and stands on the record with this ID, as a click on its row does.
+    void selectStock(int id)
+    {
+        sets.Query1.refresh();
+        for (int row = 0; row < sets.Query1.rowCount(); ++row) {
+            if (sets.Query1.valueAt(row, QStringLiteral("ID")).toInt() == id) {
+                sets.Query1.moveTo(row);
+                return;
+            }
+        }
+        qFatal("no stock record %d", id);
+    }
+
+    // The panel as loading the stock list's current record leaves it: its texts, its quantity and
+    // price, and the quantity limit of the mode.
+    PanelValues loaded(InvoiceMode mode) const
+    {
+        const auto stock = StockRecord::current(sets.Query1);
+        PanelValues values;
+        if (stock) {
+            values.goods = stock->goods;
+            values.quantity = stock->kol;
+            values.price = stock->price;
+        }
+        values.quantityText = QString::number(values.quantity);
+        values.priceText = QString::number(values.price);
+        values.quantityMax = mode == InvoiceMode::Shipment ? values.quantity : 100000000.0;
+        return values;
+    }
+    // The panel loaded from the stock record with this ID, then the quantity and price typed.
+    PanelValues fromStock(int id, InvoiceMode mode, double kol, double price)
+    {
+        selectStock(id);
+        PanelValues values = loaded(mode);
+        values.quantity = kol;
+        values.quantityText = QString::number(kol);
+        values.price = price;
+        values.priceText = QString::number(price);
+        return values;
+    }
+    static PanelValues typed(const GoodsKey &goods, double kol, double price)
+    {
+        PanelValues values;
+        values.goods = goods;
+        values.quantity = kol;
+        values.quantityText = QString::number(kol);
+        values.quantityMax = 100000000.0;
+        values.price = price;
+        values.priceText = QString::number(price);
+        return values;
+    }
+
+    QVariant stock(int id, const QString &field) const
+    {
+        return folder.scalar(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT %1 FROM ZarvoBase WHERE ID=?").arg(field),
+                             {id});
+    }
+    int count(const QString &tableFile, const QString &table, const QString &where = QStringLiteral("1=1")) const
+    {
+        return folder.scalar(tableFile, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(table, where)).toInt();
+    }
+    int headers() const { return count(QStringLiteral("Invoice1.DB"), QStringLiteral("Invoice1")); }
+    int invoiceLines() const { return count(QStringLiteral("Invoice2.DB"), QStringLiteral("Invoice2")); }
+    int pendingLines() const { return count(QStringLiteral("Temp.db"), QStringLiteral("Temp")); }
+    // The working table as rows of "ID|six texts|Kol|Price", in key order.
+    QStringList workingTable() const
+    {
+        const QVariant all = folder.scalar(
+            QStringLiteral("Temp.db"),
+            QStringLiteral("SELECT group_concat(r, ';') FROM (SELECT ID || '|' || Name || '|' || Grup || '|' || Podgroup"
+                           " || '|' || Artikul || '|' || Firma || '|' || Strana || '|' || Kol || '|' || Price AS r"
+                           " FROM Temp ORDER BY ID)"));
+        return all.toString().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    }
+};
+
+inline GoodsKey goods(const QString &name, const QString &grup, const QString &artikul = QStringLiteral(""))
+{
+    return {name, grup, QStringLiteral(""), artikul, QStringLiteral(""), QStringLiteral("")};
+}
