@@ -15,6 +15,46 @@
 #include <QString>
 #include <QVariantList>
 
+// Stands the stock list on the record with this ID, as a click on its row does (reopened first).
+inline void selectStock(RecordSet &stockList, int id)
+{
+    stockList.refresh();
+    for (int row = 0; row < stockList.rowCount(); ++row) {
+        if (stockList.valueAt(row, QStringLiteral("ID")).toInt() == id) {
+            stockList.moveTo(row);
+            return;
+        }
+    }
+    qFatal("no stock record %d", id);
+}
+
+// The panel as loading the stock list's current record leaves it: its texts, its quantity and
+// price, and the quantity limit of the mode.
+inline PanelValues loadedPanel(const RecordSet &stockList, InvoiceMode mode)
+{
+    const auto stock = StockRecord::current(stockList);
+    PanelValues values;
+    if (stock) {
+        values.goods = stock->goods;
+        values.quantity = stock->kol;
+        values.price = stock->price;
+    }
+    values.quantityText = QString::number(values.quantity);
+    values.priceText = QString::number(values.price);
+    values.quantityMax = mode == InvoiceMode::Shipment ? values.quantity : 100000000.0;
+    return values;
+}
+
+// Typing a quantity and a price into the panel.
+inline PanelValues withTyped(PanelValues values, double kol, double price)
+{
+    values.quantity = kol;
+    values.quantityText = QString::number(kol);
+    values.price = price;
+    values.priceText = QString::number(price);
+    return values;
+}
+
 struct InvoiceFixture {
     TestProgramFolder folder;
     Places places{folder.places()};
@@ -32,56 +72,21 @@ struct InvoiceFixture {
     }
     ~InvoiceFixture() { sets.closeAll(); }
 
-    // Reopens the stock list and stands on the record with this ID, as a click on its row does.
-    void selectStock(int id)
-    {
-        sets.Query1.refresh();
-        for (int row = 0; row < sets.Query1.rowCount(); ++row) {
-            if (sets.Query1.valueAt(row, QStringLiteral("ID")).toInt() == id) {
-                sets.Query1.moveTo(row);
-                return;
-            }
-        }
-        qFatal("no stock record %d", id);
-    }
-
-    // The panel as loading the stock list's current record leaves it: its texts, its quantity and
-    // price, and the quantity limit of the mode.
-    PanelValues loaded(InvoiceMode mode) const
-    {
-        const auto stock = StockRecord::current(sets.Query1);
-        PanelValues values;
-        if (stock) {
-            values.goods = stock->goods;
-            values.quantity = stock->kol;
-            values.price = stock->price;
-        }
-        values.quantityText = QString::number(values.quantity);
-        values.priceText = QString::number(values.price);
-        values.quantityMax = mode == InvoiceMode::Shipment ? values.quantity : 100000000.0;
-        return values;
-    }
+    void selectStock(int id) { ::selectStock(sets.Query1, id); }
+    PanelValues loaded(InvoiceMode mode) const { return loadedPanel(sets.Query1, mode); }
     // The panel loaded from the stock record with this ID, then the quantity and price typed.
     PanelValues fromStock(int id, InvoiceMode mode, double kol, double price)
     {
         selectStock(id);
-        PanelValues values = loaded(mode);
-        values.quantity = kol;
-        values.quantityText = QString::number(kol);
-        values.price = price;
-        values.priceText = QString::number(price);
-        return values;
+        return withTyped(loaded(mode), kol, price);
     }
+    // Goods typed into the panel by hand.
     static PanelValues typed(const GoodsKey &goods, double kol, double price)
     {
         PanelValues values;
         values.goods = goods;
-        values.quantity = kol;
-        values.quantityText = QString::number(kol);
         values.quantityMax = 100000000.0;
-        values.price = price;
-        values.priceText = QString::number(price);
-        return values;
+        return withTyped(values, kol, price);
     }
 
     QVariant stock(int id, const QString &field) const

@@ -1,0 +1,375 @@
+#include "InvoiceFixture.h"
+
+#include <QtTest>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(InvoiceMode)
+
+using Outcome = InvoicePosting::Outcome;
+
+class PostingTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<InvoiceFixture> f;
+
+    QString text(const QString &tableFile, const QString &sql, const QVariantList &values = {}) const
+    {
+        return f->folder.scalar(tableFile, sql, values).toString();
+    }
+    double number(const QString &tableFile, const QString &sql, const QVariantList &values = {}) const
+    {
+        return f->folder.scalar(tableFile, sql, values).toDouble();
+    }
+    // Nothing of a posting is stored, and the pending invoice is as it was.
+    void verifyNothingStored(const QStringList &pendingBefore, int pendingRows)
+    {
+        QCOMPARE(f->headers(), 0);
+        QCOMPARE(f->invoiceLines(), 0);
+        QCOMPARE(f->workingTable(), pendingBefore);
+        QVERIFY(f->sets.Query14.isOpen());
+        QCOMPARE(f->sets.Query14.rowCount(), pendingRows);
+    }
+
+private slots:
+    void init() { f = std::make_unique<InvoiceFixture>(); }
+    void cleanup() { f.reset(); }
+
+    void receiptAndShipmentFromEndToEnd()
+    {
+        const int tea = f->folder.addStock(QStringLiteral("Чай"), QStringLiteral("Зелёный"), 10, 2.5, QStringLiteral("2003-12-01"));
+        f->boxes.answers = {true};   // the new price
+        f->pending.add(InvoiceMode::Receipt, f->fromStock(tea, InvoiceMode::Receipt, 5, 3));
+        f->pending.add(InvoiceMode::Receipt,
+                       InvoiceFixture::typed(goods(QStringLiteral("Кофе"), QStringLiteral("Молотый"), QStringLiteral("К-1")), 3, 7.125));
+        const double footer = f->sets.Query14.sum(QStringLiteral("Summa"));
+        QCOMPARE(f->posting.post(QStringLiteral("ООО «Поставщик»"), QStringLiteral("Склад"), InvoiceMode::Receipt), Outcome::Posted);
+        f->posting.refreshAfterPosting();
+
+        // The stock record takes the quantity, the new price for its whole quantity, and the date.
+        QCOMPARE(f->stock(tea, QStringLiteral("Kol")).toDouble(), 15.0);
+        QCOMPARE(f->stock(tea, QStringLiteral("Price")).toDouble(), 3.0);
+        QCOMPARE(f->stock(tea, QStringLiteral("Data")).toString(), QStringLiteral("2004-01-26"));
+        const int coffee = f->folder.scalar(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT ID FROM ZarvoBase WHERE Grup='Молотый'")).toInt();
+        QVERIFY(coffee > tea);
+        QCOMPARE(f->stock(coffee, QStringLiteral("Artikul")).toString(), QStringLiteral("К-1"));
+        QCOMPARE(f->stock(coffee, QStringLiteral("Kol")).toDouble(), 3.0);
+
+        const int code = f->posting.lastCode();
+        QCOMPARE(text(QStringLiteral("Invoice1.DB"), QStringLiteral("SELECT Chislo || '|' || Sender || '|' || Recipien FROM Invoice1 WHERE Code=?"), {code}),
+                 QStringLiteral("2004-01-26 14:30:05|ООО «Поставщик»|Склад"));
+        QCOMPARE(number(QStringLiteral("Invoice1.DB"), QStringLiteral("SELECT Summa FROM Invoice1 WHERE Code=?"), {code}), Values::money(footer));
+        QCOMPARE(Values::money(footer), 5 * 3 + 3 * 7.125);
+        QCOMPARE(text(QStringLiteral("Invoice2.DB"),
+                      QStringLiteral("SELECT group_concat(Grup || ':' || Kol || ':' || Price, ' ') FROM Invoice2 WHERE Sootv=?"), {code}),
+                 QStringLiteral("Зелёный:5.0:3.0 Молотый:3.0:7.125"));
+        // Posting leaves the working table as it was; the next mode empties it.
+        QCOMPARE(f->pendingLines(), 2);
+
+        // The journal stands on the new invoice; the names used are in the lists.
+        QCOMPARE(f->sets.Query4.value(QStringLiteral("Code")).toInt(), code);
+        QCOMPARE(f->sets.Query5.rowCount(), 2);
+        QCOMPARE(f->sets.Query6.value(QStringLiteral("Sender")).toString(), QStringLiteral("ООО «Поставщик»"));
+        QCOMPARE(f->sets.Query7.value(QStringLiteral("Recipien")).toString(), QStringLiteral("Склад"));
+        QCOMPARE(f->sets.Query8.rowCount(), 2);
+
+        // Shipping part of the tea: only its quantity changes.
+        f->pending.clear();
+        f->boxes.answers = {true};
+        f->pending.add(InvoiceMode::Shipment, f->fromStock(tea, InvoiceMode::Shipment, 4, 3.5));
+        f->clock.moment = f->clock.moment.addDays(1);
+        QCOMPARE(f->posting.post(QStringLiteral("Склад"), QStringLiteral("Магазин"), InvoiceMode::Shipment), Outcome::Posted);
+        QCOMPARE(f->stock(tea, QStringLiteral("Kol")).toDouble(), 11.0);
+        QCOMPARE(f->stock(tea, QStringLiteral("Price")).toDouble(), 3.0);
+        QCOMPARE(f->stock(tea, QStringLiteral("Data")).toString(), QStringLiteral("2004-01-26"));
+        const int shipped = f->posting.lastCode();
+        QCOMPARE(text(QStringLiteral("Invoice2.DB"),
+                      QStringLiteral("SELECT Name || ':' || Grup || ':' || Kol || ':' || Price FROM Invoice2 WHERE Sootv=?"), {shipped}),
+                 QStringLiteral("Чай:Зелёный:4.0:3.5"));
+        QCOMPARE(number(QStringLiteral("Invoice1.DB"), QStringLiteral("SELECT Summa FROM Invoice1 WHERE Code=?"), {shipped}), 14.0);
+        QCOMPARE(f->boxes.texts(), QStringList(2, InvoiceMessages::newPriceQuestion()));
+    }
+
+    void senderAndRecipientAreCheckedInOrder_data()
+    {
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<QString>("recipient");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("both empty") << "" << "" << InvoiceMessages::fillRecipient();
+        QTest::newRow("recipient empty") << "Склад" << "" << InvoiceMessages::fillRecipient();
+        QTest::newRow("sender empty") << "" << "Склад" << InvoiceMessages::fillSender();
+        QTest::newRow("equal") << "Склад" << "Склад" << InvoiceMessages::senderEqualsRecipient();
+        QTest::newRow("equal but for case") << "Склад" << "склад" << QString();
+        QTest::newRow("equal but for a blank") << "Склад" << "Склад " << QString();
+    }
+    void senderAndRecipientAreCheckedInOrder()
+    {
+        QFETCH(QString, sender);
+        QFETCH(QString, recipient);
+        QFETCH(QString, message);
+        f->pending.add(InvoiceMode::Receipt, InvoiceFixture::typed(goods(QStringLiteral("Чай"), QStringLiteral("А")), 1, 1));
+        const QStringList before = f->workingTable();
+        const Outcome outcome = f->posting.post(sender, recipient, InvoiceMode::Receipt);
+        if (message.isEmpty()) {
+            QCOMPARE(outcome, Outcome::Posted);
+            QCOMPARE(f->headers(), 1);
+            QVERIFY(f->boxes.shown.isEmpty());
+            return;
+        }
+        QCOMPARE(outcome, Outcome::Refused);
+        QCOMPARE(f->boxes.shown.size(), 1);
+        QCOMPARE(f->boxes.shown.first().kind, ScriptedMessageBoxes::Kind::Plain);
+        QCOMPARE(f->boxes.shown.first().text, message);
+        verifyNothingStored(before, 1);
+    }
+
+    void anEmptyInvoiceStoresNothing_data()
+    {
+        QTest::addColumn<bool>("lineAddedAndRemoved");
+        QTest::newRow("no line since the mode began") << false;
+        QTest::newRow("its only line removed") << true;
+    }
+    void anEmptyInvoiceStoresNothing()
+    {
+        QFETCH(bool, lineAddedAndRemoved);
+        const int tea = f->folder.addStock(QStringLiteral("Чай"), QStringLiteral("А"), 10, 1);
+        f->pending.clear();
+        if (lineAddedAndRemoved) {
+            f->pending.add(InvoiceMode::Shipment, f->fromStock(tea, InvoiceMode::Shipment, 1, 1));
+            f->pending.removeCurrent();
+        }
+        QCOMPARE(f->posting.post(QString(), QString(), InvoiceMode::Shipment), Outcome::Refused);   // checks first
+        QCOMPARE(f->posting.post(QStringLiteral("Склад"), QStringLiteral("Магазин"), InvoiceMode::Shipment), Outcome::Empty);
+        QCOMPARE(f->headers(), 0);
+        QCOMPARE(f->stock(tea, QStringLiteral("Kol")).toDouble(), 10.0);
+        QCOMPARE(f->boxes.texts(), QStringList{InvoiceMessages::fillRecipient()});
+    }
+
+    void aReceiptChangesOnlyTheStockRecordItFinds_data()
+    {
+        QTest::addColumn<bool>("byHand");
+        QTest::addColumn<int>("changed");   // which of the two records of the same goods
+        QTest::newRow("taken from the second record") << false << 1;
+        QTest::newRow("entered by hand: the first found") << true << 0;
+    }
+    void aReceiptChangesOnlyTheStockRecordItFinds()
+    {
+        QFETCH(bool, byHand);
+        QFETCH(int, changed);
+        const int records[] = {f->folder.addStock(QStringLiteral("Чай"), QStringLiteral("А"), 10, 1),
+                               f->folder.addStock(QStringLiteral("Чай"), QStringLiteral("А"), 20, 1)};
+        const PanelValues values = byHand ? InvoiceFixture::typed(goods(QStringLiteral("Чай"), QStringLiteral("А")), 5, 1)
+                                          : f->fromStock(records[1], InvoiceMode::Receipt, 5, 1);
+        if (byHand)   // the stock list stands on other goods
+            f->selectStock(f->folder.addStock(QStringLiteral("Кофе"), QStringLiteral("А"), 1, 1));
+        f->pending.add(InvoiceMode::Receipt, values);
+        QCOMPARE(f->posting.post(QStringLiteral("Поставщик"), QStringLiteral("Склад"), InvoiceMode::Receipt), Outcome::Posted);
+        QCOMPARE(f->stock(records[0], QStringLiteral("Kol")).toDouble(), changed == 0 ? 15.0 : 10.0);
+        QCOMPARE(f->stock(records[1], QStringLiteral("Kol")).toDouble(), changed == 1 ? 25.0 : 20.0);
+        QCOMPARE(f->count(QStringLiteral("ZarvoBase.DB"), QStringLiteral("ZarvoBase"), QStringLiteral("Name='Чай'")), 2);
+    }
+
+    void aReceiptFollowsItsStockRecordChangedMeanwhile_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<double>("kol");
+        QTest::addColumn<int>("records");
+        QTest::newRow("renamed: updated by its ID") << "UPDATE ZarvoBase SET Grup='Б', Kol=Kol+1" << 16.0 << 1;
+        QTest::newRow("quantity changed: the stored one counts") << "UPDATE ZarvoBase SET Kol=2" << 7.0 << 1;
+        QTest::newRow("deleted: a new record") << "DELETE FROM ZarvoBase" << 5.0 << 1;
+    }
+    void aReceiptFollowsItsStockRecordChangedMeanwhile()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(double, kol);
+        QFETCH(int, records);
+        const int tea = f->folder.addStock(QStringLiteral("Чай"), QStringLiteral("А"), 10, 1);
+        f->pending.add(InvoiceMode::Receipt, f->fromStock(tea, InvoiceMode::Receipt, 5, 1));
+        f->folder.exec(QStringLiteral("ZarvoBase.DB"), meanwhile);   // another workstation
+        QCOMPARE(f->posting.post(QStringLiteral("Поставщик"), QStringLiteral("Склад"), InvoiceMode::Receipt), Outcome::Posted);
+        QCOMPARE(f->count(QStringLiteral("ZarvoBase.DB"), QStringLiteral("ZarvoBase")), records);
+        QCOMPARE(text(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT Grup FROM ZarvoBase")), QStringLiteral("А"));
+        QCOMPARE(number(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT Kol FROM ZarvoBase")), kol);
+        QCOMPARE(f->invoiceLines(), 1);
+    }
+
+    void aShipmentWithinAndBeyondStock_data()
+    {
+        QTest::addColumn<double>("stockNow");   // after the line was added
+        QTest::addColumn<bool>("posted");
+        QTest::newRow("the whole stock") << 5.0 << true;
+        QTest::newRow("more than is left") << 4.0 << false;
+    }
+    void aShipmentWithinAndBeyondStock()
+    {
+        QFETCH(double, stockNow);
+        QFETCH(bool, posted);
+        const int tea = f->folder.addStock(QStringLiteral("Чай"), QStringLiteral("А"), 5, 1);
+        f->pending.add(InvoiceMode::Shipment, f->fromStock(tea, InvoiceMode::Shipment, 5, 1));
+        f->folder.exec(QStringLiteral("ZarvoBase.DB"), QStringLiteral("UPDATE ZarvoBase SET Kol=?"), {stockNow});
+        const QStringList before = f->workingTable();
+        QCOMPARE(f->posting.post(QStringLiteral("Склад"), QStringLiteral("Магазин"), InvoiceMode::Shipment),
+                 posted ? Outcome::Posted : Outcome::Failed);
+        QCOMPARE(f->stock(tea, QStringLiteral("Kol")).toDouble(), posted ? 0.0 : stockNow);   // sold out, not deleted
+        if (posted)
+            return;
+        QCOMPARE(f->boxes.errors(), QStringList{InvoiceMessages::postingFailed()});
+        verifyNothingStored(before, 1);
+    }
+
+    void aShipmentOfGoodsWithoutStockRecordFails_data()
+    {
+        QTest::addColumn<bool>("byHand");
+        QTest::newRow("entered by hand") << true;
+        QTest::newRow("stock record deleted meanwhile") << false;
+    }
+    void aShipmentOfGoodsWithoutStockRecordFails()
+    {
+        QFETCH(bool, byHand);
+        const int tea = f->folder.addStock(QStringLiteral("Чай"), QStringLiteral("А"), 5, 1);
+        const PanelValues values = f->fromStock(tea, InvoiceMode::Shipment, 2, 1);
+        if (byHand)
+            f->selectStock(f->folder.addStock(QStringLiteral("Чай"), QStringLiteral("Б"), 5, 1));
+        f->pending.add(InvoiceMode::Shipment, values);
+        if (!byHand)
+            f->folder.exec(QStringLiteral("ZarvoBase.DB"), QStringLiteral("DELETE FROM ZarvoBase WHERE ID=?"), {tea});
+        const QStringList before = f->workingTable();
+        QCOMPARE(f->posting.post(QStringLiteral("Склад"), QStringLiteral("Магазин"), InvoiceMode::Shipment), Outcome::Failed);
+        QCOMPARE(f->boxes.errors(), QStringList{InvoiceMessages::goodsNotInStock()});
+        verifyNothingStored(before, 1);
+        // The not-found indication does not outlive its posting.
+        f->folder.exec(QStringLiteral("ZarvoBase.DB"), QStringLiteral("DELETE FROM ZarvoBase"));
+        f->pending.clear();
+        f->pending.add(InvoiceMode::Receipt, InvoiceFixture::typed(goods(QStringLiteral("Чай"), QStringLiteral("Сбой")), 1, 1));
+        f->folder.exec(QStringLiteral("Invoice2.DB"),
+                       QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Invoice2 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        f->boxes.shown.clear();
+        QCOMPARE(f->posting.post(QStringLiteral("Склад"), QStringLiteral("Магазин"), InvoiceMode::Receipt), Outcome::Failed);
+        QCOMPARE(f->boxes.errors(), QStringList{InvoiceMessages::postingFailed()});
+    }
+
+    void twoLinesAreWrittenTogetherOrNotAtAll_data()
+    {
+        QTest::addColumn<InvoiceMode>("mode");
+        QTest::addColumn<QString>("secondLineFails");   // on the database of the other workstation
+        QTest::addColumn<QString>("message");
+        QTest::newRow("shipment, second beyond stock") << InvoiceMode::Shipment << "UPDATE ZarvoBase SET Kol=0 WHERE Grup='Б'"
+                                                       << InvoiceMessages::postingFailed();
+        QTest::newRow("shipment, second gone") << InvoiceMode::Shipment << "DELETE FROM ZarvoBase WHERE Grup='Б'"
+                                               << InvoiceMessages::goodsNotInStock();
+        QTest::newRow("receipt, second line refused by the table")
+            << InvoiceMode::Receipt << "trigger" << InvoiceMessages::postingFailed();
+    }
+    void twoLinesAreWrittenTogetherOrNotAtAll()
+    {
+        QFETCH(InvoiceMode, mode);
+        QFETCH(QString, secondLineFails);
+        QFETCH(QString, message);
+        const int a = f->folder.addStock(QStringLiteral("Чай"), QStringLiteral("А"), 10, 1, QStringLiteral("2003-01-01"));
+        const int b = f->folder.addStock(QStringLiteral("Чай"), QStringLiteral("Б"), 10, 1, QStringLiteral("2003-01-01"));
+        f->pending.add(mode, f->fromStock(a, mode, 3, 1));
+        f->pending.add(mode, f->fromStock(b, mode, 3, 1));
+        if (secondLineFails == QLatin1String("trigger"))
+            f->folder.exec(QStringLiteral("Invoice2.DB"),
+                           QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Invoice2 WHEN NEW.Grup='Б' "
+                                          "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        else
+            f->folder.exec(QStringLiteral("ZarvoBase.DB"), secondLineFails);
+        const QStringList before = f->workingTable();
+        QCOMPARE(f->posting.post(QStringLiteral("Склад"), QStringLiteral("Магазин"), mode), Outcome::Failed);
+        QCOMPARE(f->boxes.errors(), QStringList{message});
+        verifyNothingStored(before, 2);
+        QCOMPARE(f->stock(a, QStringLiteral("Kol")).toDouble(), 10.0);
+        QCOMPARE(f->stock(a, QStringLiteral("Data")).toString(), QStringLiteral("2003-01-01"));
+        QCOMPARE(f->count(QStringLiteral("ZarvoBase.DB"), QStringLiteral("ZarvoBase")), secondLineFails.startsWith("DELETE") ? 1 : 2);
+        // The connection is usable again: the cause removed, the same invoice posts.
+        f->folder.exec(QStringLiteral("Invoice2.DB"), QStringLiteral("DROP TRIGGER IF EXISTS refuse"));
+        f->folder.exec(QStringLiteral("ZarvoBase.DB"), QStringLiteral("UPDATE ZarvoBase SET Kol=10"));
+        if (secondLineFails.startsWith("DELETE"))
+            return;
+        QCOMPARE(f->posting.post(QStringLiteral("Склад"), QStringLiteral("Магазин"), mode), Outcome::Posted);
+        QCOMPARE(f->invoiceLines(), 2);
+    }
+
+    void theNewHeaderIsKnownByItsKey()
+    {
+        // A header stored at the same second with the same names and total, by another workstation.
+        const int other = f->folder.addHeader(QStringLiteral("2004-01-26 14:30:05"), QStringLiteral("Поставщик"),
+                                              QStringLiteral("Склад"), 2.0);
+        f->pending.add(InvoiceMode::Receipt, InvoiceFixture::typed(goods(QStringLiteral("Чай"), QStringLiteral("А")), 1, 2));
+        QCOMPARE(f->posting.post(QStringLiteral("Поставщик"), QStringLiteral("Склад"), InvoiceMode::Receipt), Outcome::Posted);
+        QVERIFY(f->posting.lastCode() > other);
+        QCOMPARE(f->count(QStringLiteral("Invoice2.DB"), QStringLiteral("Invoice2"), QStringLiteral("Sootv=%1").arg(other)), 0);
+        QCOMPARE(f->count(QStringLiteral("Invoice2.DB"), QStringLiteral("Invoice2"),
+                          QStringLiteral("Sootv=%1").arg(f->posting.lastCode())), 1);
+    }
+
+    void aFilterOfThePendingGridHidesNoLineFromPosting()
+    {
+        f->pending.add(InvoiceMode::Receipt, InvoiceFixture::typed(goods(QStringLiteral("Чай"), QStringLiteral("А")), 2, 1.5));
+        f->pending.add(InvoiceMode::Receipt, InvoiceFixture::typed(goods(QStringLiteral("Кофе"), QStringLiteral("Б")), 3, 4));
+        f->sets.Query14.setFilter({{QStringLiteral("Name"), Condition::Op::Equal, QStringLiteral("Чай")}});
+        f->pending.reopen();
+        QCOMPARE(f->sets.Query14.rowCount(), 1);
+        QCOMPARE(f->posting.post(QStringLiteral("Поставщик"), QStringLiteral("Склад"), InvoiceMode::Receipt), Outcome::Posted);
+        QCOMPARE(f->invoiceLines(), 2);
+        QCOMPARE(f->count(QStringLiteral("ZarvoBase.DB"), QStringLiteral("ZarvoBase")), 2);
+        QCOMPARE(number(QStringLiteral("Invoice1.DB"), QStringLiteral("SELECT Summa FROM Invoice1")), 15.0);
+    }
+
+    void refreshingAfterPostingFollowsItsOrder()
+    {
+        f->pending.add(InvoiceMode::Receipt, InvoiceFixture::typed(goods(QStringLiteral("Чай"), QStringLiteral("А")), 1, 1));
+        f->folder.addHeader(QStringLiteral("2004-01-01 10:00:00"), QStringLiteral("Ранний"), QStringLiteral("Склад"), 1);
+        QStringList opened;
+        for (RecordSet *set : {&f->sets.Query1, &f->sets.Query4, &f->sets.Query6, &f->sets.Query7, &f->sets.Query8,
+                               &f->sets.Query10, &f->sets.Query12, &f->sets.Query13})
+            connect(set, &RecordSet::opened, this, [&opened, set] { opened << set->name(); });
+        QCOMPARE(f->posting.post(QStringLiteral("Поставщик"), QStringLiteral("Склад"), InvoiceMode::Receipt), Outcome::Posted);
+        QVERIFY(opened.isEmpty());   // nothing is refreshed before the caller asks
+        f->posting.refreshAfterPosting();
+        QCOMPARE(opened, (QStringList{QStringLiteral("Query1"), QStringLiteral("Query4"), QStringLiteral("Query6"),
+                                      QStringLiteral("Query7"), QStringLiteral("Query8"), QStringLiteral("Query10"),
+                                      QStringLiteral("Query12"), QStringLiteral("Query13")}));
+        QCOMPARE(f->sets.Query4.currentRow(), 1);
+        QCOMPARE(f->sets.Query5.rowCount(), 1);
+    }
+
+    void textsPassThroughUnchanged_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("double quotes") << "Фирма \"Рога и копыта\"";
+        QTest::newRow("apostrophes") << "O'Brien's ''tea''";
+        QTest::newRow("statement-like") << "'); DROP TABLE ZarvoBase; --";
+        QTest::newRow("pattern characters") << "100% _чай_ \\ *";
+        QTest::newRow("Cyrillic with ё and №") << "Ёжик № 5 — «ЪЫЬ»";
+        QTest::newRow("255 characters") << QString(254, QChar(0x0416)) + QLatin1Char('\'');
+    }
+    void textsPassThroughUnchanged()
+    {
+        QFETCH(QString, value);
+        const GoodsKey key{value, value + QString(), value.left(10), value.right(10), value, value};
+        f->pending.add(InvoiceMode::Receipt, InvoiceFixture::typed(key, 4, 2));
+        const QString sender = value.left(200) + QStringLiteral("1");
+        QCOMPARE(f->posting.post(sender, value, InvoiceMode::Receipt), Outcome::Posted);
+        f->posting.refreshAfterPosting();
+        const int id = f->sets.Query1.value(QStringLiteral("ID")).toInt();
+        QCOMPARE(StockRecord::current(f->sets.Query1)->goods, key);
+        QCOMPARE(GoodsKey::of(f->sets.Query5), key);
+        QCOMPARE(f->sets.Query4.text(QStringLiteral("Sender")), sender);
+        QCOMPARE(f->sets.Query4.text(QStringLiteral("Recipien")), value);
+
+        // Shipped back out, the goods are found by their texts and carried into the invoice line.
+        f->pending.clear();
+        f->pending.add(InvoiceMode::Shipment, f->fromStock(id, InvoiceMode::Shipment, 4, 2));
+        QCOMPARE(f->posting.post(value, sender, InvoiceMode::Shipment), Outcome::Posted);
+        f->posting.refreshAfterPosting();
+        QCOMPARE(GoodsKey::of(f->sets.Query5), key);
+        QCOMPARE(f->stock(id, QStringLiteral("Kol")).toDouble(), 0.0);
+        QCOMPARE(f->count(QStringLiteral("ZarvoBase.DB"), QStringLiteral("ZarvoBase")), 1);
+        QVERIFY(f->boxes.shown.isEmpty());
+    }
+};
+
+QTEST_MAIN(PostingTest)
+#include "tst_posting.moc"
