@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <utility>
 
 namespace {
@@ -155,6 +156,8 @@ DataGrid::DataGrid(QWidget *parent)
             &QScrollBar::setValue);
     connect(m_frozen->verticalScrollBar(), &QScrollBar::valueChanged, m_view->verticalScrollBar(),
             &QScrollBar::setValue);
+    connect(m_frozen->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+            [this] { m_frozen->verticalScrollBar()->setValue(m_view->verticalScrollBar()->value()); });
     connect(m_frozen, &QAbstractItemView::pressed, this, [this] { m_view->setFocus(); });
 
     // While the user drags a row border only that row follows (cheap); on release every row
@@ -200,18 +203,24 @@ void DataGrid::setModel(QAbstractItemModel *model)
         disconnect(connection);
     m_modelConnections.clear();
 
-    // Views never delete replaced selection models; the grid owns the shared one.
-    QItemSelectionModel *oldSelection = m_view->selectionModel();
+    // Views never delete the selection models they replace; the grid owns the shared one.
+    const QItemSelectionModel *const oldShared = m_view->selectionModel();
+    std::set<QItemSelectionModel *> replaced = {m_view->selectionModel(), m_frozen->selectionModel()};
     m_model = model;
     m_view->setModel(model);
     m_frozen->setModel(model);
-    QItemSelectionModel *frozenOwn = m_frozen->selectionModel();
-    m_frozen->setSelectionModel(m_view->selectionModel());
-    delete frozenOwn;
-    delete oldSelection;
+    replaced.insert(m_frozen->selectionModel());
+    QItemSelectionModel *shared = m_view->selectionModel();
+    m_frozen->setSelectionModel(shared);
+    replaced.erase(shared);
+    for (QItemSelectionModel *selection : replaced)
+        delete selection;
 
-    connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &current) { emit currentRowChanged(current.isValid() ? current.row() : -1); });
+    if (shared != oldShared) {
+        connect(shared, &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
+            emit currentRowChanged(current.isValid() ? current.row() : -1);
+        });
+    }
     connectModel();
     mapColumns();
     applyLayout();
@@ -656,10 +665,11 @@ void DataGrid::updateAccessibleNames()
 void DataGrid::applyPalettes()
 {
     for (GridView *view : views()) {
-        // The selected row keeps its colour when the grid loses focus.
+        // The selected row keeps its colour when the grid loses focus. The colours come from the
+        // grid's own palette: on a palette change the grid hears of it before its children.
         QPalette palette = view->palette();
         for (const QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
-            palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
+            palette.setColor(QPalette::Inactive, role, this->palette().color(QPalette::Active, role));
         view->setPalette(palette);
 
         if (m_cellsColor.isValid()) {

@@ -215,6 +215,7 @@ private slots:
     void columnByName_data();
     void columnByName();
     void columnsFollowTheLayout();
+    void modelCanBeReplaced();
     void titleClicksAskForSortOrders();
     void filterCellsApply_data();
     void filterCellsApply();
@@ -284,6 +285,46 @@ void TestDataGrid::columnsFollowTheLayout()
     f.grid.setColumnVisible("Kol", true);
     QCOMPARE(shownColumns(view), gridOrder);
     QVERIFY(view->editTriggers() == QAbstractItemView::NoEditTriggers);
+
+    // The filter row takes room under the titles only while it is shown.
+    auto *filterCell = f.grid.findChild<QLineEdit *>("filter_Name");
+    const int withFilters = titles(f.grid)->height();
+    const int filterHeight = filterCell->height();
+    QVERIFY(filterCell->isVisible());
+    f.grid.setFilterRowVisible(false);
+    settle();
+    QVERIFY(!filterCell->isVisible());
+    QCOMPARE(titles(f.grid)->height(), withFilters - filterHeight);
+    f.grid.setFilterRowVisible(true);
+    settle();
+    QVERIFY(filterCell->isVisible());
+    QCOMPARE(titles(f.grid)->height(), withFilters);
+}
+
+void TestDataGrid::modelCanBeReplaced()
+{
+    Fixture f;
+    QVERIFY(f.show());
+    QSignalSpy rows(&f.grid, &DataGrid::currentRowChanged);
+
+    // Another model with the fields in another order and spelled in capitals.
+    QStandardItemModel other(3, 3);
+    const QStringList fields = {"CENA", "NAME", "KOL"};
+    for (int column = 0; column < fields.size(); ++column)
+        other.setHeaderData(column, Qt::Horizontal, fields[column], GridRoles::FieldNameRole);
+    f.grid.setModel(&other);
+    f.grid.setModel(&other); // again: nothing changes
+    settle();
+    QTableView *view = f.grid.tableView();
+    QCOMPARE(shownColumns(view), (QList<int>{1, 2, 0})); // Name, Kol, Cena; no Категория here
+    QCOMPARE(frozenView(f.grid)->selectionModel(), view->selectionModel());
+
+    f.grid.setCurrentRow(2);
+    QCOMPARE(rows.takeLast(), QVariantList{2});
+    f.grid.setModel(nullptr);
+    QCOMPARE(f.grid.currentRow(), -1);
+    f.grid.setModel(f.model.get());
+    QCOMPARE(shownColumns(view).size(), 4);
 }
 
 void TestDataGrid::titleClicksAskForSortOrders()
@@ -336,6 +377,7 @@ void TestDataGrid::filterCellsApply()
     f.grid.setFilterListModel("Категория", &values, 0);
     f.grid.setFilterText("Cena", "ignored"); // a column without a filter cell has no text
     QVERIFY(f.show());
+    f.grid.setCurrentRow(0);
     QSignalSpy applied(&f.grid, &DataGrid::filterApplied);
     QSignalSpy activated(f.grid.tableView(), &QAbstractItemView::activated);
 
@@ -721,6 +763,15 @@ void TestDataGrid::selectionStaysHighlightedWithoutFocus()
     Fixture f;
     QVERIFY(f.show());
     f.grid.setCurrentRow(2);
+
+    // A platform whose inactive selection is grey, as on Windows; Fusion's own palette has none.
+    const QPalette saved = QApplication::palette();
+    QPalette platform = saved;
+    const QColor active(0, 90, 200);
+    platform.setColor(QPalette::Active, QPalette::Highlight, active);
+    platform.setColor(QPalette::Inactive, QPalette::Highlight, QColor(200, 200, 200));
+    QApplication::setPalette(platform);
+
     QWidget elsewhere; // another window takes the focus
     elsewhere.show();
     elsewhere.activateWindow();
@@ -731,8 +782,9 @@ void TestDataGrid::selectionStaysHighlightedWithoutFocus()
 
     const QImage cells = view->viewport()->grab().toImage();
     const QRect rect = view->visualRect(f.model->index(2, modelColumn("Cena")));
-    QCOMPARE(cells.pixelColor(rect.right() - 3, rect.center().y()),
-             view->palette().color(QPalette::Active, QPalette::Highlight));
+    const QColor shown = cells.pixelColor(rect.right() - 3, rect.center().y());
+    QApplication::setPalette(saved);
+    QCOMPARE(shown, active);
 }
 
 void TestDataGrid::contextMenuOverCellsOnly()
@@ -786,6 +838,17 @@ void TestDataGrid::keyboardAndNames()
     QVERIFY(listFilter->hasFocus());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QVERIFY(view->hasFocus());
+
+    // A filter cell scrolled out of sight comes into view when Tab reaches it.
+    f.grid.resize(250, 300);
+    settle();
+    view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum());
+    QVERIFY(view->columnViewportPosition(modelColumn("Категория")) < 0);
+    nameFilter->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QVERIFY(listFilter->hasFocus());
+    QVERIFY(view->columnViewportPosition(modelColumn("Категория")) >= 0);
+    QVERIFY(listFilter->visibleRegion().boundingRect().width() == listFilter->width());
 
     // Ctrl+F from the table opens the find dialog.
     QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
