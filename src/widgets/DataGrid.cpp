@@ -115,19 +115,7 @@ DataGrid::DataGrid(QWidget *parent)
         header->setLookProvider(look);
         header->setMinimumSectionSize(8); // each column's own minimum is kept in onSectionResized
         header->band()->setAccessibleName(QStringLiteral("Строка фильтра"));
-        connect(header, &QHeaderView::sectionClicked, this, [this](int logical) {
-            const int index = m_gridColumnOfModel.value(logical, -1);
-            if (index < 0 || !m_columns[index].spec.sortable)
-                return;
-            Column &column = m_columns[index];
-            const Qt::SortOrder order = m_sortToggle.click(column.spec.field);
-            for (Column &other : m_columns)
-                other.marker.reset();
-            column.marker = order;
-            for (GridView *v : views())
-                v->horizontalHeader()->viewport()->update();
-            emit sortRequested(column.spec.field, order);
-        });
+        connect(header, &QHeaderView::sectionClicked, this, &DataGrid::onTitleClicked);
         connect(header, &QHeaderView::sectionResized, this,
                 [this, view](int logical, int, int newSize) { onSectionResized(view, logical, newSize); });
         connect(view, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
@@ -177,13 +165,18 @@ DataGrid::DataGrid(QWidget *parent)
     find->setContext(Qt::WidgetWithChildrenShortcut);
     connect(find, &QShortcut::activated, this, &DataGrid::showFindDialog);
 
-    setUniformRowHeight(fontMetrics().height() + 6);
+    setUniformRowHeight(defaultRowHeight());
     applyPalettes();
     updateAccessibleNames();
     setModel(nullptr);
 }
 
 DataGrid::~DataGrid() = default;
+
+int DataGrid::defaultRowHeight() const
+{
+    return fontMetrics().height() + 6; // a compact line with a little air, as in list-like grids
+}
 
 QList<GridView *> DataGrid::views() const
 {
@@ -250,6 +243,7 @@ void DataGrid::connectModel()
         connect(m_model, &QAbstractItemModel::columnsMoved, this, remap),
         connect(m_model, &QAbstractItemModel::modelReset, this, remap),
         connect(m_model, &QAbstractItemModel::layoutChanged, this, remap),
+        connect(m_model, &QObject::destroyed, this, remap), // m_model is already null here
     };
 }
 
@@ -383,8 +377,8 @@ void DataGrid::applyLayout()
             if (m_autoFit)
                 continue;
             for (const Column &column : std::as_const(m_columns)) {
-                if (column.modelColumn >= 0 && header->sectionSize(column.modelColumn) != setWidthOf(column))
-                    header->resizeSection(column.modelColumn, setWidthOf(column));
+                if (column.modelColumn >= 0 && header->sectionSize(column.modelColumn) != givenWidth(column))
+                    header->resizeSection(column.modelColumn, givenWidth(column));
             }
         }
     }
@@ -416,7 +410,7 @@ void DataGrid::arrangeSections(GridView *view, bool frozenOnly)
     }
 }
 
-int DataGrid::setWidthOf(const Column &column) const
+int DataGrid::givenWidth(const Column &column) const
 {
     const int width = column.spec.width > 0 ? column.spec.width
                                             : m_view->horizontalHeader()->defaultSectionSize();
@@ -434,7 +428,7 @@ void DataGrid::fitWidths()
         if (column.modelColumn < 0 || !column.spec.visible)
             continue;
         modelColumns << column.modelColumn;
-        wanted << setWidthOf(column);
+        wanted << givenWidth(column);
         minimums << column.spec.minimumWidth;
     }
     const QList<int> widths = GridLogic::fitWidths(wanted, minimums, m_view->viewport()->width());
@@ -693,12 +687,32 @@ void DataGrid::applyPalettes()
 
 // ---- title row ----
 
+void DataGrid::onTitleClicked(int modelColumn)
+{
+    const int index = m_gridColumnOfModel.value(modelColumn, -1);
+    if (index < 0 || !m_columns[index].spec.sortable)
+        return;
+    Column &column = m_columns[index];
+    const Qt::SortOrder order = m_sortToggle.click(column.spec.field);
+    // The owner orders its record set by one field, so only that title shows a marker.
+    for (Column &other : m_columns)
+        other.marker.reset();
+    column.marker = order;
+    updateTitles();
+    emit sortRequested(column.spec.field, order);
+}
+
+void DataGrid::updateTitles()
+{
+    for (GridView *view : views())
+        view->horizontalHeader()->viewport()->update();
+}
+
 void DataGrid::setSortMarker(const QString &field, Qt::SortOrder order)
 {
     if (Column *column = findColumn(field)) {
         column->marker = order;
-        for (GridView *view : views())
-            view->horizontalHeader()->viewport()->update();
+        updateTitles();
     }
 }
 
@@ -706,8 +720,7 @@ void DataGrid::clearSortMarker(const QString &field)
 {
     if (Column *column = findColumn(field)) {
         column->marker.reset();
-        for (GridView *view : views())
-            view->horizontalHeader()->viewport()->update();
+        updateTitles();
     }
 }
 
@@ -715,8 +728,7 @@ void DataGrid::clearSortMarkers()
 {
     for (Column &column : m_columns)
         column.marker.reset();
-    for (GridView *view : views())
-        view->horizontalHeader()->viewport()->update();
+    updateTitles();
 }
 
 std::optional<Qt::SortOrder> DataGrid::sortMarker(const QString &field) const
@@ -986,7 +998,7 @@ void DataGrid::changeEvent(QEvent *event)
     if (event->type() == QEvent::PaletteChange) {
         applyPalettes();
     } else if (event->type() == QEvent::FontChange) {
-        setUniformRowHeight(fontMetrics().height() + 6);
+        setUniformRowHeight(defaultRowHeight());
         updateBandHeights();
         layoutBands();
     }

@@ -158,7 +158,6 @@ private:
         int modelColumn = -1; // -1: the model has no such field
         bool frozen = false;
         std::optional<Qt::SortOrder> marker;
-        QString footerValue;
         // Owned through their Qt parents (the filter band of a header, a footer part).
         QWidget *filterCell = nullptr; // a QLineEdit or an editable QComboBox
         QLabel *footerCell = nullptr;
@@ -175,9 +174,12 @@ private:
     void applyLayout();
     void arrangeSections(GridView *view, bool frozenOnly);
     void fitWidths();
-    int setWidthOf(const Column &column) const;
+    int givenWidth(const Column &column) const;
     void onSectionResized(GridView *source, int modelColumn, int newSize);
     void setUniformRowHeight(int height);
+    int defaultRowHeight() const;
+    void onTitleClicked(int modelColumn);
+    void updateTitles();
 
     void createCells(Column &column);
     void destroyCells(Column &column);

@@ -607,6 +607,8 @@ void TestDataGrid::backgroundHookColoursCells()
     Fixture f;
     const QColor even(250, 240, 200);
     const QColor odd(200, 230, 250);
+    const QColor cells(255, 255, 225);
+    f.grid.setCellsColor(cells);
     QStringList askedFields;
     f.grid.setCellBackgroundHook([&](int row, const QString &field) -> std::optional<QColor> {
         askedFields << field;
@@ -617,16 +619,16 @@ void TestDataGrid::backgroundHookColoursCells()
     QVERIFY(f.show());
 
     QTableView *view = f.grid.tableView();
-    const QImage cells = view->viewport()->grab().toImage();
+    const QImage image = view->viewport()->grab().toImage();
     const auto pixelAt = [&](int row, const QString &field) {
         const QRect rect = view->visualRect(f.model->index(row, modelColumn(field)));
         // Just inside the right edge, clear of the text and the grid line.
-        return cells.pixelColor(rect.right() - 3, rect.center().y());
+        return image.pixelColor(rect.right() - 3, rect.center().y());
     };
     QCOMPARE(pixelAt(0, "Name"), even);
     QCOMPARE(pixelAt(1, "Name"), odd);
     QCOMPARE(pixelAt(2, "Cena"), even);
-    QCOMPARE(pixelAt(1, "Kol"), view->viewport()->palette().color(QPalette::Base));
+    QCOMPARE(pixelAt(1, "Kol"), cells); // no colour from the hook: the cells' colour
     QVERIFY(!askedFields.contains("ID"));
 }
 
