@@ -171,7 +171,15 @@ DataGrid::DataGrid(QWidget *parent)
     setModel(nullptr);
 }
 
-DataGrid::~DataGrid() = default;
+DataGrid::~DataGrid()
+{
+    // QWidget's destructor hides and deletes the children after this one has run; none of their
+    // signals may reach the grid's members by then.
+    for (QObject *child : findChildren<QObject *>())
+        disconnect(child, nullptr, this, nullptr);
+    for (const QMetaObject::Connection &connection : std::as_const(m_modelConnections))
+        disconnect(connection);
+}
 
 int DataGrid::defaultRowHeight() const
 {

@@ -325,6 +325,16 @@ void TestDataGrid::modelCanBeReplaced()
     QCOMPARE(f.grid.currentRow(), -1);
     f.grid.setModel(f.model.get());
     QCOMPARE(shownColumns(view).size(), 4);
+
+    // The owner may delete its model while the grid still shows it.
+    f.grid.setCurrentRow(1);
+    f.model.reset();
+    settle();
+    QVERIFY(!f.grid.model());
+    QCOMPARE(f.grid.currentRow(), -1);
+    f.grid.setColumns(standardColumns());
+    f.grid.setCurrentRow(0);
+    QVERIFY(!f.grid.findNext("Товар", Qt::CaseInsensitive));
 }
 
 void TestDataGrid::titleClicksAskForSortOrders()
