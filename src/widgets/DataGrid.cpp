@@ -25,9 +25,9 @@
 
 namespace {
 
-QString titleOf(const DataGrid::ColumnSpec &spec)
+QString titleOf(const DataGrid::ColumnSpec &setup)
 {
-    return spec.title.isEmpty() ? spec.field : spec.title;
+    return setup.title.isEmpty() ? setup.field : setup.title;
 }
 
 QString cellText(const QWidget *cell)
@@ -63,8 +63,8 @@ DataGrid::DataGrid(QWidget *parent)
     , m_frozen(new GridView(m_view))
     , m_delegate(new GridDelegate(this))
     , m_footer(new QWidget(this))
-    , m_footerFrozenPart(new QWidget(m_footer))
-    , m_footerScrollPart(new QWidget(m_footer))
+    , m_footerFrozenCells(new QWidget(m_footer))
+    , m_footerScrollingCells(new QWidget(m_footer))
     , m_hbar(new QScrollBar(Qt::Horizontal, this))
 {
     setFrameShape(QFrame::StyledPanel);
@@ -89,8 +89,8 @@ DataGrid::DataGrid(QWidget *parent)
     m_footer->setObjectName(QStringLiteral("footer"));
     m_footer->setAutoFillBackground(true);
     m_footer->hide();
-    m_footerFrozenPart->setObjectName(QStringLiteral("footerFrozenPart"));
-    m_footerScrollPart->setObjectName(QStringLiteral("footerScrollPart"));
+    m_footerFrozenCells->setObjectName(QStringLiteral("footerFrozenCells"));
+    m_footerScrollingCells->setObjectName(QStringLiteral("footerScrollingCells"));
 
     m_hbar->setObjectName(QStringLiteral("horizontalScrollBar"));
     m_hbar->setFocusPolicy(Qt::NoFocus);
@@ -108,7 +108,7 @@ DataGrid::DataGrid(QWidget *parent)
         const Column *column = columnOfModel(logical);
         if (!column)
             return std::nullopt;
-        return GridHeader::SectionLook{titleOf(column->spec), column->marker};
+        return GridHeader::SectionLook{titleOf(column->setup), column->marker};
     };
     for (GridView *view : views()) {
         GridHeader *header = view->gridHeader();
@@ -120,7 +120,7 @@ DataGrid::DataGrid(QWidget *parent)
                 [this, view](int logical, int, int newSize) { onSectionResized(view, logical, newSize); });
         connect(view, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
             if (const Column *column = columnOfModel(index.column()))
-                emit cellClicked(index.row(), column->spec.field);
+                emit cellClicked(index.row(), column->setup.field);
         });
         connect(view, &GridView::contextMenuWanted, this, [this](const QPoint &globalPos) {
             if (m_contextMenu)
@@ -270,12 +270,12 @@ void DataGrid::mapColumns()
     for (int index = 0; index < m_columns.size(); ++index) {
         Column &column = m_columns[index];
         column.modelColumn = -1;
-        const std::optional<int> modelColumn = GridLogic::indexOfField(fields, column.spec.field);
+        const std::optional<int> modelColumn = GridLogic::indexOfField(fields, column.setup.field);
         if (!modelColumn || m_gridColumnOfModel[*modelColumn] >= 0)
             continue; // not in the model, or the field is already shown by an earlier column
         column.modelColumn = *modelColumn;
         m_gridColumnOfModel[*modelColumn] = index;
-        looks[*modelColumn] = {column.spec.field, column.spec.valueAlignment, column.spec.tooltipWhenNarrow};
+        looks[*modelColumn] = {column.setup.field, column.setup.valueAlignment, column.setup.tooltipWhenNarrow};
     }
     m_delegate->setColumnLooks(std::move(looks));
 }
@@ -304,9 +304,9 @@ void DataGrid::setColumns(const QList<ColumnSpec> &columns)
         destroyCells(column);
     m_columns.clear();
     m_sortToggle.reset();
-    for (const ColumnSpec &spec : columns) {
+    for (const ColumnSpec &setup : columns) {
         Column column;
-        column.spec = spec;
+        column.setup = setup;
         createCells(column);
         m_columns << column;
     }
@@ -322,7 +322,7 @@ int DataGrid::columnCount() const
 
 const DataGrid::ColumnSpec &DataGrid::columnSpec(int column) const
 {
-    return m_columns.at(column).spec;
+    return m_columns.at(column).setup;
 }
 
 std::optional<int> DataGrid::columnByName(const QString &field) const
@@ -330,29 +330,29 @@ std::optional<int> DataGrid::columnByName(const QString &field) const
     QStringList fields;
     fields.reserve(m_columns.size());
     for (const Column &column : m_columns)
-        fields << column.spec.field;
+        fields << column.setup.field;
     return GridLogic::indexOfField(fields, field);
 }
 
 void DataGrid::setColumnVisible(const QString &field, bool visible)
 {
     Column *column = findColumn(field);
-    if (!column || column->spec.visible == visible)
+    if (!column || column->setup.visible == visible)
         return;
-    column->spec.visible = visible;
+    column->setup.visible = visible;
     applyLayout();
 }
 
 bool DataGrid::isColumnVisible(const QString &field) const
 {
     const Column *column = findColumn(field);
-    return column && column->spec.visible;
+    return column && column->setup.visible;
 }
 
 void DataGrid::setColumnWidth(const QString &field, int width)
 {
     if (Column *column = findColumn(field)) {
-        column->spec.width = width;
+        column->setup.width = width;
         applyLayout();
     }
 }
@@ -373,7 +373,7 @@ void DataGrid::applyLayout()
         const QScopedValueRollback applying(m_applying, true);
         int frozenLeft = m_frozenCount;
         for (Column &column : m_columns) {
-            column.frozen = frozenLeft > 0 && column.modelColumn >= 0 && column.spec.visible;
+            column.frozen = frozenLeft > 0 && column.modelColumn >= 0 && column.setup.visible;
             if (column.frozen)
                 --frozenLeft;
         }
@@ -413,16 +413,16 @@ void DataGrid::arrangeSections(GridView *view, bool frozenOnly)
     }
     for (int logical = 0; logical < header->count(); ++logical) {
         const Column *column = columnOfModel(logical);
-        const bool shown = column && column->spec.visible && (!frozenOnly || column->frozen);
+        const bool shown = column && column->setup.visible && (!frozenOnly || column->frozen);
         header->setSectionHidden(logical, !shown);
     }
 }
 
 int DataGrid::givenWidth(const Column &column) const
 {
-    const int width = column.spec.width > 0 ? column.spec.width
+    const int width = column.setup.width > 0 ? column.setup.width
                                             : m_view->horizontalHeader()->defaultSectionSize();
-    return std::max(width, column.spec.minimumWidth);
+    return std::max(width, column.setup.minimumWidth);
 }
 
 void DataGrid::fitWidths()
@@ -433,11 +433,11 @@ void DataGrid::fitWidths()
     QList<int> wanted;
     QList<int> minimums;
     for (const Column &column : std::as_const(m_columns)) {
-        if (column.modelColumn < 0 || !column.spec.visible)
+        if (column.modelColumn < 0 || !column.setup.visible)
             continue;
         modelColumns << column.modelColumn;
         wanted << givenWidth(column);
-        minimums << column.spec.minimumWidth;
+        minimums << column.setup.minimumWidth;
     }
     const QList<int> widths = GridLogic::fitWidths(wanted, minimums, m_view->viewport()->width());
     {
@@ -462,12 +462,12 @@ void DataGrid::onSectionResized(GridView *source, int modelColumn, int newSize)
     const int index = m_gridColumnOfModel.value(modelColumn, -1);
     if (index >= 0 && newSize > 0 && !header->isSectionHidden(modelColumn)) {
         Column &column = m_columns[index];
-        if (newSize < column.spec.minimumWidth) {
-            header->resizeSection(modelColumn, column.spec.minimumWidth);
+        if (newSize < column.setup.minimumWidth) {
+            header->resizeSection(modelColumn, column.setup.minimumWidth);
             return;
         }
         if (!m_autoFit)
-            column.spec.width = newSize; // the user's width is kept when the layout is applied again
+            column.setup.width = newSize; // the user's width is kept when the layout is applied again
         QHeaderView *other = (source == m_view ? m_frozen : m_view)->horizontalHeader();
         if (other->sectionSize(modelColumn) != newSize) {
             const QScopedValueRollback applying(m_applying, true);
@@ -492,11 +492,11 @@ void DataGrid::setUniformRowHeight(int height)
 
 void DataGrid::createCells(Column &column)
 {
-    const QString title = titleOf(column.spec);
+    const QString title = titleOf(column.setup);
     QWidget *band = m_view->gridHeader()->band();
-    if (column.spec.filter == FilterCell::Text) {
+    if (column.setup.filter == FilterCell::Text) {
         column.filterCell = new QLineEdit(band);
-    } else if (column.spec.filter == FilterCell::List) {
+    } else if (column.setup.filter == FilterCell::List) {
         auto *combo = new QComboBox(band);
         combo->setEditable(true);
         combo->setInsertPolicy(QComboBox::NoInsert); // typed texts must not land in the owner's model
@@ -506,21 +506,21 @@ void DataGrid::createCells(Column &column)
         column.filterCell = combo;
     }
     if (column.filterCell) {
-        column.filterCell->setObjectName(QStringLiteral("filter_") + column.spec.field);
+        column.filterCell->setObjectName(QStringLiteral("filter_") + column.setup.field);
         column.filterCell->setAccessibleName(QStringLiteral("Фильтр: ") + title);
         column.filterCell->installEventFilter(this);
         column.filterCell->hide();
     }
 
-    auto *footer = new QLabel(m_footerScrollPart);
-    footer->setObjectName(QStringLiteral("footer_") + column.spec.field);
+    auto *footer = new QLabel(m_footerScrollingCells);
+    footer->setObjectName(QStringLiteral("footer_") + column.setup.field);
     footer->setAccessibleName(QStringLiteral("Итог: ") + title);
     footer->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     footer->setMargin(2);
-    footer->setAlignment(column.spec.footerAlignment);
-    footer->setWordWrap(column.spec.footerWordWrap);
-    if (column.spec.footer == Footer::StaticText)
-        footer->setText(column.spec.footerText);
+    footer->setAlignment(column.setup.footerAlignment);
+    footer->setWordWrap(column.setup.footerWordWrap);
+    if (column.setup.footer == Footer::StaticText)
+        footer->setText(column.setup.footerText);
     footer->hide();
     column.footerCell = footer;
 }
@@ -549,9 +549,9 @@ void DataGrid::placeCells()
             if (column.filterCell->parentWidget() != band)
                 column.filterCell->setParent(band);
         }
-        QWidget *part = column.frozen ? m_footerFrozenPart : m_footerScrollPart;
-        if (column.footerCell->parentWidget() != part)
-            column.footerCell->setParent(part);
+        QWidget *holder = column.frozen ? m_footerFrozenCells : m_footerScrollingCells;
+        if (column.footerCell->parentWidget() != holder)
+            column.footerCell->setParent(holder);
     }
 }
 
@@ -562,7 +562,7 @@ void DataGrid::updateBandHeights()
     for (const Column &column : std::as_const(m_columns)) {
         if (m_filterRowVisible && column.filterCell)
             filterHeight = std::max(filterHeight, column.filterCell->sizeHint().height());
-        footerWraps = footerWraps || (column.spec.visible && column.spec.footerWordWrap);
+        footerWraps = footerWraps || (column.setup.visible && column.setup.footerWordWrap);
     }
     for (GridView *view : views())
         view->gridHeader()->setBandHeight(filterHeight);
@@ -578,13 +578,13 @@ void DataGrid::layoutBands()
     const QRect viewport = m_view->viewport()->geometry();
     const int footerLeft = m_view->x() + viewport.x() - m_footer->x();
     const int footerHeight = m_footer->height();
-    m_footerFrozenPart->setGeometry(footerLeft, 0, frozen, footerHeight);
-    m_footerScrollPart->setGeometry(footerLeft + frozen, 0, std::max(0, viewport.width() - frozen),
+    m_footerFrozenCells->setGeometry(footerLeft, 0, frozen, footerHeight);
+    m_footerScrollingCells->setGeometry(footerLeft + frozen, 0, std::max(0, viewport.width() - frozen),
                                     footerHeight);
 
     const int filterHeight = m_view->gridHeader()->bandHeight();
     for (const Column &column : std::as_const(m_columns)) {
-        const bool shown = column.modelColumn >= 0 && column.spec.visible;
+        const bool shown = column.modelColumn >= 0 && column.setup.visible;
         const QHeaderView *header = (column.frozen ? m_frozen : m_view)->horizontalHeader();
         const int x = shown ? header->sectionViewportPosition(column.modelColumn) : 0;
         const int width = shown ? header->sectionSize(column.modelColumn) : 0;
@@ -592,7 +592,7 @@ void DataGrid::layoutBands()
             column.filterCell->setGeometry(x, 0, width, filterHeight);
             column.filterCell->setVisible(shown && filterHeight > 0);
         }
-        // The scrolling part starts where the frozen area ends.
+        // The scrolling cells start where the frozen area ends.
         column.footerCell->setGeometry(column.frozen ? x : x - frozen, 0, width, footerHeight);
         column.footerCell->setVisible(shown);
     }
@@ -698,16 +698,16 @@ void DataGrid::applyPalettes()
 void DataGrid::onTitleClicked(int modelColumn)
 {
     const int index = m_gridColumnOfModel.value(modelColumn, -1);
-    if (index < 0 || !m_columns[index].spec.sortable)
+    if (index < 0 || !m_columns[index].setup.sortable)
         return;
     Column &column = m_columns[index];
-    const Qt::SortOrder order = m_sortToggle.click(column.spec.field);
+    const Qt::SortOrder order = m_sortToggle.click(column.setup.field);
     // The owner orders its record set by one field, so only that title shows a marker.
     for (Column &other : m_columns)
         other.marker.reset();
     column.marker = order;
     updateTitles();
-    emit sortRequested(column.spec.field, order);
+    emit sortRequested(column.setup.field, order);
 }
 
 void DataGrid::updateTitles()
@@ -812,7 +812,7 @@ QMap<QString, QString> DataGrid::filterTexts() const
     for (const Column &column : m_columns) {
         const QString text = cellText(column.filterCell);
         if (!text.isEmpty())
-            texts.insert(column.spec.field, text);
+            texts.insert(column.setup.field, text);
     }
     return texts;
 }
@@ -840,7 +840,7 @@ int DataGrid::footerRowCount() const
 void DataGrid::setFooterValue(const QString &field, const QString &value)
 {
     Column *column = findColumn(field);
-    if (column && column->spec.footer == Footer::Sum)
+    if (column && column->setup.footer == Footer::Sum)
         column->footerCell->setText(value);
 }
 
@@ -911,7 +911,7 @@ void DataGrid::setCurrentRow(int row)
     if (column < 0 || m_view->isColumnHidden(column)) {
         column = 0;
         for (const Column &c : std::as_const(m_columns)) {
-            if (c.modelColumn >= 0 && c.spec.visible) {
+            if (c.modelColumn >= 0 && c.setup.visible) {
                 column = c.modelColumn;
                 break;
             }
@@ -967,7 +967,7 @@ bool DataGrid::findNext(const QString &text, Qt::CaseSensitivity sensitivity)
         return false;
     QList<int> columns;
     for (const Column &column : std::as_const(m_columns)) {
-        if (column.modelColumn >= 0 && column.spec.visible)
+        if (column.modelColumn >= 0 && column.setup.visible)
             columns << column.modelColumn;
     }
     const std::optional<int> row = GridLogic::findRow(

@@ -154,11 +154,11 @@ protected:
 private:
     struct Column
     {
-        ColumnSpec spec;
+        ColumnSpec setup;
         int modelColumn = -1; // -1: the model has no such field
         bool frozen = false;
         std::optional<Qt::SortOrder> marker;
-        // Owned through their Qt parents (the filter band of a header, a footer part).
+        // Owned through their Qt parents (the filter band of a header, a footer holder).
         QWidget *filterCell = nullptr; // a QLineEdit or an editable QComboBox
         QLabel *footerCell = nullptr;
         QObject *listWatch = nullptr;  // keeps a list cell's text across its model's updates
@@ -202,8 +202,8 @@ private:
     GridView *m_frozen;
     GridDelegate *m_delegate;
     QWidget *m_footer;
-    QWidget *m_footerFrozenPart;
-    QWidget *m_footerScrollPart;
+    QWidget *m_footerFrozenCells;
+    QWidget *m_footerScrollingCells;
     QScrollBar *m_hbar;
     GridFindDialog *m_findDialog = nullptr;
     QPointer<QMenu> m_contextMenu;

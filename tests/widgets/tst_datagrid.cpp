@@ -26,7 +26,7 @@
 
 namespace {
 
-using Spec = DataGrid::ColumnSpec;
+using Column = DataGrid::ColumnSpec;
 
 // Model column order differs from the grid's on purpose; ID is never shown.
 const QStringList modelFields = {"ID", "Name", "Kol", "Категория", "Cena"};
@@ -48,7 +48,7 @@ std::unique_ptr<QStandardItemModel> makeModel(int rows)
     return model;
 }
 
-QList<Spec> standardColumns()
+QList<Column> standardColumns()
 {
     return {
         {.field = "Name", .title = "Наименование", .width = 150, .filter = DataGrid::FilterCell::Text,
@@ -122,7 +122,7 @@ QPoint cellCentre(const QTableView *view, int row, int column)
 
 struct Fixture
 {
-    explicit Fixture(int rows = 40, QList<Spec> columns = standardColumns())
+    explicit Fixture(int rows = 40, QList<Column> columns = standardColumns())
         : model(makeModel(rows))
     {
         grid.setObjectName("DBGridEh1");
@@ -260,8 +260,8 @@ void TestDataGrid::columnByName()
 {
     QFETCH(QString, field);
     QFETCH(int, expected);
-    QList<Spec> columns = standardColumns();
-    columns << Spec{.field = "Ёмкость"} << Spec{.field = "ЁМКОСТЬ", .title = "Второй"};
+    QList<Column> columns = standardColumns();
+    columns << Column{.field = "Ёмкость"} << Column{.field = "ЁМКОСТЬ", .title = "Второй"};
     Fixture f(5, columns);
     QCOMPARE(f.grid.columnByName(field).value_or(-1), expected);
 }
@@ -284,7 +284,12 @@ void TestDataGrid::columnsFollowTheLayout()
 
     f.grid.setColumnVisible("Kol", true);
     QCOMPARE(shownColumns(view), gridOrder);
-    QVERIFY(view->editTriggers() == QAbstractItemView::NoEditTriggers);
+
+    // Cells are read-only: neither a double click nor F2 opens an editor.
+    const QPoint cell = cellCentre(view, 1, modelColumn("Name"));
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell);
+    QTest::keyClick(view, Qt::Key_F2);
+    QVERIFY(!view->viewport()->findChild<QLineEdit *>());
 
     // The filter row takes room under the titles only while it is shown.
     auto *filterCell = f.grid.findChild<QLineEdit *>("filter_Name");
@@ -362,7 +367,9 @@ void TestDataGrid::titleClicksAskForSortOrders()
     clickTitle(f.grid, "Kol"); // not sortable
     QVERIFY(asked.isEmpty());
     QVERIFY(!f.grid.sortMarker("Kol"));
-    QVERIFY(!f.grid.tableView()->isSortingEnabled());
+    // The grid only asks: the rows are still in the model's order.
+    for (const int row : {0, 2, 9})
+        QCOMPARE(f.model->index(row, modelColumn("Name")).data().toString(), QStringLiteral("Товар %1").arg(row));
 }
 
 void TestDataGrid::filterCellsApply_data()
@@ -437,7 +444,7 @@ void TestDataGrid::footer_data()
 void TestDataGrid::footer()
 {
     QFETCH(int, rows);
-    QList<Spec> columns = standardColumns();
+    QList<Column> columns = standardColumns();
     columns[3].footer = DataGrid::Footer::StaticText;
     columns[3].footerText = "Длинный текст в итоговой строке";
     columns[3].footerWordWrap = true;
@@ -491,7 +498,7 @@ void TestDataGrid::frozenColumns()
     QFETCH(bool, hideFirst);
     QFETCH(QStringList, frozenFields);
 
-    QList<Spec> columns = standardColumns();
+    QList<Column> columns = standardColumns();
     columns[3].width = 200;
     Fixture f(40, columns);
     f.grid.resize(400, 300); // narrower than the columns, so the grid scrolls sideways
@@ -559,7 +566,7 @@ void TestDataGrid::autoFit_data()
 void TestDataGrid::autoFit()
 {
     QFETCH(bool, autoFit);
-    QList<Spec> columns = standardColumns();
+    QList<Column> columns = standardColumns();
     columns[3].width = 20; // under its minimum of 60
     Fixture f(40, columns);
     f.grid.setAutoFitWidths(autoFit);
@@ -659,7 +666,7 @@ void TestDataGrid::tooltipOnlyWhenNarrow()
     QFETCH(int, width);
     QFETCH(bool, shown);
 
-    QList<Spec> columns = standardColumns();
+    QList<Column> columns = standardColumns();
     columns[0].tooltipWhenNarrow = true;
     columns[0].minimumWidth = 20;
     columns[1].minimumWidth = 20;
