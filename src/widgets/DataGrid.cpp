@@ -20,13 +20,14 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <utility>
 
 namespace {
 
-QString titleOf(const DataGrid::ColumnSpec &spec)
+QString titleOf(const DataGrid::ColumnSpec &setup)
 {
-    return spec.title.isEmpty() ? spec.field : spec.title;
+    return setup.title.isEmpty() ? setup.field : setup.title;
 }
 
 QString cellText(const QWidget *cell)
@@ -62,8 +63,8 @@ DataGrid::DataGrid(QWidget *parent)
     , m_frozen(new GridView(m_view))
     , m_delegate(new GridDelegate(this))
     , m_footer(new QWidget(this))
-    , m_footerFrozenPart(new QWidget(m_footer))
-    , m_footerScrollPart(new QWidget(m_footer))
+    , m_footerFrozenCells(new QWidget(m_footer))
+    , m_footerScrollingCells(new QWidget(m_footer))
     , m_hbar(new QScrollBar(Qt::Horizontal, this))
 {
     setFrameShape(QFrame::StyledPanel);
@@ -88,8 +89,8 @@ DataGrid::DataGrid(QWidget *parent)
     m_footer->setObjectName(QStringLiteral("footer"));
     m_footer->setAutoFillBackground(true);
     m_footer->hide();
-    m_footerFrozenPart->setObjectName(QStringLiteral("footerFrozenPart"));
-    m_footerScrollPart->setObjectName(QStringLiteral("footerScrollPart"));
+    m_footerFrozenCells->setObjectName(QStringLiteral("footerFrozenCells"));
+    m_footerScrollingCells->setObjectName(QStringLiteral("footerScrollingCells"));
 
     m_hbar->setObjectName(QStringLiteral("horizontalScrollBar"));
     m_hbar->setFocusPolicy(Qt::NoFocus);
@@ -107,31 +108,19 @@ DataGrid::DataGrid(QWidget *parent)
         const Column *column = columnOfModel(logical);
         if (!column)
             return std::nullopt;
-        return GridHeader::SectionLook{titleOf(column->spec), column->marker};
+        return GridHeader::SectionLook{titleOf(column->setup), column->marker};
     };
     for (GridView *view : views()) {
         GridHeader *header = view->gridHeader();
         header->setLookProvider(look);
         header->setMinimumSectionSize(8); // each column's own minimum is kept in onSectionResized
         header->band()->setAccessibleName(QStringLiteral("Строка фильтра"));
-        connect(header, &QHeaderView::sectionClicked, this, [this](int logical) {
-            const int index = m_gridColumnOfModel.value(logical, -1);
-            if (index < 0 || !m_columns[index].spec.sortable)
-                return;
-            Column &column = m_columns[index];
-            const Qt::SortOrder order = m_sortToggle.click(column.spec.field);
-            for (Column &other : m_columns)
-                other.marker.reset();
-            column.marker = order;
-            for (GridView *v : views())
-                v->horizontalHeader()->viewport()->update();
-            emit sortRequested(column.spec.field, order);
-        });
+        connect(header, &QHeaderView::sectionClicked, this, &DataGrid::onTitleClicked);
         connect(header, &QHeaderView::sectionResized, this,
                 [this, view](int logical, int, int newSize) { onSectionResized(view, logical, newSize); });
         connect(view, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
             if (const Column *column = columnOfModel(index.column()))
-                emit cellClicked(index.row(), column->spec.field);
+                emit cellClicked(index.row(), column->setup.field);
         });
         connect(view, &GridView::contextMenuWanted, this, [this](const QPoint &globalPos) {
             if (m_contextMenu)
@@ -155,6 +144,8 @@ DataGrid::DataGrid(QWidget *parent)
             &QScrollBar::setValue);
     connect(m_frozen->verticalScrollBar(), &QScrollBar::valueChanged, m_view->verticalScrollBar(),
             &QScrollBar::setValue);
+    connect(m_frozen->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+            [this] { m_frozen->verticalScrollBar()->setValue(m_view->verticalScrollBar()->value()); });
     connect(m_frozen, &QAbstractItemView::pressed, this, [this] { m_view->setFocus(); });
 
     // While the user drags a row border only that row follows (cheap); on release every row
@@ -174,13 +165,26 @@ DataGrid::DataGrid(QWidget *parent)
     find->setContext(Qt::WidgetWithChildrenShortcut);
     connect(find, &QShortcut::activated, this, &DataGrid::showFindDialog);
 
-    setUniformRowHeight(fontMetrics().height() + 6);
+    setUniformRowHeight(defaultRowHeight());
     applyPalettes();
     updateAccessibleNames();
     setModel(nullptr);
 }
 
-DataGrid::~DataGrid() = default;
+DataGrid::~DataGrid()
+{
+    // QWidget's destructor hides and deletes the children after this one has run; none of their
+    // signals may reach the grid's members by then.
+    for (QObject *child : findChildren<QObject *>())
+        disconnect(child, nullptr, this, nullptr);
+    for (const QMetaObject::Connection &connection : std::as_const(m_modelConnections))
+        disconnect(connection);
+}
+
+int DataGrid::defaultRowHeight() const
+{
+    return fontMetrics().height() + 6; // a compact line with a little air, as in list-like grids
+}
 
 QList<GridView *> DataGrid::views() const
 {
@@ -200,18 +204,24 @@ void DataGrid::setModel(QAbstractItemModel *model)
         disconnect(connection);
     m_modelConnections.clear();
 
-    // Views never delete replaced selection models; the grid owns the shared one.
-    QItemSelectionModel *oldSelection = m_view->selectionModel();
+    // Views never delete the selection models they replace; the grid owns the shared one.
+    const QItemSelectionModel *const oldShared = m_view->selectionModel();
+    std::set<QItemSelectionModel *> replaced = {m_view->selectionModel(), m_frozen->selectionModel()};
     m_model = model;
     m_view->setModel(model);
     m_frozen->setModel(model);
-    QItemSelectionModel *frozenOwn = m_frozen->selectionModel();
-    m_frozen->setSelectionModel(m_view->selectionModel());
-    delete frozenOwn;
-    delete oldSelection;
+    replaced.insert(m_frozen->selectionModel());
+    QItemSelectionModel *shared = m_view->selectionModel();
+    m_frozen->setSelectionModel(shared);
+    replaced.erase(shared);
+    for (QItemSelectionModel *selection : replaced)
+        delete selection;
 
-    connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &current) { emit currentRowChanged(current.isValid() ? current.row() : -1); });
+    if (shared != oldShared) {
+        connect(shared, &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
+            emit currentRowChanged(current.isValid() ? current.row() : -1);
+        });
+    }
     connectModel();
     mapColumns();
     applyLayout();
@@ -241,6 +251,7 @@ void DataGrid::connectModel()
         connect(m_model, &QAbstractItemModel::columnsMoved, this, remap),
         connect(m_model, &QAbstractItemModel::modelReset, this, remap),
         connect(m_model, &QAbstractItemModel::layoutChanged, this, remap),
+        connect(m_model, &QObject::destroyed, this, remap), // m_model is already null here
     };
 }
 
@@ -259,12 +270,12 @@ void DataGrid::mapColumns()
     for (int index = 0; index < m_columns.size(); ++index) {
         Column &column = m_columns[index];
         column.modelColumn = -1;
-        const std::optional<int> modelColumn = GridLogic::indexOfField(fields, column.spec.field);
+        const std::optional<int> modelColumn = GridLogic::indexOfField(fields, column.setup.field);
         if (!modelColumn || m_gridColumnOfModel[*modelColumn] >= 0)
             continue; // not in the model, or the field is already shown by an earlier column
         column.modelColumn = *modelColumn;
         m_gridColumnOfModel[*modelColumn] = index;
-        looks[*modelColumn] = {column.spec.field, column.spec.valueAlignment, column.spec.tooltipWhenNarrow};
+        looks[*modelColumn] = {column.setup.field, column.setup.valueAlignment, column.setup.tooltipWhenNarrow};
     }
     m_delegate->setColumnLooks(std::move(looks));
 }
@@ -293,9 +304,9 @@ void DataGrid::setColumns(const QList<ColumnSpec> &columns)
         destroyCells(column);
     m_columns.clear();
     m_sortToggle.reset();
-    for (const ColumnSpec &spec : columns) {
+    for (const ColumnSpec &setup : columns) {
         Column column;
-        column.spec = spec;
+        column.setup = setup;
         createCells(column);
         m_columns << column;
     }
@@ -311,7 +322,7 @@ int DataGrid::columnCount() const
 
 const DataGrid::ColumnSpec &DataGrid::columnSpec(int column) const
 {
-    return m_columns.at(column).spec;
+    return m_columns.at(column).setup;
 }
 
 std::optional<int> DataGrid::columnByName(const QString &field) const
@@ -319,29 +330,29 @@ std::optional<int> DataGrid::columnByName(const QString &field) const
     QStringList fields;
     fields.reserve(m_columns.size());
     for (const Column &column : m_columns)
-        fields << column.spec.field;
+        fields << column.setup.field;
     return GridLogic::indexOfField(fields, field);
 }
 
 void DataGrid::setColumnVisible(const QString &field, bool visible)
 {
     Column *column = findColumn(field);
-    if (!column || column->spec.visible == visible)
+    if (!column || column->setup.visible == visible)
         return;
-    column->spec.visible = visible;
+    column->setup.visible = visible;
     applyLayout();
 }
 
 bool DataGrid::isColumnVisible(const QString &field) const
 {
     const Column *column = findColumn(field);
-    return column && column->spec.visible;
+    return column && column->setup.visible;
 }
 
 void DataGrid::setColumnWidth(const QString &field, int width)
 {
     if (Column *column = findColumn(field)) {
-        column->spec.width = width;
+        column->setup.width = width;
         applyLayout();
     }
 }
@@ -362,7 +373,7 @@ void DataGrid::applyLayout()
         const QScopedValueRollback applying(m_applying, true);
         int frozenLeft = m_frozenCount;
         for (Column &column : m_columns) {
-            column.frozen = frozenLeft > 0 && column.modelColumn >= 0 && column.spec.visible;
+            column.frozen = frozenLeft > 0 && column.modelColumn >= 0 && column.setup.visible;
             if (column.frozen)
                 --frozenLeft;
         }
@@ -374,8 +385,8 @@ void DataGrid::applyLayout()
             if (m_autoFit)
                 continue;
             for (const Column &column : std::as_const(m_columns)) {
-                if (column.modelColumn >= 0 && header->sectionSize(column.modelColumn) != setWidthOf(column))
-                    header->resizeSection(column.modelColumn, setWidthOf(column));
+                if (column.modelColumn >= 0 && header->sectionSize(column.modelColumn) != givenWidth(column))
+                    header->resizeSection(column.modelColumn, givenWidth(column));
             }
         }
     }
@@ -402,16 +413,16 @@ void DataGrid::arrangeSections(GridView *view, bool frozenOnly)
     }
     for (int logical = 0; logical < header->count(); ++logical) {
         const Column *column = columnOfModel(logical);
-        const bool shown = column && column->spec.visible && (!frozenOnly || column->frozen);
+        const bool shown = column && column->setup.visible && (!frozenOnly || column->frozen);
         header->setSectionHidden(logical, !shown);
     }
 }
 
-int DataGrid::setWidthOf(const Column &column) const
+int DataGrid::givenWidth(const Column &column) const
 {
-    const int width = column.spec.width > 0 ? column.spec.width
+    const int width = column.setup.width > 0 ? column.setup.width
                                             : m_view->horizontalHeader()->defaultSectionSize();
-    return std::max(width, column.spec.minimumWidth);
+    return std::max(width, column.setup.minimumWidth);
 }
 
 void DataGrid::fitWidths()
@@ -422,11 +433,11 @@ void DataGrid::fitWidths()
     QList<int> wanted;
     QList<int> minimums;
     for (const Column &column : std::as_const(m_columns)) {
-        if (column.modelColumn < 0 || !column.spec.visible)
+        if (column.modelColumn < 0 || !column.setup.visible)
             continue;
         modelColumns << column.modelColumn;
-        wanted << setWidthOf(column);
-        minimums << column.spec.minimumWidth;
+        wanted << givenWidth(column);
+        minimums << column.setup.minimumWidth;
     }
     const QList<int> widths = GridLogic::fitWidths(wanted, minimums, m_view->viewport()->width());
     {
@@ -451,12 +462,12 @@ void DataGrid::onSectionResized(GridView *source, int modelColumn, int newSize)
     const int index = m_gridColumnOfModel.value(modelColumn, -1);
     if (index >= 0 && newSize > 0 && !header->isSectionHidden(modelColumn)) {
         Column &column = m_columns[index];
-        if (newSize < column.spec.minimumWidth) {
-            header->resizeSection(modelColumn, column.spec.minimumWidth);
+        if (newSize < column.setup.minimumWidth) {
+            header->resizeSection(modelColumn, column.setup.minimumWidth);
             return;
         }
         if (!m_autoFit)
-            column.spec.width = newSize; // the user's width is kept when the layout is applied again
+            column.setup.width = newSize; // the user's width is kept when the layout is applied again
         QHeaderView *other = (source == m_view ? m_frozen : m_view)->horizontalHeader();
         if (other->sectionSize(modelColumn) != newSize) {
             const QScopedValueRollback applying(m_applying, true);
@@ -481,11 +492,11 @@ void DataGrid::setUniformRowHeight(int height)
 
 void DataGrid::createCells(Column &column)
 {
-    const QString title = titleOf(column.spec);
+    const QString title = titleOf(column.setup);
     QWidget *band = m_view->gridHeader()->band();
-    if (column.spec.filter == FilterCell::Text) {
+    if (column.setup.filter == FilterCell::Text) {
         column.filterCell = new QLineEdit(band);
-    } else if (column.spec.filter == FilterCell::List) {
+    } else if (column.setup.filter == FilterCell::List) {
         auto *combo = new QComboBox(band);
         combo->setEditable(true);
         combo->setInsertPolicy(QComboBox::NoInsert); // typed texts must not land in the owner's model
@@ -495,21 +506,21 @@ void DataGrid::createCells(Column &column)
         column.filterCell = combo;
     }
     if (column.filterCell) {
-        column.filterCell->setObjectName(QStringLiteral("filter_") + column.spec.field);
+        column.filterCell->setObjectName(QStringLiteral("filter_") + column.setup.field);
         column.filterCell->setAccessibleName(QStringLiteral("Фильтр: ") + title);
         column.filterCell->installEventFilter(this);
         column.filterCell->hide();
     }
 
-    auto *footer = new QLabel(m_footerScrollPart);
-    footer->setObjectName(QStringLiteral("footer_") + column.spec.field);
+    auto *footer = new QLabel(m_footerScrollingCells);
+    footer->setObjectName(QStringLiteral("footer_") + column.setup.field);
     footer->setAccessibleName(QStringLiteral("Итог: ") + title);
     footer->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     footer->setMargin(2);
-    footer->setAlignment(column.spec.footerAlignment);
-    footer->setWordWrap(column.spec.footerWordWrap);
-    if (column.spec.footer == Footer::StaticText)
-        footer->setText(column.spec.footerText);
+    footer->setAlignment(column.setup.footerAlignment);
+    footer->setWordWrap(column.setup.footerWordWrap);
+    if (column.setup.footer == Footer::StaticText)
+        footer->setText(column.setup.footerText);
     footer->hide();
     column.footerCell = footer;
 }
@@ -538,9 +549,9 @@ void DataGrid::placeCells()
             if (column.filterCell->parentWidget() != band)
                 column.filterCell->setParent(band);
         }
-        QWidget *part = column.frozen ? m_footerFrozenPart : m_footerScrollPart;
-        if (column.footerCell->parentWidget() != part)
-            column.footerCell->setParent(part);
+        QWidget *holder = column.frozen ? m_footerFrozenCells : m_footerScrollingCells;
+        if (column.footerCell->parentWidget() != holder)
+            column.footerCell->setParent(holder);
     }
 }
 
@@ -551,7 +562,7 @@ void DataGrid::updateBandHeights()
     for (const Column &column : std::as_const(m_columns)) {
         if (m_filterRowVisible && column.filterCell)
             filterHeight = std::max(filterHeight, column.filterCell->sizeHint().height());
-        footerWraps = footerWraps || (column.spec.visible && column.spec.footerWordWrap);
+        footerWraps = footerWraps || (column.setup.visible && column.setup.footerWordWrap);
     }
     for (GridView *view : views())
         view->gridHeader()->setBandHeight(filterHeight);
@@ -567,13 +578,13 @@ void DataGrid::layoutBands()
     const QRect viewport = m_view->viewport()->geometry();
     const int footerLeft = m_view->x() + viewport.x() - m_footer->x();
     const int footerHeight = m_footer->height();
-    m_footerFrozenPart->setGeometry(footerLeft, 0, frozen, footerHeight);
-    m_footerScrollPart->setGeometry(footerLeft + frozen, 0, std::max(0, viewport.width() - frozen),
+    m_footerFrozenCells->setGeometry(footerLeft, 0, frozen, footerHeight);
+    m_footerScrollingCells->setGeometry(footerLeft + frozen, 0, std::max(0, viewport.width() - frozen),
                                     footerHeight);
 
     const int filterHeight = m_view->gridHeader()->bandHeight();
     for (const Column &column : std::as_const(m_columns)) {
-        const bool shown = column.modelColumn >= 0 && column.spec.visible;
+        const bool shown = column.modelColumn >= 0 && column.setup.visible;
         const QHeaderView *header = (column.frozen ? m_frozen : m_view)->horizontalHeader();
         const int x = shown ? header->sectionViewportPosition(column.modelColumn) : 0;
         const int width = shown ? header->sectionSize(column.modelColumn) : 0;
@@ -581,7 +592,7 @@ void DataGrid::layoutBands()
             column.filterCell->setGeometry(x, 0, width, filterHeight);
             column.filterCell->setVisible(shown && filterHeight > 0);
         }
-        // The scrolling part starts where the frozen area ends.
+        // The scrolling cells start where the frozen area ends.
         column.footerCell->setGeometry(column.frozen ? x : x - frozen, 0, width, footerHeight);
         column.footerCell->setVisible(shown);
     }
@@ -656,10 +667,11 @@ void DataGrid::updateAccessibleNames()
 void DataGrid::applyPalettes()
 {
     for (GridView *view : views()) {
-        // The selected row keeps its colour when the grid loses focus.
+        // The selected row keeps its colour when the grid loses focus. The colours come from the
+        // grid's own palette: on a palette change the grid hears of it before its children.
         QPalette palette = view->palette();
         for (const QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
-            palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
+            palette.setColor(QPalette::Inactive, role, this->palette().color(QPalette::Active, role));
         view->setPalette(palette);
 
         if (m_cellsColor.isValid()) {
@@ -683,12 +695,32 @@ void DataGrid::applyPalettes()
 
 // ---- title row ----
 
+void DataGrid::onTitleClicked(int modelColumn)
+{
+    const int index = m_gridColumnOfModel.value(modelColumn, -1);
+    if (index < 0 || !m_columns[index].setup.sortable)
+        return;
+    Column &column = m_columns[index];
+    const Qt::SortOrder order = m_sortToggle.click(column.setup.field);
+    // The owner orders its record set by one field, so only that title shows a marker.
+    for (Column &other : m_columns)
+        other.marker.reset();
+    column.marker = order;
+    updateTitles();
+    emit sortRequested(column.setup.field, order);
+}
+
+void DataGrid::updateTitles()
+{
+    for (GridView *view : views())
+        view->horizontalHeader()->viewport()->update();
+}
+
 void DataGrid::setSortMarker(const QString &field, Qt::SortOrder order)
 {
     if (Column *column = findColumn(field)) {
         column->marker = order;
-        for (GridView *view : views())
-            view->horizontalHeader()->viewport()->update();
+        updateTitles();
     }
 }
 
@@ -696,8 +728,7 @@ void DataGrid::clearSortMarker(const QString &field)
 {
     if (Column *column = findColumn(field)) {
         column->marker.reset();
-        for (GridView *view : views())
-            view->horizontalHeader()->viewport()->update();
+        updateTitles();
     }
 }
 
@@ -705,8 +736,7 @@ void DataGrid::clearSortMarkers()
 {
     for (Column &column : m_columns)
         column.marker.reset();
-    for (GridView *view : views())
-        view->horizontalHeader()->viewport()->update();
+    updateTitles();
 }
 
 std::optional<Qt::SortOrder> DataGrid::sortMarker(const QString &field) const
@@ -782,7 +812,7 @@ QMap<QString, QString> DataGrid::filterTexts() const
     for (const Column &column : m_columns) {
         const QString text = cellText(column.filterCell);
         if (!text.isEmpty())
-            texts.insert(column.spec.field, text);
+            texts.insert(column.setup.field, text);
     }
     return texts;
 }
@@ -810,7 +840,7 @@ int DataGrid::footerRowCount() const
 void DataGrid::setFooterValue(const QString &field, const QString &value)
 {
     Column *column = findColumn(field);
-    if (column && column->spec.footer == Footer::Sum)
+    if (column && column->setup.footer == Footer::Sum)
         column->footerCell->setText(value);
 }
 
@@ -881,7 +911,7 @@ void DataGrid::setCurrentRow(int row)
     if (column < 0 || m_view->isColumnHidden(column)) {
         column = 0;
         for (const Column &c : std::as_const(m_columns)) {
-            if (c.modelColumn >= 0 && c.spec.visible) {
+            if (c.modelColumn >= 0 && c.setup.visible) {
                 column = c.modelColumn;
                 break;
             }
@@ -937,7 +967,7 @@ bool DataGrid::findNext(const QString &text, Qt::CaseSensitivity sensitivity)
         return false;
     QList<int> columns;
     for (const Column &column : std::as_const(m_columns)) {
-        if (column.modelColumn >= 0 && column.spec.visible)
+        if (column.modelColumn >= 0 && column.setup.visible)
             columns << column.modelColumn;
     }
     const std::optional<int> row = GridLogic::findRow(
@@ -976,7 +1006,7 @@ void DataGrid::changeEvent(QEvent *event)
     if (event->type() == QEvent::PaletteChange) {
         applyPalettes();
     } else if (event->type() == QEvent::FontChange) {
-        setUniformRowHeight(fontMetrics().height() + 6);
+        setUniformRowHeight(defaultRowHeight());
         updateBandHeights();
         layoutBands();
     }

@@ -154,12 +154,11 @@ protected:
 private:
     struct Column
     {
-        ColumnSpec spec;
+        ColumnSpec setup;
         int modelColumn = -1; // -1: the model has no such field
         bool frozen = false;
         std::optional<Qt::SortOrder> marker;
-        QString footerValue;
-        // Owned through their Qt parents (the filter band of a header, a footer part).
+        // Owned through their Qt parents (the filter band of a header, a footer holder).
         QWidget *filterCell = nullptr; // a QLineEdit or an editable QComboBox
         QLabel *footerCell = nullptr;
         QObject *listWatch = nullptr;  // keeps a list cell's text across its model's updates
@@ -175,9 +174,12 @@ private:
     void applyLayout();
     void arrangeSections(GridView *view, bool frozenOnly);
     void fitWidths();
-    int setWidthOf(const Column &column) const;
+    int givenWidth(const Column &column) const;
     void onSectionResized(GridView *source, int modelColumn, int newSize);
     void setUniformRowHeight(int height);
+    int defaultRowHeight() const;
+    void onTitleClicked(int modelColumn);
+    void updateTitles();
 
     void createCells(Column &column);
     void destroyCells(Column &column);
@@ -200,8 +202,8 @@ private:
     GridView *m_frozen;
     GridDelegate *m_delegate;
     QWidget *m_footer;
-    QWidget *m_footerFrozenPart;
-    QWidget *m_footerScrollPart;
+    QWidget *m_footerFrozenCells;
+    QWidget *m_footerScrollingCells;
     QScrollBar *m_hbar;
     GridFindDialog *m_findDialog = nullptr;
     QPointer<QMenu> m_contextMenu;

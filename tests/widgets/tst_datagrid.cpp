@@ -26,7 +26,7 @@
 
 namespace {
 
-using Spec = DataGrid::ColumnSpec;
+using Column = DataGrid::ColumnSpec;
 
 // Model column order differs from the grid's on purpose; ID is never shown.
 const QStringList modelFields = {"ID", "Name", "Kol", "Категория", "Cena"};
@@ -48,7 +48,7 @@ std::unique_ptr<QStandardItemModel> makeModel(int rows)
     return model;
 }
 
-QList<Spec> standardColumns()
+QList<Column> standardColumns()
 {
     return {
         {.field = "Name", .title = "Наименование", .width = 150, .filter = DataGrid::FilterCell::Text,
@@ -122,7 +122,7 @@ QPoint cellCentre(const QTableView *view, int row, int column)
 
 struct Fixture
 {
-    explicit Fixture(int rows = 40, QList<Spec> columns = standardColumns())
+    explicit Fixture(int rows = 40, QList<Column> columns = standardColumns())
         : model(makeModel(rows))
     {
         grid.setObjectName("DBGridEh1");
@@ -215,6 +215,7 @@ private slots:
     void columnByName_data();
     void columnByName();
     void columnsFollowTheLayout();
+    void modelCanBeReplaced();
     void titleClicksAskForSortOrders();
     void filterCellsApply_data();
     void filterCellsApply();
@@ -259,8 +260,8 @@ void TestDataGrid::columnByName()
 {
     QFETCH(QString, field);
     QFETCH(int, expected);
-    QList<Spec> columns = standardColumns();
-    columns << Spec{.field = "Ёмкость"} << Spec{.field = "ЁМКОСТЬ", .title = "Второй"};
+    QList<Column> columns = standardColumns();
+    columns << Column{.field = "Ёмкость"} << Column{.field = "ЁМКОСТЬ", .title = "Второй"};
     Fixture f(5, columns);
     QCOMPARE(f.grid.columnByName(field).value_or(-1), expected);
 }
@@ -283,7 +284,62 @@ void TestDataGrid::columnsFollowTheLayout()
 
     f.grid.setColumnVisible("Kol", true);
     QCOMPARE(shownColumns(view), gridOrder);
-    QVERIFY(view->editTriggers() == QAbstractItemView::NoEditTriggers);
+
+    // Cells are read-only: neither a double click nor F2 opens an editor.
+    const QPoint cell = cellCentre(view, 1, modelColumn("Name"));
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell);
+    QTest::keyClick(view, Qt::Key_F2);
+    QVERIFY(!view->viewport()->findChild<QLineEdit *>());
+
+    // The filter row takes room under the titles only while it is shown.
+    auto *filterCell = f.grid.findChild<QLineEdit *>("filter_Name");
+    const int withFilters = titles(f.grid)->height();
+    const int filterHeight = filterCell->height();
+    QVERIFY(filterCell->isVisible());
+    f.grid.setFilterRowVisible(false);
+    settle();
+    QVERIFY(!filterCell->isVisible());
+    QCOMPARE(titles(f.grid)->height(), withFilters - filterHeight);
+    f.grid.setFilterRowVisible(true);
+    settle();
+    QVERIFY(filterCell->isVisible());
+    QCOMPARE(titles(f.grid)->height(), withFilters);
+}
+
+void TestDataGrid::modelCanBeReplaced()
+{
+    Fixture f;
+    QVERIFY(f.show());
+    QSignalSpy rows(&f.grid, &DataGrid::currentRowChanged);
+
+    // Another model with the fields in another order and spelled in capitals.
+    QStandardItemModel other(3, 3);
+    const QStringList fields = {"CENA", "NAME", "KOL"};
+    for (int column = 0; column < fields.size(); ++column)
+        other.setHeaderData(column, Qt::Horizontal, fields[column], GridRoles::FieldNameRole);
+    f.grid.setModel(&other);
+    f.grid.setModel(&other); // again: nothing changes
+    settle();
+    QTableView *view = f.grid.tableView();
+    QCOMPARE(shownColumns(view), (QList<int>{1, 2, 0})); // Name, Kol, Cena; no Категория here
+    QCOMPARE(frozenView(f.grid)->selectionModel(), view->selectionModel());
+
+    f.grid.setCurrentRow(2);
+    QCOMPARE(rows.takeLast(), QVariantList{2});
+    f.grid.setModel(nullptr);
+    QCOMPARE(f.grid.currentRow(), -1);
+    f.grid.setModel(f.model.get());
+    QCOMPARE(shownColumns(view).size(), 4);
+
+    // The owner may delete its model while the grid still shows it.
+    f.grid.setCurrentRow(1);
+    f.model.reset();
+    settle();
+    QVERIFY(!f.grid.model());
+    QCOMPARE(f.grid.currentRow(), -1);
+    f.grid.setColumns(standardColumns());
+    f.grid.setCurrentRow(0);
+    QVERIFY(!f.grid.findNext("Товар", Qt::CaseInsensitive));
 }
 
 void TestDataGrid::titleClicksAskForSortOrders()
@@ -311,7 +367,9 @@ void TestDataGrid::titleClicksAskForSortOrders()
     clickTitle(f.grid, "Kol"); // not sortable
     QVERIFY(asked.isEmpty());
     QVERIFY(!f.grid.sortMarker("Kol"));
-    QVERIFY(!f.grid.tableView()->isSortingEnabled());
+    // The grid only asks: the rows are still in the model's order.
+    for (const int row : {0, 2, 9})
+        QCOMPARE(f.model->index(row, modelColumn("Name")).data().toString(), QStringLiteral("Товар %1").arg(row));
 }
 
 void TestDataGrid::filterCellsApply_data()
@@ -336,6 +394,7 @@ void TestDataGrid::filterCellsApply()
     f.grid.setFilterListModel("Категория", &values, 0);
     f.grid.setFilterText("Cena", "ignored"); // a column without a filter cell has no text
     QVERIFY(f.show());
+    f.grid.setCurrentRow(0);
     QSignalSpy applied(&f.grid, &DataGrid::filterApplied);
     QSignalSpy activated(f.grid.tableView(), &QAbstractItemView::activated);
 
@@ -385,7 +444,7 @@ void TestDataGrid::footer_data()
 void TestDataGrid::footer()
 {
     QFETCH(int, rows);
-    QList<Spec> columns = standardColumns();
+    QList<Column> columns = standardColumns();
     columns[3].footer = DataGrid::Footer::StaticText;
     columns[3].footerText = "Длинный текст в итоговой строке";
     columns[3].footerWordWrap = true;
@@ -439,7 +498,7 @@ void TestDataGrid::frozenColumns()
     QFETCH(bool, hideFirst);
     QFETCH(QStringList, frozenFields);
 
-    QList<Spec> columns = standardColumns();
+    QList<Column> columns = standardColumns();
     columns[3].width = 200;
     Fixture f(40, columns);
     f.grid.resize(400, 300); // narrower than the columns, so the grid scrolls sideways
@@ -507,7 +566,7 @@ void TestDataGrid::autoFit_data()
 void TestDataGrid::autoFit()
 {
     QFETCH(bool, autoFit);
-    QList<Spec> columns = standardColumns();
+    QList<Column> columns = standardColumns();
     columns[3].width = 20; // under its minimum of 60
     Fixture f(40, columns);
     f.grid.setAutoFitWidths(autoFit);
@@ -565,6 +624,8 @@ void TestDataGrid::backgroundHookColoursCells()
     Fixture f;
     const QColor even(250, 240, 200);
     const QColor odd(200, 230, 250);
+    const QColor cells(255, 255, 225);
+    f.grid.setCellsColor(cells);
     QStringList askedFields;
     f.grid.setCellBackgroundHook([&](int row, const QString &field) -> std::optional<QColor> {
         askedFields << field;
@@ -575,16 +636,16 @@ void TestDataGrid::backgroundHookColoursCells()
     QVERIFY(f.show());
 
     QTableView *view = f.grid.tableView();
-    const QImage cells = view->viewport()->grab().toImage();
+    const QImage image = view->viewport()->grab().toImage();
     const auto pixelAt = [&](int row, const QString &field) {
         const QRect rect = view->visualRect(f.model->index(row, modelColumn(field)));
         // Just inside the right edge, clear of the text and the grid line.
-        return cells.pixelColor(rect.right() - 3, rect.center().y());
+        return image.pixelColor(rect.right() - 3, rect.center().y());
     };
     QCOMPARE(pixelAt(0, "Name"), even);
     QCOMPARE(pixelAt(1, "Name"), odd);
     QCOMPARE(pixelAt(2, "Cena"), even);
-    QCOMPARE(pixelAt(1, "Kol"), view->viewport()->palette().color(QPalette::Base));
+    QCOMPARE(pixelAt(1, "Kol"), cells); // no colour from the hook: the cells' colour
     QVERIFY(!askedFields.contains("ID"));
 }
 
@@ -605,7 +666,7 @@ void TestDataGrid::tooltipOnlyWhenNarrow()
     QFETCH(int, width);
     QFETCH(bool, shown);
 
-    QList<Spec> columns = standardColumns();
+    QList<Column> columns = standardColumns();
     columns[0].tooltipWhenNarrow = true;
     columns[0].minimumWidth = 20;
     columns[1].minimumWidth = 20;
@@ -721,6 +782,15 @@ void TestDataGrid::selectionStaysHighlightedWithoutFocus()
     Fixture f;
     QVERIFY(f.show());
     f.grid.setCurrentRow(2);
+
+    // A platform whose inactive selection is grey, as on Windows; Fusion's own palette has none.
+    const QPalette saved = QApplication::palette();
+    QPalette platform = saved;
+    const QColor active(0, 90, 200);
+    platform.setColor(QPalette::Active, QPalette::Highlight, active);
+    platform.setColor(QPalette::Inactive, QPalette::Highlight, QColor(200, 200, 200));
+    QApplication::setPalette(platform);
+
     QWidget elsewhere; // another window takes the focus
     elsewhere.show();
     elsewhere.activateWindow();
@@ -731,8 +801,9 @@ void TestDataGrid::selectionStaysHighlightedWithoutFocus()
 
     const QImage cells = view->viewport()->grab().toImage();
     const QRect rect = view->visualRect(f.model->index(2, modelColumn("Cena")));
-    QCOMPARE(cells.pixelColor(rect.right() - 3, rect.center().y()),
-             view->palette().color(QPalette::Active, QPalette::Highlight));
+    const QColor shown = cells.pixelColor(rect.right() - 3, rect.center().y());
+    QApplication::setPalette(saved);
+    QCOMPARE(shown, active);
 }
 
 void TestDataGrid::contextMenuOverCellsOnly()
@@ -786,6 +857,17 @@ void TestDataGrid::keyboardAndNames()
     QVERIFY(listFilter->hasFocus());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QVERIFY(view->hasFocus());
+
+    // A filter cell scrolled out of sight comes into view when Tab reaches it.
+    f.grid.resize(250, 300);
+    settle();
+    view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum());
+    QVERIFY(view->columnViewportPosition(modelColumn("Категория")) < 0);
+    nameFilter->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QVERIFY(listFilter->hasFocus());
+    QVERIFY(view->columnViewportPosition(modelColumn("Категория")) >= 0);
+    QVERIFY(listFilter->visibleRegion().boundingRect().width() == listFilter->width());
 
     // Ctrl+F from the table opens the find dialog.
     QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
