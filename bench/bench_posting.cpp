@@ -2,7 +2,7 @@
 // by the program's posting and by the same statements run straight through the SQLite C API in
 // one transaction. Time is wall-clock time: the commit waits for the disk.
 
-#include "StockData.h"
+#include "BenchData.h"
 
 #include "invoices/InvoicePosting.h"
 #include "invoices/PendingInvoice.h"
@@ -13,6 +13,7 @@
 #include "widgets/MessageBoxes.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -28,15 +29,20 @@ constexpr int stockRecords = 100000;
 constexpr int invoiceLines = 1000;
 
 // Every benchmark posts on the same program folder; the stock is large enough for every shipment.
-const BenchProgramFolder &programFolder()
+struct ProgramFolder {
+    QTemporaryDir dir;
+    ProgramFolder()
+    {
+        generateProgramFolder(dir.path(), BenchSize{stockRecords, 0, 0});
+        addPendingLines(dir.path(), invoiceLines, 3, 1.0e9);
+    }
+    Places places() const { return Places(dir.path()); }
+};
+
+const ProgramFolder &programFolder()
 {
-    static const std::unique_ptr<BenchProgramFolder> folder = [] {
-        auto made = std::make_unique<BenchProgramFolder>();
-        const QVector<int> ids = made->addStock(stockRecords, 1.0e9);
-        made->addPendingLines(sampleIds(ids, invoiceLines), 3);
-        return made;
-    }();
-    return *folder;
+    static const ProgramFolder folder;
+    return folder;
 }
 
 // A box during a benchmark means the posting did not happen: that ends the run.
@@ -58,6 +64,8 @@ void postByProgram(benchmark::State &state, InvoiceMode mode)
     PendingInvoice pending(sets, boxes);
     InvoicePosting posting(database, sets, boxes, clock);
     pending.reopen();
+    if (sets.Query14.rowCount() != invoiceLines)
+        state.SkipWithError("the working table does not hold the lines");
     for (auto _ : state) {
         if (posting.post(QStringLiteral("Поставщик"), QStringLiteral("Склад"), mode) != InvoicePosting::Outcome::Posted)
             state.SkipWithError("not posted");

@@ -1,13 +1,18 @@
 #include "app/MainWindow.h"
 
 #include "invoices/JournalArea.h"
+#include "stock/DateDialog.h"
+#include "stock/DateFilterMenu.h"
+#include "stock/DisplayOptions.h"
 #include "settings/IniFile.h"
 #include "stock/StockListArea.h"
 #include "storage/Clock.h"
 #include "storage/Failure.h"
+#include "widgets/DataGrid.h"
 #include "widgets/MessageBoxes.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
 #include <QGuiApplication>
@@ -50,7 +55,7 @@ TForm1::TForm1(Places places, MessageBoxes &boxes, const Clock &clock, QWidget *
 
     auto *journalPage = new QWidget;
     journalPage->setObjectName(QStringLiteral("TabSheet10"));
-    m_journal = new JournalArea(m_sets.Query4, m_sets.Query5, journalPage);
+    m_journal = new JournalArea(m_sets, m_boxes, journalPage);
     auto *journalLayout = new QVBoxLayout(journalPage);
     journalLayout->setContentsMargins(0, 0, 0, 0);
     journalLayout->addWidget(m_journal);
@@ -62,6 +67,7 @@ TForm1::TForm1(Places places, MessageBoxes &boxes, const Clock &clock, QWidget *
 
     auto *settingsPage = new QWidget;
     settingsPage->setObjectName(QStringLiteral("TabSheet3"));
+    buildSettingsPage(settingsPage);
     m_pageControl->addTab(settingsPage, tr("Настройки"));
 
     m_pageControl->setCurrentIndex(0);
@@ -69,6 +75,13 @@ TForm1::TForm1(Places places, MessageBoxes &boxes, const Clock &clock, QWidget *
     qApp->installEventFilter(this);
 
     FormCreate();
+
+    // The date dialog is made once, hidden, and serves the stock list and the journal.
+    m_dateDialog = new TForm3(m_clock, this);
+    m_dateMenu = new DateFilterMenu(*m_dateDialog, m_sets.Query1, m_sets.Query4,
+                                    [this] { return m_pageControl->currentIndex(); }, m_boxes, this);
+    m_stockList->grid()->setContextMenu(m_dateMenu);
+    m_journal->journalGrid()->setContextMenu(m_dateMenu);
 }
 
 TForm1::~TForm1()
@@ -89,7 +102,7 @@ void TForm1::buildStockPage(QWidget *page)
 
     auto *mainArea = new QWidget(splitter);
     mainArea->setObjectName(QStringLiteral("SecretPanel2"));
-    m_stockList = new StockListArea(m_sets.Query1, mainArea);
+    m_stockList = new StockListArea(m_sets, m_boxes, mainArea);
 
     m_refreshButton = new QToolButton(mainArea);
     m_refreshButton->setObjectName(QStringLiteral("SpeedButton15"));
@@ -105,6 +118,7 @@ void TForm1::buildStockPage(QWidget *page)
     auto *buttonRow = new QHBoxLayout;
     buttonRow->setObjectName(QStringLiteral("StockButtonRow"));
     buttonRow->addWidget(m_refreshButton);
+    buttonRow->addWidget(m_stockList->zeroCheckBox());
     buttonRow->addStretch(1);
 
     auto *mainLayout = new QVBoxLayout(mainArea);
@@ -125,6 +139,31 @@ void TForm1::buildStockPage(QWidget *page)
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splitter);
+}
+
+void TForm1::buildSettingsPage(QWidget *page)
+{
+    auto *lists = new QTabWidget(page);
+    lists->setObjectName(QStringLiteral("PageControl2"));
+    lists->setAccessibleName(tr("Справочники"));
+    // The reference lists' pages; the last one holds the column boxes of the stock list.
+    for (const QString &title : {tr("Категории"), tr("Раздел"), tr("Фирма"), tr("Страна"), tr("Отправители"), tr("Получатели")})
+        lists->addTab(new QWidget, title);
+    auto *columnsPage = new QWidget;
+    columnsPage->setObjectName(QStringLiteral("TabSheetColumns"));
+    lists->addTab(columnsPage, tr("Настройки таблицы"));
+
+    auto *right = new QWidget(page);
+    right->setObjectName(QStringLiteral("SettingsRight"));
+    auto *gridOptions = new QWidget(right);
+    auto *rightLayout = new QVBoxLayout(right);
+    rightLayout->addWidget(gridOptions);
+    rightLayout->addStretch(1);
+    m_displayOptions = new DisplayOptions(*m_stockList->grid(), columnsPage, gridOptions, this);
+
+    auto *layout = new QHBoxLayout(page);
+    layout->addWidget(lists, 1);
+    layout->addWidget(right, 1);
 }
 
 void TForm1::FormCreate()

@@ -8,6 +8,9 @@
 #include <QWidget>
 
 class Clock;
+class DateFilterMenu;
+class DisplayOptions;
+class TForm3;
 class JournalArea;
 class MessageBoxes;
 class QTabWidget;
@@ -34,6 +37,9 @@ public:
     QTabWidget *pageControl() const { return m_pageControl; }
     StockListArea *stockList() const { return m_stockList; }
     JournalArea *journal() const { return m_journal; }
+    DisplayOptions *displayOptions() const { return m_displayOptions; }
+    TForm3 *dateDialog() const { return m_dateDialog; }
+    DateFilterMenu *dateMenu() const { return m_dateMenu; }
 
 public slots:
     void PageControl1Change(int index);
@@ -48,6 +54,7 @@ private:
     bool FormClose();
     void MouseWheelHandler();
     void buildStockPage(QWidget *page);
+    void buildSettingsPage(QWidget *page);
 
     // Places of the start-up sequence that later parts of the program fill in.
     void makeDailyBackup();          // the daily backup and backup purge
@@ -72,4 +79,7 @@ private:
     StockListArea *m_stockList = nullptr;
     JournalArea *m_journal = nullptr;
     QToolButton *m_refreshButton = nullptr;
+    DisplayOptions *m_displayOptions = nullptr;
+    TForm3 *m_dateDialog = nullptr;
+    DateFilterMenu *m_dateMenu = nullptr;
 };

@@ -1,40 +1,52 @@
 #include "invoices/JournalArea.h"
 
-#include "storage/RecordSet.h"
+#include "invoices/JournalFilter.h"
+#include "reports/ResultsBox.h"
+#include "storage/Failure.h"
 #include "storage/RecordSetModel.h"
+#include "storage/RecordSets.h"
+#include "widgets/DataGrid.h"
+#include "widgets/GridBinding.h"
+#include "widgets/MessageBoxes.h"
 
-#include <QHeaderView>
-#include <QItemSelectionModel>
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
-QTableView *makeGrid(const QString &name, const QString &accessibleName, RecordSetModel *model, QWidget *parent)
+
+using Spec = DataGrid::ColumnSpec;
+
+Spec column(const char *field, const QString &title, int width, DataGrid::FilterCell filter = DataGrid::FilterCell::None)
 {
-    auto *grid = new QTableView(parent);
-    grid->setObjectName(name);
+    Spec spec;
+    spec.field = QString::fromLatin1(field);
+    spec.title = title;
+    spec.width = width;
+    spec.filter = filter;
+    return spec;
+}
+
+// Both grids look like the stock list and always fit their columns to their width.
+DataGrid *makeGrid(const char *name, const QString &accessibleName, QWidget *parent)
+{
+    auto *grid = new DataGrid(parent);
+    grid->setObjectName(QString::fromLatin1(name));
     grid->setAccessibleName(accessibleName);
-    grid->setModel(model);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->verticalHeader()->setDefaultSectionSize(20);
+    grid->setCellsColor(QApplication::palette().color(QPalette::ToolTipBase));
+    grid->setTitleColor(QColor(240, 251, 255));
+    grid->setFooterRowCount(0);
     return grid;
 }
+
 } // namespace
 
-JournalArea::JournalArea(RecordSet &journal, RecordSet &lines, QWidget *parent)
-    : QWidget(parent), m_journal(journal), m_lines(lines)
+JournalArea::JournalArea(RecordSets &sets, MessageBoxes &boxes, QWidget *parent)
+    : QWidget(parent), m_sets(sets), m_boxes(boxes)
 {
-    auto *journalModel = new RecordSetModel(journal, this);
-    journalModel->setForm(QStringLiteral("Summa"), RecordSetModel::Form::Money);
-    journalModel->setForm(QStringLiteral("Chislo"), RecordSetModel::Form::DateTime);
-    auto *linesModel = new RecordSetModel(lines, this);
-    linesModel->setForm(QStringLiteral("Kol"), RecordSetModel::Form::Number);
-    linesModel->setForm(QStringLiteral("Price"), RecordSetModel::Form::Money);
-    linesModel->setForm(QStringLiteral("Summa"), RecordSetModel::Form::Money);
-
     auto *splitter = new QSplitter(Qt::Vertical, this);
     splitter->setObjectName(QStringLiteral("RxSplitter2"));
     splitter->setHandleWidth(3);
@@ -42,16 +54,55 @@ JournalArea::JournalArea(RecordSet &journal, RecordSet &lines, QWidget *parent)
 
     auto *upper = new QWidget(splitter);
     upper->setObjectName(QStringLiteral("SecretPanel4"));
-    auto *upperLayout = new QVBoxLayout(upper);
+    m_journalGrid = makeGrid("DBGridEh10", tr("Накладные"), upper);
+    using F = DataGrid::FilterCell;
+    Spec code = column("Code", tr("Номер"), 66, F::Text);
+    code.valueAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    m_journalGrid->setColumns({code, column("Sender", tr("Отправитель"), 190, F::List),
+                               column("Recipien", tr("Получатель"), 190, F::List),
+                               column("Summa", tr("На сумму"), 130, F::Text), column("Chislo", tr("Дата"), 121, F::Text)});
+    auto *journalModel = new RecordSetModel(sets.Query4, this);
+    journalModel->setForm(QStringLiteral("Summa"), RecordSetModel::Form::Money);
+    journalModel->setForm(QStringLiteral("Chislo"), RecordSetModel::Form::DateTime);
+    m_journalGrid->setModel(journalModel);
+    m_journalGrid->setFilterListModel(QStringLiteral("Sender"), new RecordSetModel(sets.Query6, this));
+    m_journalGrid->setFilterListModel(QStringLiteral("Recipien"), new RecordSetModel(sets.Query7, this));
+    m_journalGrid->setSortMarker(QStringLiteral("Code"), Qt::AscendingOrder);
+    m_journalGrid->setAutoFitWidths(true);
+
+    m_side = new QWidget(upper);
+    m_side->setObjectName(QStringLiteral("JournalSide"));
+    m_results = new ResultsBox(sets, m_side);
+    auto *sideLayout = new QVBoxLayout(m_side);
+    sideLayout->setContentsMargins(0, 0, 0, 0);
+    sideLayout->addStretch(1);
+    sideLayout->addWidget(m_results);
+    m_side->setFixedWidth(260);
+
+    auto *upperLayout = new QHBoxLayout(upper);
     upperLayout->setContentsMargins(0, 0, 0, 0);
-    m_journalGrid = makeGrid(QStringLiteral("DBGridEh10"), tr("Накладные"), journalModel, upper);
-    upperLayout->addWidget(m_journalGrid);
+    upperLayout->addWidget(m_journalGrid, 1);
+    upperLayout->addWidget(m_side);
 
     auto *lower = new QWidget(splitter);
     lower->setObjectName(QStringLiteral("SecretPanel3"));
+    m_linesGrid = makeGrid("DBGridEh9", tr("Товары накладной"), lower);
+    Spec lineSumma = column("Summa", tr("Всего"), 62);
+    lineSumma.sortable = false;
+    m_linesGrid->setColumns({column("Name", tr("Категория"), 98), column("Grup", tr("Наименование"), 116),
+                             column("Podgroup", tr("Раздел"), 103), column("Artikul", tr("Артикул"), 102),
+                             column("Firma", tr("Фирма"), 120), column("Strana", tr("Страна"), 140),
+                             column("Kol", tr("Кол-во"), -1), column("Price", tr("Цена за ед."), -1), lineSumma});
+    auto *linesModel = new RecordSetModel(sets.Query5, this);
+    linesModel->setForm(QStringLiteral("Kol"), RecordSetModel::Form::Number);
+    linesModel->setForm(QStringLiteral("Price"), RecordSetModel::Form::Money);
+    linesModel->setForm(QStringLiteral("Summa"), RecordSetModel::Form::Money);
+    m_linesGrid->setModel(linesModel);
+    m_linesGrid->setFilterRowVisible(false);
+    m_linesGrid->setSortMarker(QStringLiteral("Name"), Qt::DescendingOrder);
+    m_linesGrid->setAutoFitWidths(true);
     auto *lowerLayout = new QVBoxLayout(lower);
     lowerLayout->setContentsMargins(0, 0, 0, 0);
-    m_linesGrid = makeGrid(QStringLiteral("DBGridEh9"), tr("Товары накладной"), linesModel, lower);
     lowerLayout->addWidget(m_linesGrid);
 
     splitter->addWidget(upper);
@@ -64,28 +115,51 @@ JournalArea::JournalArea(RecordSet &journal, RecordSet &lines, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splitter);
 
-    // The grid's current row and the journal's current row are one.
-    connect(m_journalGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &current) {
-                if (current.isValid() && current.row() != m_journal.currentRow())
-                    m_journal.moveTo(current.row());
-            });
-    connect(&m_journal, &RecordSet::currentRowChanged, this, &JournalArea::followRecordSet);
+    GridBinding::followCurrentRow(*m_journalGrid, sets.Query4);
+    GridBinding::followCurrentRow(*m_linesGrid, sets.Query5);
+    GridBinding::sortByTitles(*m_journalGrid, sets.Query4, boxes);
+    GridBinding::sortByTitles(*m_linesGrid, sets.Query5, boxes);
+    connect(m_journalGrid, &DataGrid::filterApplied, this, &JournalArea::DBGridEh10ApplyFilter);
+    connect(m_journalGrid, &DataGrid::cellClicked, this, &JournalArea::DBGridEh10CellClick);
 }
 
-void JournalArea::followRecordSet()
+void JournalArea::DBGridEh10ApplyFilter()
 {
-    const int row = m_journal.currentRow();
-    if (row < 0 || m_journalGrid->currentIndex().row() == row)
+    const JournalFilter::Cells cells{m_journalGrid->filterText(QStringLiteral("Code")),
+                                     m_journalGrid->filterText(QStringLiteral("Sender")),
+                                     m_journalGrid->filterText(QStringLiteral("Recipien")),
+                                     m_journalGrid->filterText(QStringLiteral("Summa")),
+                                     m_journalGrid->filterText(QStringLiteral("Chislo"))};
+    // A "Дата" text that is no date at all is answered before anything is filtered.
+    if (!JournalFilter::isReadableDate(cells.chislo)) {
+        m_boxes.inform(tr("В столбце «Дата» должна стоять дата в виде ДД.ММ.ГГГГ, при необходимости со временем "
+                          "ЧЧ:ММ:СС, например 26.01.2004 или 26.01.2004 14:30:00."));
         return;
-    const QModelIndex index = m_journalGrid->model()->index(row, 0);
-    m_journalGrid->setCurrentIndex(index);
-    m_journalGrid->scrollTo(index);
+    }
+    runGuarded(m_boxes, [this, &cells] {
+        try {
+            m_sets.Query4.setFilter(JournalFilter::build(cells));
+            m_sets.Query4.refresh();
+        } catch (const Failure &) {
+            // The journal lists every invoice again; the cells keep their texts.
+            m_sets.Query4.clearFilter();
+            m_sets.Query4.refresh();
+            m_boxes.error(tr("Ошибка фильтрации!"));
+        }
+    });
+}
+
+void JournalArea::DBGridEh10CellClick()
+{
+    if (!m_sets.Query4.hasCurrentRow())
+        return;
+    m_results->senderBox()->setCurrentText(m_sets.Query4.text(QStringLiteral("Sender")));
+    m_results->recipientBox()->setCurrentText(m_sets.Query4.text(QStringLiteral("Recipien")));
 }
 
 void JournalArea::showLastInvoice()
 {
-    m_journalGrid->setFocus();
-    if (m_journal.isOpen())
-        m_journal.last();
+    m_journalGrid->tableView()->setFocus();
+    if (m_sets.Query4.isOpen())
+        m_sets.Query4.last();
 }

@@ -2,28 +2,37 @@
 
 #include <QWidget>
 
-class QSplitter;
-class QTableView;
-class RecordSet;
-class RecordSetModel;
+class DataGrid;
+class MessageBoxes;
+class QMenu;
+class RecordSets;
+class ResultsBox;
 
-// The tab "Накладные": the invoice journal over Query4 above the lines of its current invoice (Query5).
+// The tab "Накладные": the invoice journal DBGridEh10 over Query4 above the lines DBGridEh9 of
+// its current invoice (Query5), and the group "Результаты" at the journal's right.
 class JournalArea : public QWidget {
     Q_OBJECT
 public:
-    JournalArea(RecordSet &journal, RecordSet &lines, QWidget *parent = nullptr);
+    JournalArea(RecordSets &sets, MessageBoxes &boxes, QWidget *parent = nullptr);
 
-    QTableView *journalGrid() const { return m_journalGrid; }
-    QTableView *linesGrid() const { return m_linesGrid; }
+    DataGrid *journalGrid() const { return m_journalGrid; }
+    DataGrid *linesGrid() const { return m_linesGrid; }
+    ResultsBox *results() const { return m_results; }
+    // The right side beside the journal, where the report buttons stand.
+    QWidget *sideArea() const { return m_side; }
 
     // Entering the tab: the journal gets the focus and its last invoice becomes current.
     void showLastInvoice();
 
-private:
-    void followRecordSet();
+public slots:
+    void DBGridEh10ApplyFilter();
+    void DBGridEh10CellClick();
 
-    RecordSet &m_journal;
-    RecordSet &m_lines;
-    QTableView *m_journalGrid;
-    QTableView *m_linesGrid;
+private:
+    RecordSets &m_sets;
+    MessageBoxes &m_boxes;
+    DataGrid *m_journalGrid;
+    DataGrid *m_linesGrid;
+    ResultsBox *m_results;
+    QWidget *m_side;
 };

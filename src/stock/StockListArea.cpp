@@ -1,27 +1,145 @@
 #include "stock/StockListArea.h"
 
-#include "storage/RecordSet.h"
+#include "stock/ListFilters.h"
 #include "storage/RecordSetModel.h"
+#include "storage/RecordSets.h"
+#include "storage/TextForms.h"
+#include "widgets/DataGrid.h"
+#include "widgets/GridBinding.h"
+#include "widgets/MessageBoxes.h"
 
-#include <QHeaderView>
-#include <QTableView>
+#include <QApplication>
+#include <QCheckBox>
 #include <QVBoxLayout>
 
-StockListArea::StockListArea(RecordSet &stockList, QWidget *parent)
-    : QWidget(parent), m_stockList(stockList), m_model(new RecordSetModel(stockList, this)), m_grid(new QTableView(this))
+namespace {
+
+using Spec = DataGrid::ColumnSpec;
+using Kind = ListFilters::Cell::Kind;
+
+struct StockColumn {
+    Spec spec;
+    Kind filterKind;
+};
+
+QList<StockColumn> stockColumns()
+{
+    const auto column = [](const char *field, const QString &title, int width, DataGrid::FilterCell filter, Kind kind) {
+        Spec spec;
+        spec.field = QString::fromLatin1(field);
+        spec.title = title;
+        spec.width = width;
+        spec.filter = filter;
+        return StockColumn{spec, kind};
+    };
+    using F = DataGrid::FilterCell;
+    QList<StockColumn> columns = {
+        column("Name", QObject::tr("Категория"), 94, F::List, Kind::List),
+        column("Grup", QObject::tr("Наименование"), 181, F::Text, Kind::Text),
+        column("Podgroup", QObject::tr("Раздел"), 121, F::List, Kind::List),
+        column("Artikul", QObject::tr("Артикул"), 115, F::Text, Kind::Text),
+        column("Firma", QObject::tr("Фирма"), 114, F::List, Kind::List),
+        column("Strana", QObject::tr("Страна"), 119, F::List, Kind::List),
+        column("Kol", QObject::tr("Кол-во"), -1, F::Text, Kind::Number),
+        column("Price", QObject::tr("Цена за ед."), -1, F::Text, Kind::Number),
+        column("Summa", QObject::tr("Всего"), -1, F::None, Kind::Number),
+        column("Data", QObject::tr("Дата"), -1, F::Text, Kind::Date),
+    };
+    columns[0].spec.footer = DataGrid::Footer::StaticText;
+    columns[0].spec.footerText = QObject::tr("Итого:");
+    columns[0].spec.footerAlignment = Qt::AlignRight | Qt::AlignVCenter;
+    for (int sum : {1, 8}) {
+        columns[sum].spec.footer = DataGrid::Footer::Sum;
+        columns[sum].spec.footerWordWrap = true;
+    }
+    columns[3].spec.tooltipWhenNarrow = true;
+    columns[8].spec.sortable = false;
+    return columns;
+}
+
+} // namespace
+
+QString StockListArea::allRecordsStatement() { return QStringLiteral("Select * From ZarvoBase"); }
+// The quantity is a number: sold-out goods are those whose quantity compares equal to 0.
+QString StockListArea::nonZeroStatement() { return QStringLiteral("Select * From ZarvoBase WHERE Kol<>0"); }
+
+StockListArea::StockListArea(RecordSets &sets, MessageBoxes &boxes, QWidget *parent)
+    : QWidget(parent), m_sets(sets), m_boxes(boxes), m_model(new RecordSetModel(sets.Query1, this)),
+      m_grid(new DataGrid(this)), m_zeroBox(new QCheckBox(tr("Убрать нулевые значения"), this))
 {
     m_model->setForm(QStringLiteral("Kol"), RecordSetModel::Form::Number);
     m_model->setForm(QStringLiteral("Price"), RecordSetModel::Form::Money);
     m_model->setForm(QStringLiteral("Summa"), RecordSetModel::Form::Money);
     m_model->setForm(QStringLiteral("Data"), RecordSetModel::Form::Date);
+
     m_grid->setObjectName(QStringLiteral("DBGridEh1"));
     m_grid->setAccessibleName(tr("Склад"));
+    QList<Spec> specs;
+    for (const StockColumn &column : stockColumns())
+        specs << column.spec;
+    m_grid->setColumns(specs);
     m_grid->setModel(m_model);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->verticalHeader()->setDefaultSectionSize(20);
+    m_grid->setFilterListModel(QStringLiteral("Name"), new RecordSetModel(sets.Query8, this));
+    m_grid->setFilterListModel(QStringLiteral("Podgroup"), new RecordSetModel(sets.Query10, this));
+    m_grid->setFilterListModel(QStringLiteral("Firma"), new RecordSetModel(sets.Query12, this));
+    m_grid->setFilterListModel(QStringLiteral("Strana"), new RecordSetModel(sets.Query13, this));
+    m_grid->setFooterRowCount(1);
+    // The list comes in the table's stored order until a title is clicked.
+    m_grid->setSortMarker(QStringLiteral("Name"), Qt::AscendingOrder);
+    m_grid->setCellsColor(QApplication::palette().color(QPalette::ToolTipBase));
+    m_grid->setTitleColor(QColor(240, 251, 255));
+    m_grid->setFooterColor(QApplication::palette().color(QPalette::Window));
+    connect(m_grid, &DataGrid::filterApplied, this, &StockListArea::DBGridEh1ApplyFilter);
+    GridBinding::sortByTitles(*m_grid, sets.Query1, boxes);
+    GridBinding::followCurrentRow(*m_grid, sets.Query1);
+    connect(&sets.Query1, &RecordSet::opened, this, &StockListArea::updateTotals);
+    connect(&sets.Query1, &RecordSet::closed, this, &StockListArea::updateTotals);
+
+    m_zeroBox->setObjectName(QStringLiteral("CheckBox1"));
+    m_zeroBox->setToolTip(tr("Не отображать товар с нулевым количеством"));
+    QFont bold = m_zeroBox->font();
+    bold.setBold(true);
+    m_zeroBox->setFont(bold);
+    QPalette blue = m_zeroBox->palette();
+    blue.setColor(QPalette::WindowText, Qt::blue);
+    m_zeroBox->setPalette(blue);
+    connect(m_zeroBox, &QCheckBox::toggled, this, &StockListArea::CheckBox1Click);
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_grid);
+    updateTotals();
+}
+
+void StockListArea::updateTotals()
+{
+    runGuarded(m_boxes, [this] {
+        const QString total = m_sets.Query1.isOpen() ? TextForms::money(m_sets.Query1.sum(QStringLiteral("Summa"))) : QString();
+        m_grid->setFooterValue(QStringLiteral("Grup"), total);
+        m_grid->setFooterValue(QStringLiteral("Summa"), total);
+    });
+}
+
+void StockListArea::CheckBox1Click()
+{
+    runGuarded(m_boxes, [this] {
+        m_sets.Query1.close();
+        m_sets.Query1.setStatement(m_zeroBox->isChecked() ? nonZeroStatement() : allRecordsStatement());
+        m_sets.Query1.open();
+    });
+}
+
+void StockListArea::DBGridEh1ApplyFilter()
+{
+    runGuarded(m_boxes, [this] {
+        QList<ListFilters::Cell> cells;
+        for (const StockColumn &column : stockColumns()) {
+            if (column.spec.filter != DataGrid::FilterCell::None)
+                cells << ListFilters::Cell{column.spec.field, column.spec.title, column.filterKind,
+                                           m_grid->filterText(column.spec.field)};
+        }
+        const Filter filter = ListFilters::fromCells(cells);
+        m_sets.Query1.setFilter(filter);
+        m_sets.Query1.refresh();
+    });
 }

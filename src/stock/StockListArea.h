@@ -2,20 +2,36 @@
 
 #include <QWidget>
 
-class QTableView;
-class RecordSet;
+class DataGrid;
+class MessageBoxes;
+class QCheckBox;
 class RecordSetModel;
+class RecordSets;
 
-// The main area of the tab "Склад": the stock list over Query1.
+// The stock list of the tab "Склад": the grid DBGridEh1 over Query1 with its filter row, title
+// sorting and totals, and the check box that hides sold-out goods.
 class StockListArea : public QWidget {
     Q_OBJECT
 public:
-    StockListArea(RecordSet &stockList, QWidget *parent = nullptr);
+    StockListArea(RecordSets &sets, MessageBoxes &boxes, QWidget *parent = nullptr);
 
-    QTableView *grid() const { return m_grid; }
+    DataGrid *grid() const { return m_grid; }
+    QCheckBox *zeroCheckBox() const { return m_zeroBox; }
+
+    static QString allRecordsStatement();
+    static QString nonZeroStatement();
+
+public slots:
+    void CheckBox1Click();
+    // The filter row's cells, applied as the conjunction of the non-empty ones.
+    void DBGridEh1ApplyFilter();
 
 private:
-    RecordSet &m_stockList;
+    void updateTotals();
+
+    RecordSets &m_sets;
+    MessageBoxes &m_boxes;
     RecordSetModel *m_model;
-    QTableView *m_grid;
+    DataGrid *m_grid;
+    QCheckBox *m_zeroBox;
 };

@@ -4,11 +4,13 @@
 #include "app/Localization.h"
 #include "app/MainWindow.h"
 #include "invoices/JournalArea.h"
+#include "widgets/DataGrid.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
@@ -141,8 +143,8 @@ private slots:
         QCOMPARE(window->recordSets().Query4.value(QStringLiteral("Code")).toInt(), last);
         QCOMPARE(window->recordSets().Query5.rowCount(), 2);
         QCOMPARE(window->recordSets().Query5.valueAt(1, QStringLiteral("Grup")).toString(), QStringLiteral("последняя-2"));
-        QCOMPARE(window->journal()->journalGrid()->currentIndex().row(), 1);
-        QTRY_VERIFY(window->journal()->journalGrid()->hasFocus());
+        QCOMPARE(window->journal()->journalGrid()->currentRow(), 1);
+        QTRY_VERIFY(window->journal()->journalGrid()->tableView()->hasFocus());
         QCOMPARE(window->journal()->linesGrid()->model()->rowCount(), 2);
     }
 

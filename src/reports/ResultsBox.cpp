@@ -1,0 +1,36 @@
+#include "reports/ResultsBox.h"
+
+#include "storage/RecordSetModel.h"
+#include "storage/RecordSets.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
+
+namespace {
+QComboBox *makeLookup(const char *name, RecordSet &list, QWidget *parent)
+{
+    auto *box = new QComboBox(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setModel(new RecordSetModel(list, box));
+    box->setCurrentIndex(-1);
+    return box;
+}
+} // namespace
+
+ResultsBox::ResultsBox(RecordSets &sets, QWidget *parent)
+    : QGroupBox(tr("Результаты"), parent),
+      m_sender(makeLookup("DBLookupComboboxEh3", sets.Query6, this)),
+      m_recipient(makeLookup("DBLookupComboboxEh8", sets.Query7, this))
+{
+    setObjectName(QStringLiteral("GroupBoxResults"));
+    auto *layout = new QFormLayout(this);
+    auto *senderLabel = new QLabel(tr("Отправитель:"), this);
+    senderLabel->setBuddy(m_sender);
+    auto *recipientLabel = new QLabel(tr("Получатель:"), this);
+    recipientLabel->setBuddy(m_recipient);
+    layout->addRow(senderLabel, m_sender);
+    layout->addRow(recipientLabel, m_recipient);
+}

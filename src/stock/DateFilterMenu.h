@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QMenu>
+
+#include <functional>
+
+class MessageBoxes;
+class RecordSet;
+class TForm3;
+
+// The context menu of the stock list and of the journal: filter by one day through the date
+// dialog, or cancel the filter. Which list is meant follows the active page of the main window:
+// page 0 is the stock list, any other the journal.
+class DateFilterMenu : public QMenu {
+    Q_OBJECT
+public:
+    DateFilterMenu(TForm3 &dialog, RecordSet &stockList, RecordSet &journal, std::function<int()> activePage,
+                   MessageBoxes &boxes, QWidget *parent = nullptr);
+
+public slots:
+    void N2Click();   // "Применить фильтрацию по дате"
+    void N1Click();   // "Отменить фильтрацию"
+
+private:
+    RecordSet &listOfActivePage() const;
+
+    TForm3 &m_dialog;
+    RecordSet &m_stockList;
+    RecordSet &m_journal;
+    std::function<int()> m_activePage;
+    MessageBoxes &m_boxes;
+};

@@ -1,0 +1,221 @@
+#pragma once
+
+#include "widgets/GridLogic.h"
+
+#include <QColor>
+#include <QFrame>
+#include <QList>
+#include <QMap>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
+class GridFindDialog;
+class GridDelegate;
+class GridHeader;
+class GridView;
+class QAbstractItemModel;
+class QLabel;
+class QMenu;
+class QScrollBar;
+class QTableView;
+
+// The program's shared data grid: a table over any model whose horizontal header gives each
+// column's field name through GridRoles::FieldNameRole. The owner lays out the columns by field
+// name; the grid shows titles with sort markers, a filter row, a footer row, frozen leading
+// columns, and a find dialog. Sorting and filtering are the owner's: the grid only asks for them
+// (sortRequested, filterApplied) and the owner re-reads its record set.
+//
+// Built for large, lazily loaded models: nothing here walks all rows. Row heights are uniform
+// (the user may drag one row's border, which sets the height of every row), cells are read-only,
+// selection is one whole row.
+class DataGrid : public QFrame
+{
+    Q_OBJECT
+
+public:
+    enum class FilterCell { None, Text, List };
+    enum class Footer { None, StaticText, Sum };
+
+    struct ColumnSpec
+    {
+        QString field = {};        // model field shown; each field at most once per grid
+        QString title = {};        // empty: the field name
+        int width = -1;            // -1: the grid's default width
+        FilterCell filter = FilterCell::None;
+        bool sortable = true;
+        Footer footer = Footer::None;
+        QString footerText = {};   // shown by a StaticText footer
+        Qt::Alignment footerAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+        bool footerWordWrap = false;
+        bool tooltipWhenNarrow = false;
+        Qt::Alignment valueAlignment = {}; // empty: the model's or the default alignment
+        int minimumWidth = 60;
+        bool visible = true;
+    };
+
+    using CellBackgroundHook = std::function<std::optional<QColor>(int row, const QString &field)>;
+
+    explicit DataGrid(QWidget *parent = nullptr);
+    ~DataGrid() override;
+
+    // The model is not owned. Its columns are matched to the grid's columns by field name
+    // (FieldNameRole; the DisplayRole header text when a model gives no field names).
+    void setModel(QAbstractItemModel *model);
+    QAbstractItemModel *model() const;
+
+    // Columns in display order. Model columns not named here are hidden.
+    void setColumns(const QList<ColumnSpec> &columns);
+    int columnCount() const;
+    const ColumnSpec &columnSpec(int column) const;
+    // Index of the first grid column whose field equals `field` in upper case by Russian rules.
+    std::optional<int> columnByName(const QString &field) const;
+    void setColumnVisible(const QString &field, bool visible);
+    bool isColumnVisible(const QString &field) const;
+    // The width the column is given (auto-fit scales it); columnWidth() is the width on screen.
+    void setColumnWidth(const QString &field, int width);
+    int columnWidth(const QString &field) const;
+
+    // Sort markers only show an order; they do not sort. A click on a sortable title asks for
+    // ascending order first and reverses on each further click on the same title; the grid then
+    // shows that marker alone. A marker set here does not count as a click: the first click on a
+    // title is always ascending, whatever marker it shows.
+    void setSortMarker(const QString &field, Qt::SortOrder order);
+    void clearSortMarker(const QString &field);
+    void clearSortMarkers();
+    std::optional<Qt::SortOrder> sortMarker(const QString &field) const;
+
+    // The filter row appears under the titles when it is visible and some column has a filter cell.
+    void setFilterRowVisible(bool visible);
+    bool isFilterRowVisible() const;
+    // The values offered by a List filter cell. The model is not owned.
+    void setFilterListModel(const QString &field, QAbstractItemModel *model, int modelColumn = 0);
+    QString filterText(const QString &field) const;
+    // Sets a cell's text without applying it.
+    void setFilterText(const QString &field, const QString &text);
+    // Field -> text of every filter cell that is not empty.
+    QMap<QString, QString> filterTexts() const;
+    void clearFilterTexts();
+
+    // 0 or 1 footer rows. A StaticText footer shows its footerText; a Sum footer shows the value
+    // the owner sets (already formatted).
+    void setFooterRowCount(int count);
+    int footerRowCount() const;
+    void setFooterValue(const QString &field, const QString &value);
+    QString footerText(const QString &field) const;
+
+    // The first `count` visible columns stay in place while the others scroll horizontally.
+    void setFrozenColumnCount(int count);
+    int frozenColumnCount() const;
+
+    // On: the visible columns fill the viewport's width, in proportion to their set widths, and
+    // the user cannot drag their borders. Off: set widths apply and the user can resize.
+    void setAutoFitWidths(bool on);
+    bool autoFitWidths() const;
+
+    // -1 when there is no current row.
+    int currentRow() const;
+    // Selects the row (fetching rows of a lazy model as needed) and scrolls to it.
+    void setCurrentRow(int row);
+
+    // Asked while painting each visible cell; none keeps the normal background.
+    void setCellBackgroundHook(CellBackgroundHook hook);
+    void setCellsColor(const QColor &color);
+    void setTitleColor(const QColor &color);
+    void setFooterColor(const QColor &color);
+
+    // Shown on right-click or the menu key over the cells. Not owned.
+    void setContextMenu(QMenu *menu);
+
+    // Selects the first row after the current one whose visible cells contain `text`.
+    // Returns false, leaving the selection, when there is none.
+    bool findNext(const QString &text, Qt::CaseSensitivity sensitivity);
+
+    QTableView *tableView() const;
+
+public slots:
+    // Ctrl+F does the same.
+    void showFindDialog();
+    // Repaint the cells, e.g. when what the background hook answers has changed.
+    void repaintCells();
+
+signals:
+    void sortRequested(const QString &field, Qt::SortOrder order);
+    void filterApplied();
+    void currentRowChanged(int row);
+    void cellClicked(int row, const QString &field);
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    struct Column
+    {
+        ColumnSpec setup;
+        int modelColumn = -1; // -1: the model has no such field
+        bool frozen = false;
+        std::optional<Qt::SortOrder> marker;
+        // Owned through their Qt parents (the filter band of a header, a footer holder).
+        QWidget *filterCell = nullptr; // a QLineEdit or an editable QComboBox
+        QLabel *footerCell = nullptr;
+        QObject *listWatch = nullptr;  // keeps a list cell's text across its model's updates
+    };
+
+    Column *findColumn(const QString &field);
+    const Column *findColumn(const QString &field) const;
+    const Column *columnOfModel(int modelColumn) const;
+    QList<GridView *> views() const;
+
+    void connectModel();
+    void mapColumns();
+    void applyLayout();
+    void arrangeSections(GridView *view, bool frozenOnly);
+    void fitWidths();
+    int givenWidth(const Column &column) const;
+    void onSectionResized(GridView *source, int modelColumn, int newSize);
+    void setUniformRowHeight(int height);
+    int defaultRowHeight() const;
+    void onTitleClicked(int modelColumn);
+    void updateTitles();
+
+    void createCells(Column &column);
+    void destroyCells(Column &column);
+    void placeCells();
+    void updateBandHeights();
+    void layoutBands();
+    void updateFrozenGeometry();
+    int frozenWidth() const;
+    void syncScrollBar();
+    void updateTabOrder();
+    void updateAccessibleNames();
+    void applyPalettes();
+
+    QPointer<QAbstractItemModel> m_model;
+    QList<QMetaObject::Connection> m_modelConnections;
+    QList<Column> m_columns;
+    QList<int> m_gridColumnOfModel; // model column -> grid column, -1 for none
+
+    GridView *m_view;
+    GridView *m_frozen;
+    GridDelegate *m_delegate;
+    QWidget *m_footer;
+    QWidget *m_footerFrozenCells;
+    QWidget *m_footerScrollingCells;
+    QScrollBar *m_hbar;
+    GridFindDialog *m_findDialog = nullptr;
+    QPointer<QMenu> m_contextMenu;
+
+    GridLogic::SortToggle m_sortToggle;
+    QColor m_cellsColor;
+    QColor m_titleColor;
+    QColor m_footerColor;
+    int m_frozenCount = 0;
+    int m_footerRows = 0;
+    int m_draggedRowHeight = 0; // a row border the user is dragging; 0 when none
+    bool m_autoFit = false;
+    bool m_filterRowVisible = true;
+    bool m_applying = false;
+};

@@ -1,0 +1,32 @@
+#include "widgets/GridBinding.h"
+
+#include "storage/RecordSet.h"
+#include "widgets/DataGrid.h"
+#include "widgets/MessageBoxes.h"
+
+namespace GridBinding {
+
+void followCurrentRow(DataGrid &grid, RecordSet &recordSet)
+{
+    QObject::connect(&grid, &DataGrid::currentRowChanged, &recordSet, [&recordSet](int row) {
+        if (row >= 0 && row != recordSet.currentRow())
+            recordSet.moveTo(row);
+    });
+    QObject::connect(&recordSet, &RecordSet::currentRowChanged, &grid, [&grid](int row) {
+        if (row >= 0 && row != grid.currentRow())
+            grid.setCurrentRow(row);
+    });
+}
+
+void sortByTitles(DataGrid &grid, RecordSet &recordSet, MessageBoxes &boxes)
+{
+    QObject::connect(&grid, &DataGrid::sortRequested, &recordSet,
+                     [&recordSet, &boxes](const QString &field, Qt::SortOrder order) {
+                         runGuarded(boxes, [&] {
+                             recordSet.setSort(field, order);
+                             recordSet.refresh();
+                         });
+                     });
+}
+
+} // namespace GridBinding

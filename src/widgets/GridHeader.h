@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QHeaderView>
+
+#include <functional>
+#include <optional>
+
+// The title row of a data grid view. It shows the titles and sort markers the grid supplies
+// (not the model's header texts) and keeps a band under the titles for the filter cells.
+class GridHeader : public QHeaderView
+{
+    Q_OBJECT
+
+public:
+    struct SectionLook
+    {
+        QString title;
+        std::optional<Qt::SortOrder> marker;
+    };
+    // Look of a model column's title; none leaves the model's own header text.
+    using LookProvider = std::function<std::optional<SectionLook>(int logicalIndex)>;
+
+    explicit GridHeader(QWidget *parent = nullptr);
+
+    void setLookProvider(LookProvider provider);
+
+    // The area under the titles, as wide as the header; the grid places the filter cells in it.
+    QWidget *band() const { return m_band; }
+    void setBandHeight(int height);
+    int bandHeight() const { return m_bandHeight; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void initStyleOptionForIndex(QStyleOptionHeader *option, int logicalIndex) const override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void placeBand();
+
+    QWidget *m_band;
+    int m_bandHeight = 0;
+    LookProvider m_lookProvider;
+};

@@ -1,0 +1,142 @@
+#include "FixedClock.h"
+#include "ScriptedMessageBoxes.h"
+#include "TestProgramFolder.h"
+#include "app/MainWindow.h"
+#include "invoices/JournalArea.h"
+#include "reports/ResultsBox.h"
+#include "stock/DateDialog.h"
+#include "stock/DateFilterMenu.h"
+#include "widgets/DataGrid.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+class JournalTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestProgramFolder> folder;
+    ScriptedMessageBoxes boxes;
+    FixedClock clock;
+    std::unique_ptr<TForm1> window;
+    int obrien = 0;
+
+    JournalArea *journal() const { return window->journal(); }
+    RecordSet &headers() const { return window->recordSets().Query4; }
+    RecordSet &lines() const { return window->recordSets().Query5; }
+
+    void applyCells(const QStringList &texts)
+    {
+        const char *fields[] = {"Code", "Sender", "Recipien", "Summa", "Chislo"};
+        for (int i = 0; i < 5; ++i)
+            journal()->journalGrid()->setFilterText(QString::fromLatin1(fields[i]), texts.value(i));
+        journal()->DBGridEh10ApplyFilter();
+    }
+
+private slots:
+    void init()
+    {
+        folder = std::make_unique<TestProgramFolder>();
+        const int first = folder->addHeader(QStringLiteral("2004-01-26 00:00:00"), QStringLiteral("Склад"), QStringLiteral("Магазин"), 10);
+        obrien = folder->addHeader(QStringLiteral("2004-01-26 14:30:00"), QStringLiteral("O'Brien"), QStringLiteral("Склад"), 130.5);
+        folder->addHeader(QStringLiteral("2004-01-27 00:00:00"), QStringLiteral("Склад"), QStringLiteral("Магазин"), 1);
+        folder->addHeader(QStringLiteral("2004-01-28 10:00:00"), QStringLiteral("Склад"), QStringLiteral("Рынок"), 1);
+        folder->addLine(first, QStringLiteral("к"), QStringLiteral("первая"), 1, 10);
+        folder->addLine(obrien, QStringLiteral("к"), QStringLiteral("вторая-1"), 1, 100);
+        folder->addLine(obrien, QStringLiteral("к"), QStringLiteral("вторая-2"), 1, 30.5);
+        boxes = ScriptedMessageBoxes();
+        window = std::make_unique<TForm1>(folder->places(), boxes, clock);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->pageControl()->setCurrentIndex(1);
+    }
+    void cleanup()
+    {
+        window.reset();
+        folder.reset();
+    }
+
+    void cells_data()
+    {
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("all empty") << QStringList{} << 4;
+        QTest::newRow("recipient alone") << QStringList{"", "", "Магазин"} << 2;
+        QTest::newRow("apostrophe in a name") << QStringList{"", "O'Brien"} << 1;
+        QTest::newRow("day without a time") << QStringList{"", "", "", "", "26.01.2004"} << 3;
+        QTest::newRow("day with a time") << QStringList{"", "", "", "", "26.01.2004 14:30:00"} << 1;
+        QTest::newRow("number and day") << QStringList{"3", "", "", "", "27.01.2004"} << 1;
+    }
+    void cells()
+    {
+        QFETCH(QStringList, texts);
+        QFETCH(int, rows);
+        applyCells(texts);
+        QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.texts().join('\n')));
+        QCOMPARE(headers().rowCount(), rows);
+    }
+
+    void numberThatIsNoNumberListsEverything()
+    {
+        applyCells({"", "Склад"});
+        QCOMPARE(headers().rowCount(), 3);
+        applyCells({"пятая", "Склад"});
+        QCOMPARE(boxes.errors(), QStringList{QStringLiteral("Ошибка фильтрации!")});
+        QCOMPARE(headers().rowCount(), 4);
+        QCOMPARE(journal()->journalGrid()->filterText(QStringLiteral("Code")), QStringLiteral("пятая"));
+    }
+
+    void dateThatIsNoDateIsAnsweredFirst()
+    {
+        applyCells({"", "Склад"});
+        applyCells({"", "Склад", "", "", "вчера"});
+        QCOMPARE(boxes.shown.size(), 1);
+        QCOMPARE(boxes.shown.first().kind, ScriptedMessageBoxes::Kind::Plain);
+        QCOMPARE(headers().rowCount(), 3);   // the filter in force stays
+    }
+
+    void dateDialogAndCellsReplaceEachOther()
+    {
+        QTimer::singleShot(0, window.get(), [this] {
+            window->dateDialog()->calendar()->setSelectedDate(QDate(2004, 1, 28));
+            window->dateDialog()->SpeedButton11Click();
+        });
+        window->dateMenu()->N2Click();
+        QCOMPARE(headers().rowCount(), 1);
+        applyCells({"", "", "Магазин"});
+        QCOMPARE(headers().rowCount(), 2);
+        window->dateMenu()->N1Click();
+        QCOMPARE(headers().rowCount(), 4);
+        QCOMPARE(journal()->journalGrid()->filterText(QStringLiteral("Recipien")), QStringLiteral("Магазин"));
+    }
+
+    void linesFollowTheCurrentInvoice()
+    {
+        // Entering the tab made the last invoice current: it has no lines.
+        QCOMPARE(headers().currentRow(), 3);
+        QVERIFY(lines().isEmpty());
+        journal()->journalGrid()->setCurrentRow(1);
+        QCOMPARE(lines().rowCount(), 2);
+        QCOMPARE(journal()->linesGrid()->model()->rowCount(), 2);
+        applyCells({"", "Никто"});
+        QVERIFY(headers().isEmpty());
+        QVERIFY(lines().isEmpty());
+    }
+
+    void clickFillsResults()
+    {
+        journal()->journalGrid()->setCurrentRow(1);
+        QTableView *view = journal()->journalGrid()->tableView();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(1, 1)).center());
+        QCOMPARE(journal()->results()->senderBox()->currentText(), QStringLiteral("O'Brien"));
+        QCOMPARE(journal()->results()->recipientBox()->currentText(), QStringLiteral("Склад"));
+    }
+};
+
+QTEST_MAIN(JournalTest)
+#include "tst_journal.moc"

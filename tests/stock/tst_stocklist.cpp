@@ -1,0 +1,222 @@
+#include "FixedClock.h"
+#include "ScriptedMessageBoxes.h"
+#include "TestProgramFolder.h"
+#include "app/MainWindow.h"
+#include "stock/DateDialog.h"
+#include "stock/DateFilterMenu.h"
+#include "stock/DisplayOptions.h"
+#include "stock/StockListArea.h"
+#include "widgets/DataGrid.h"
+
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+class StockListTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestProgramFolder> folder;
+    ScriptedMessageBoxes boxes;
+    FixedClock clock;
+    std::unique_ptr<TForm1> window;
+
+    DataGrid *grid() const { return window->stockList()->grid(); }
+    RecordSet &stock() const { return window->recordSets().Query1; }
+    QCheckBox *box(const char *name) const { return window->findChild<QCheckBox *>(QString::fromLatin1(name)); }
+
+    // Picks a day in the date dialog and presses "Фильтровать" once the dialog is up.
+    void filterByDay(const QDate &day)
+    {
+        QTimer::singleShot(0, window.get(), [this, day] {
+            window->dateDialog()->calendar()->setSelectedDate(day);
+            window->dateDialog()->SpeedButton11Click();
+        });
+        window->dateMenu()->N2Click();
+    }
+    void applyCell(const char *field, const QString &text)
+    {
+        grid()->setFilterText(QString::fromLatin1(field), text);
+        window->stockList()->DBGridEh1ApplyFilter();
+    }
+
+private slots:
+    void init()
+    {
+        folder = std::make_unique<TestProgramFolder>();
+        folder->addStock(QStringLiteral("Обувь"), QStringLiteral("Сапоги 'Зима'"), 0, 10, QStringLiteral("2004-01-26"));
+        folder->addStock(QStringLiteral("Обувь"), QStringLiteral("Туфли 100%"), 2, 15.5, QStringLiteral("2004-01-27"));
+        folder->addStock(QStringLiteral("Одежда"), QStringLiteral("Пальто"), 3, 10, QStringLiteral("2004-01-26"));
+        folder->addHeader(QStringLiteral("2004-01-26 09:00:00"), QStringLiteral("А"), QStringLiteral("Б"), 1);
+        folder->addHeader(QStringLiteral("2004-01-28 09:00:00"), QStringLiteral("А"), QStringLiteral("Б"), 1);
+        boxes = ScriptedMessageBoxes();
+        window = std::make_unique<TForm1>(folder->places(), boxes, clock);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void cleanup()
+    {
+        QVERIFY2(boxes.errors().isEmpty(), qPrintable(boxes.errors().join('\n')));
+        window.reset();
+        folder.reset();
+    }
+
+    void zeroFilterWithTotals()
+    {
+        QCOMPARE(stock().rowCount(), 3);
+        QCOMPARE(grid()->footerText(QStringLiteral("Summa")), TextFormsMoney(61.0));
+        filterByDay(QDate(2004, 1, 26));
+        QCOMPARE(stock().rowCount(), 2);
+        box("CheckBox1")->click();
+        QCOMPARE(stock().statement(), StockListArea::nonZeroStatement());
+        // The date filter in force before the switch still holds after it.
+        QCOMPARE(stock().rowCount(), 1);
+        QCOMPARE(stock().text(QStringLiteral("Grup")), QStringLiteral("Пальто"));
+        QCOMPARE(grid()->footerText(QStringLiteral("Grup")), TextFormsMoney(30.0));
+        box("CheckBox1")->click();
+        QCOMPARE(stock().rowCount(), 2);
+        QCOMPARE(grid()->footerText(QStringLiteral("Summa")), TextFormsMoney(30.0));
+    }
+
+    void dateFilterAndFilterRowReplaceEachOther()
+    {
+        applyCell("Grup", QStringLiteral("100%"));
+        QCOMPARE(stock().rowCount(), 1);
+        filterByDay(QDate(2004, 1, 26));
+        QCOMPARE(stock().rowCount(), 2);   // the day replaced the cell's condition
+        applyCell("Name", QStringLiteral("Обувь"));
+        // Both cells count now, the day no more.
+        QCOMPARE(stock().rowCount(), 1);
+        QCOMPARE(stock().text(QStringLiteral("Grup")), QStringLiteral("Туфли 100%"));
+        window->dateMenu()->N1Click();
+        QCOMPARE(stock().rowCount(), 3);
+        QCOMPARE(grid()->filterText(QStringLiteral("Grup")), QStringLiteral("100%"));   // cells keep their texts
+        applyCell("Grup", QStringLiteral("'Зима'"));
+        QCOMPARE(stock().rowCount(), 1);
+    }
+
+    void dateDialogOnTheJournalLeavesTheStockAlone()
+    {
+        window->pageControl()->setCurrentIndex(1);
+        filterByDay(QDate(2004, 1, 26));
+        QCOMPARE(window->recordSets().Query4.rowCount(), 1);
+        QCOMPARE(stock().rowCount(), 3);
+        window->dateMenu()->N1Click();
+        QCOMPARE(window->recordSets().Query4.rowCount(), 2);
+    }
+
+    void closingTheDialogOtherwiseChangesNothing()
+    {
+        applyCell("Grup", QStringLiteral("Пальто"));
+        QTimer::singleShot(0, window.get(), [this] { window->dateDialog()->reject(); });
+        window->dateMenu()->N2Click();
+        QCOMPARE(stock().rowCount(), 1);
+        QCOMPARE(window->dateDialog()->windowTitle(), QStringLiteral("Фильтрация накладных"));
+        QCOMPARE(window->dateDialog()->calendar()->selectedDate(), clock.today());
+    }
+
+    void frozenColumns_data()
+    {
+        QTest::addColumn<bool>("categoryShown");
+        QTest::addColumn<int>("frozen");
+        QTest::newRow("category shown") << true << 2;
+        QTest::newRow("category hidden") << false << 1;
+    }
+    void frozenColumns()
+    {
+        QFETCH(bool, categoryShown);
+        QFETCH(int, frozen);
+        window->pageControl()->setCurrentIndex(3);
+        box("CheckBox10")->setChecked(categoryShown);
+        QCOMPARE(grid()->isColumnVisible(QStringLiteral("Name")), categoryShown);
+        box("CheckBox14")->click();
+        QCOMPARE(grid()->frozenColumnCount(), frozen);
+        // The count is set only by its box.
+        box("CheckBox10")->setChecked(!categoryShown);
+        QCOMPARE(grid()->frozenColumnCount(), frozen);
+        box("CheckBox14")->click();
+        QCOMPARE(grid()->frozenColumnCount(), 0);
+    }
+
+    void columnBoxesAndFooterAndWidths()
+    {
+        const std::pair<const char *, const char *> columns[] = {{"CheckBox2", "Podgroup"}, {"CheckBox3", "Artikul"},
+                                                                 {"CheckBox4", "Firma"},    {"CheckBox5", "Strana"},
+                                                                 {"CheckBox6", "Kol"},      {"CheckBox7", "Price"},
+                                                                 {"CheckBox8", "Summa"},    {"CheckBox12", "Data"}};
+        for (const auto &[name, field] : columns) {
+            box(name)->click();
+            QVERIFY2(!grid()->isColumnVisible(QString::fromLatin1(field)), name);
+            box(name)->click();
+            QVERIFY2(grid()->isColumnVisible(QString::fromLatin1(field)), name);
+        }
+        DataGrid later;
+        window->displayOptions()->addSharedGrid(&later);
+        QCOMPARE(later.footerRowCount(), 1);
+        box("CheckBox16")->click();
+        QCOMPARE(grid()->footerRowCount(), 0);
+        QCOMPARE(later.footerRowCount(), 0);
+        box("CheckBox16")->click();
+        QCOMPARE(grid()->footerRowCount(), 1);
+        QCOMPARE(grid()->footerText(QStringLiteral("Name")), QStringLiteral("Итого:"));
+        box("CheckBox11")->click();
+        QVERIFY(grid()->autoFitWidths());
+        QVERIFY(later.autoFitWidths());
+        QCOMPARE(grid()->columnByName(QStringLiteral("PODGROUP")), grid()->columnByName(QStringLiteral("podgroup")));
+        QVERIFY(grid()->columnByName(QStringLiteral("podgroup")).has_value());
+    }
+
+    void rowColoursByPosition()
+    {
+        QTableView *view = grid()->tableView();
+        const auto pixelOfRow = [view](int row) {
+            const QImage image = view->viewport()->grab().toImage();
+            const int grup = 2;   // the model columns: ID, Name, Grup, ...
+            const QRect cell = view->visualRect(view->model()->index(row, grup));
+            return image.pixelColor(cell.right() - 3, cell.center().y());
+        };
+        grid()->setCurrentRow(-1);
+        view->clearSelection();
+        const QColor plain = pixelOfRow(1);
+        box("CheckBox13")->click();
+        QCOMPARE(pixelOfRow(1), QColor(221, 221, 255));
+        QCOMPARE(pixelOfRow(2), QColor(196, 196, 255));
+        box("CheckBox13")->click();
+        QCOMPARE(pixelOfRow(1), plain);
+    }
+
+    void titleClickSortsTheList()
+    {
+        QHeaderView *header = grid()->tableView()->horizontalHeader();
+        const int section = window->recordSets().Query1.fieldIndex(QStringLiteral("Kol"));
+        const QPoint at(header->sectionViewportPosition(section) + 5, 5);   // the title, above the filter cells
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(stock().sortField(), QStringLiteral("Kol"));
+        QCOMPARE(stock().valueAt(0, QStringLiteral("Kol")).toDouble(), 0.0);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(stock().valueAt(0, QStringLiteral("Kol")).toDouble(), 3.0);
+        QCOMPARE(grid()->sortMarker(QStringLiteral("Kol")), std::optional(Qt::DescendingOrder));
+    }
+
+    void emptyStockList()
+    {
+        folder->exec(QStringLiteral("ZarvoBase.DB"), QStringLiteral("DELETE FROM ZarvoBase"));
+        box("CheckBox1")->click();
+        QVERIFY(stock().isEmpty());
+        QCOMPARE(grid()->footerText(QStringLiteral("Summa")), TextFormsMoney(0.0));
+    }
+
+private:
+    static QString TextFormsMoney(double value);
+};
+
+#include "storage/TextForms.h"
+QString StockListTest::TextFormsMoney(double value) { return TextForms::money(value); }
+
+QTEST_MAIN(StockListTest)
+#include "tst_stocklist.moc"
