@@ -103,14 +103,16 @@ double NumberEdit::roundTo(double value, int decimals)
 
 double NumberEdit::fitTyped(double typed, double minValue, double maxValue, int decimals)
 {
-    double value = typed;
+    // Rounded first, then brought into the range: the value never leaves the range, even when a
+    // bound has more decimals than the editor (a stock of 2,5 in the quantity editor stays 2,5).
+    const double value = roundTo(typed, decimals);
     if (maxValue != minValue) {
         if (value > maxValue)
-            value = maxValue;
-        else if (value < minValue)
-            value = minValue;
+            return maxValue;
+        if (value < minValue)
+            return minValue;
     }
-    return roundTo(value, decimals);
+    return value;
 }
 
 QString NumberEdit::format(double value) const

@@ -8,9 +8,9 @@ class CalculatorPopup;
 class QAction;
 
 // A number editor. Its value is a double that follows the text as the user types: the typed number
-// is brought into the range MinValue to MaxValue when the two differ (a number beyond a bound counts
-// as that bound; equal bounds set no limit) and rounded to the decimal places, while the text stays
-// as typed. A value set by the program with setValue() is kept exactly, with no range check and no
+// is rounded to the decimal places and brought into the range MinValue to MaxValue when the two
+// differ (a number beyond a bound counts as that bound; equal bounds set no limit), while the text
+// stays as typed. A value set by the program with setValue() is kept exactly, with no range check and no
 // rounding, and shown with the decimal places. The modified flag (QLineEdit's own) is set by the
 // user's changes (typing, the up and down buttons, the calculator) and cleared whenever the program
 // sets the text or the value. Numbers are typed with a comma or a point as decimal separator.
@@ -43,7 +43,7 @@ public:
     void setValue(double value);
     // The text set by the program (QLineEdit::setText) gives the value by the same rule as typing.
 
-    // The rule for a typed number: brought into the range when the bounds differ, then rounded.
+    // The rule for a typed number: rounded, then brought into the range when the bounds differ.
     static double fitTyped(double typed, double minValue, double maxValue, int decimals);
     static double roundTo(double value, int decimals);
     // The text the editor shows for a value.

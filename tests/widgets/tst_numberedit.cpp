@@ -36,6 +36,8 @@ private slots:
         QTest::newRow("equal bounds set no limit") << 0.0 << 0.0 << 0 << "123456789" << true << 123456789.0;
         QTest::newRow("equal bounds, negative") << 0.0 << 0.0 << 2 << "-7,5" << true << -7.5;
         QTest::newRow("no decimals rounds") << 0.0 << 1000000.0 << 0 << "2,6" << true << 3.0;
+        QTest::newRow("a bound with more decimals stays the bound") << 0.0 << 2.5 << 0 << "2,5" << true << 2.5;
+        QTest::newRow("beyond such a bound counts as it") << 0.0 << 2.5 << 0 << "4" << true << 2.5;
         QTest::newRow("two decimals, point") << 0.0 << 0.0 << 2 << "7.125" << true << 7.13;
         QTest::newRow("two decimals, comma") << 0.0 << 0.0 << 2 << "19,99" << true << 19.99;
         QTest::newRow("blanks between groups") << 0.0 << 0.0 << 0 << "1 000" << true << 1000.0;
