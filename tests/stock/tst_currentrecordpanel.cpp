@@ -5,10 +5,12 @@
 #include "app/MainWindow.h"
 #include "stock/CurrentRecordPanel.h"
 #include "stock/StockListArea.h"
+#include "widgets/DataGrid.h"
 #include "widgets/NumberEdit.h"
 #include "widgets/TextEdit.h"
 
 #include <QAbstractItemModel>
+#include <QCheckBox>
 #include <QCompleter>
 #include <QLabel>
 #include <QSignalSpy>
@@ -83,7 +85,7 @@ class CurrentRecordPanelTest : public QObject {
 
     void clickStockRow(int row)
     {
-        QTableView *grid = window->stockList()->grid();
+        QTableView *grid = window->stockList()->grid()->tableView();
         const QRect cell = grid->visualRect(grid->model()->index(row, 2));
         QVERIFY(cell.isValid());
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
@@ -214,9 +216,10 @@ private slots:
         const int soldOut = addRecord(QStringLiteral("2"), 0, 20);
         const int shown = addRecord(QStringLiteral("3"), 5, 30, QStringLiteral("2003-05-05"));
         start();
-        // Sold-out goods hidden, and a filter of the grid in force.
-        const QString zeroStatement = QStringLiteral("Select * From ZarvoBase WHERE Kol<>0");
-        stockList().setStatement(zeroStatement);
+        // Sold-out goods hidden, and a filter in force.
+        window->stockList()->zeroCheckBox()->setChecked(true);
+        const QString zeroStatement = StockListArea::nonZeroStatement();
+        QCOMPARE(stockList().statement(), zeroStatement);
         stockList().setFilter({{QStringLiteral("Kol"), Condition::Op::Greater, 1}});
         stockList().refresh();
         QCOMPARE(stockList().rowCount(), 2);
