@@ -5,6 +5,7 @@
 #include "stock/DateFilterMenu.h"
 #include "stock/DisplayOptions.h"
 #include "settings/IniFile.h"
+#include "stock/CurrentRecordPanel.h"
 #include "stock/StockListArea.h"
 #include "storage/Clock.h"
 #include "storage/Failure.h"
@@ -129,6 +130,15 @@ void TForm1::buildStockPage(QWidget *page)
     auto *rightPanel = new QWidget(splitter);
     rightPanel->setObjectName(QStringLiteral("SecretPanel1"));
     rightPanel->setMinimumWidth(200);
+    // Top to bottom: the pending invoice (mode caption, pending grid, sender and recipient, its
+    // buttons) above the stretch, the current-record panel at the bottom.
+    auto *rightLayout = new QVBoxLayout(rightPanel);
+    rightLayout->setObjectName(QStringLiteral("SecretPanel1Layout"));
+    rightLayout->setContentsMargins(2, 2, 2, 2);
+    rightLayout->addStretch(1);
+    m_currentRecord = new CurrentRecordPanel(m_sets, m_boxes, rightPanel);
+    rightLayout->addWidget(m_currentRecord);
+    connectStockGridClicks();
 
     splitter->addWidget(mainArea);
     splitter->addWidget(rightPanel);
@@ -164,6 +174,18 @@ void TForm1::buildSettingsPage(QWidget *page)
     auto *layout = new QHBoxLayout(page);
     layout->addWidget(lists, 1);
     layout->addWidget(right, 1);
+}
+
+void TForm1::connectStockGridClicks()
+{
+    // Every click in a cell of the stock list loads its record into the current-record panel.
+    connect(m_stockList->grid(), &DataGrid::cellClicked, this, [this](int row) {
+        runGuarded(m_boxes, [this, row] {
+            if (row >= 0 && m_sets.Query1.currentRow() != row)
+                m_sets.Query1.moveTo(row);
+            m_currentRecord->DBGridEh1CellClick();
+        });
+    });
 }
 
 void TForm1::FormCreate()
@@ -219,7 +241,7 @@ void TForm1::fillBackupList()
 
 void TForm1::reloadCurrentRecord()
 {
-    // Not built yet: the current-record panel.
+    m_currentRecord->DBGridEh1CellClick();
 }
 
 void TForm1::setPeriodDatesToToday()

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class Clock;
+class CurrentRecordPanel;
 class DateFilterMenu;
 class DisplayOptions;
 class TForm3;
@@ -40,6 +41,7 @@ public:
     DisplayOptions *displayOptions() const { return m_displayOptions; }
     TForm3 *dateDialog() const { return m_dateDialog; }
     DateFilterMenu *dateMenu() const { return m_dateMenu; }
+    CurrentRecordPanel *currentRecordPanel() const { return m_currentRecord; }
 
 public slots:
     void PageControl1Change(int index);
@@ -55,6 +57,7 @@ private:
     void MouseWheelHandler();
     void buildStockPage(QWidget *page);
     void buildSettingsPage(QWidget *page);
+    void connectStockGridClicks();
 
     // Places of the start-up sequence that later parts of the program fill in.
     void makeDailyBackup();          // the daily backup and backup purge
@@ -78,6 +81,7 @@ private:
     QTabWidget *m_pageControl = nullptr;
     StockListArea *m_stockList = nullptr;
     JournalArea *m_journal = nullptr;
+    CurrentRecordPanel *m_currentRecord = nullptr;
     QToolButton *m_refreshButton = nullptr;
     DisplayOptions *m_displayOptions = nullptr;
     TForm3 *m_dateDialog = nullptr;

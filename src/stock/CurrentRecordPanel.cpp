@@ -1,0 +1,238 @@
+#include "stock/CurrentRecordPanel.h"
+
+#include "storage/Failure.h"
+#include "storage/RecordSets.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/NumberEdit.h"
+#include "widgets/TextEdit.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QStyle>
+#include <QToolButton>
+
+#include <initializer_list>
+#include <utility>
+
+namespace {
+void colour(QWidget *editor, const QColor &text)
+{
+    QFont font = editor->font();
+    font.setBold(true);
+    editor->setFont(font);
+    QPalette palette = editor->palette();
+    palette.setColor(QPalette::Text, text);
+    editor->setPalette(palette);
+}
+} // namespace
+
+CurrentRecordPanel::CurrentRecordPanel(RecordSets &sets, MessageBoxes &boxes, QWidget *parent)
+    : QGroupBox(tr("Текущая запись"), parent), m_sets(sets), m_boxes(boxes)
+{
+    setObjectName(QStringLiteral("GroupBox1"));
+
+    m_name = new ComboTextEdit(&boxes, this);
+    m_name->setObjectName(QStringLiteral("DBLookupComboboxEh2"));
+    m_name->setList(sets.Query8, QStringLiteral("Name"));
+    m_grup = new TextEdit(&boxes, this);
+    m_grup->setObjectName(QStringLiteral("DBEditEh2"));
+    colour(m_grup, Qt::red);
+    m_podgroup = new ComboTextEdit(&boxes, this);
+    m_podgroup->setObjectName(QStringLiteral("DBLookupComboboxEh4"));
+    m_podgroup->setList(sets.Query10, QStringLiteral("Podgroup"));
+    m_artikul = new TextEdit(&boxes, this);
+    m_artikul->setObjectName(QStringLiteral("DBEditEh1"));
+    colour(m_artikul, Qt::blue);
+    m_firma = new ComboTextEdit(&boxes, this);
+    m_firma->setObjectName(QStringLiteral("DBLookupComboboxEh6"));
+    m_firma->setList(sets.Query12, QStringLiteral("Firma"));
+    m_strana = new ComboTextEdit(&boxes, this);
+    m_strana->setObjectName(QStringLiteral("DBLookupComboboxEh7"));
+    m_strana->setList(sets.Query13, QStringLiteral("Strana"));
+
+    m_kol = new NumberEdit(this);
+    m_kol->setObjectName(QStringLiteral("DBNumberEditEh2"));
+    m_kol->setDecimalPlaces(0);
+    m_kol->setSpinButtons(true);
+    m_price = new NumberEdit(this);
+    m_price->setObjectName(QStringLiteral("DBNumberEditEh1"));
+    m_price->setDecimalPlaces(2);
+    m_price->setCurrency(true);
+    m_price->setCalculatorButton(true);
+
+    m_update = makeButton(QStringLiteral("SpeedButton6"), tr("Изменить (обновить) запись в основной таблице"),
+                          style()->standardIcon(QStyle::SP_DialogSaveButton));
+    m_remove = makeButton(QStringLiteral("SpeedButton7"), tr("Удалить запись из накладной"),
+                          style()->standardIcon(QStyle::SP_TrashIcon));
+    m_add = makeButton(QStringLiteral("SpeedButton8"), tr("Добавить запись в накладную"),
+                       style()->standardIcon(QStyle::SP_ArrowUp));
+    m_remove->hide();
+    m_add->hide();
+    connect(m_update, &QToolButton::clicked, this, &CurrentRecordPanel::SpeedButton6Click);
+
+    auto *layout = new QGridLayout(this);
+    layout->setColumnStretch(1, 1);
+    layout->setColumnStretch(3, 1);
+    const std::pair<QString, QWidget *> texts[] = {
+        {tr("Категория:"), m_name}, {tr("Наименование:"), m_grup}, {tr("Раздел:"), m_podgroup},
+        {tr("Артикул:"), m_artikul}, {tr("Фирма:"), m_firma},      {tr("Страна:"), m_strana},
+    };
+    int row = 0;
+    for (const auto &[caption, editor] : texts) {
+        auto *label = new QLabel(caption, this);
+        label->setBuddy(editor);
+        layout->addWidget(label, row, 0);
+        layout->addWidget(editor, row, 1, 1, 3);
+        ++row;
+    }
+    auto *kolLabel = new QLabel(tr("Кол-во:"), this);
+    kolLabel->setBuddy(m_kol);
+    auto *priceLabel = new QLabel(tr("Цена:"), this);
+    priceLabel->setBuddy(m_price);
+    layout->addWidget(kolLabel, row, 0);
+    layout->addWidget(m_kol, row, 1);
+    layout->addWidget(priceLabel, row, 2);
+    layout->addWidget(m_price, row, 3);
+    ++row;
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    for (QToolButton *button : {m_add, m_remove, m_update})
+        buttons->addWidget(button);
+    layout->addLayout(buttons, row, 0, 1, 4);
+
+    // The state at creation: texts and price editable and empty, quantity read-only, 0 to 1000000.
+    applyQuantity(CurrentRecordRules::startUp());
+    m_price->setMinValue(0.0);
+    m_price->setMaxValue(0.0);
+    load(CurrentRecordRules::StockRecord{});
+}
+
+CurrentRecordPanel::~CurrentRecordPanel() = default;
+
+QToolButton *CurrentRecordPanel::makeButton(const QString &name, const QString &hint, const QIcon &icon)
+{
+    auto *button = new QToolButton(this);
+    button->setObjectName(name);
+    button->setAutoRaise(true);
+    button->setIcon(icon);
+    button->setIconSize(QSize(20, 20));
+    button->setToolTip(hint);
+    button->setAccessibleName(hint);
+    // Pressing a button leaves the focus in the editor, so its exit handler does not run;
+    // the keyboard still reaches the button with Tab.
+    button->setFocusPolicy(Qt::TabFocus);
+    return button;
+}
+
+void CurrentRecordPanel::setModeCaption(std::function<QString()> caption)
+{
+    m_modeCaption = std::move(caption);
+}
+
+void CurrentRecordPanel::setModeCaption(const QLabel *label)
+{
+    QPointer<const QLabel> watched(label);
+    setModeCaption([watched] { return watched ? watched->text() : QString(); });
+}
+
+QString CurrentRecordPanel::modeCaption() const
+{
+    return m_modeCaption ? m_modeCaption() : QString();
+}
+
+void CurrentRecordPanel::load(const CurrentRecordRules::StockRecord &record)
+{
+    m_loadedId = record.id;
+    m_name->setText(record.name);
+    m_podgroup->setText(record.podgroup);
+    m_artikul->setText(record.artikul);
+    m_firma->setText(record.firma);
+    m_strana->setText(record.strana);
+    m_grup->setText(record.grup);
+    m_price->setValue(record.price);
+    m_kol->setValue(record.kol);
+    for (QLineEdit *editor : std::initializer_list<QLineEdit *>{m_name, m_grup, m_podgroup, m_artikul, m_firma,
+                                                                 m_strana, m_kol, m_price}) {
+        editor->setCursorPosition(0);
+        editor->setModified(false);
+    }
+}
+
+void CurrentRecordPanel::applyQuantity(const CurrentRecordRules::QuantityLimits &limits)
+{
+    m_kol->setMaxValue(limits.maxValue);
+    if (limits.minValue)
+        m_kol->setMinValue(*limits.minValue);
+    m_kol->setReadOnly(limits.readOnly);
+}
+
+void CurrentRecordPanel::DBGridEh1CellClick()
+{
+    if (CurrentRecordRules::isShipment(modeCaption()))
+        ReadClick();
+    load(CurrentRecordRules::currentOf(m_sets.Query1));
+    if (CurrentRecordRules::isShipment(modeCaption()))
+        ReadOnlyClick();
+}
+
+void CurrentRecordPanel::ReadClick()
+{
+    for (QLineEdit *editor : std::initializer_list<QLineEdit *>{m_name, m_grup, m_podgroup, m_artikul, m_firma,
+                                                                 m_strana, m_price})
+        editor->setReadOnly(false);
+    applyQuantity(CurrentRecordRules::freeEntry());
+}
+
+void CurrentRecordPanel::ReadOnlyClick()
+{
+    for (QLineEdit *editor : std::initializer_list<QLineEdit *>{m_name, m_grup, m_podgroup, m_artikul, m_firma,
+                                                                 m_strana})
+        editor->setReadOnly(true);
+    applyQuantity(CurrentRecordRules::shipment(CurrentRecordRules::currentOf(m_sets.Query1).kol));
+}
+
+CurrentRecordRules::WriteBack CurrentRecordPanel::edits() const
+{
+    return {m_name->text(), m_grup->text(), m_podgroup->text(), m_artikul->text(),
+            m_firma->text(), m_strana->text(), m_price->value()};
+}
+
+bool CurrentRecordPanel::anyModified() const
+{
+    for (const QLineEdit *editor : std::initializer_list<const QLineEdit *>{m_name, m_grup, m_podgroup, m_artikul,
+                                                                             m_firma, m_strana, m_kol, m_price}) {
+        if (editor->isModified())
+            return true;
+    }
+    return false;
+}
+
+void CurrentRecordPanel::SpeedButton6Click()
+{
+    runGuarded(m_boxes, [this] {
+        if (!anyModified())
+            return;
+        // The record written is the one the editors were loaded from, even if the stock list's
+        // current row has moved since (by keyboard or by a refresh).
+        if (m_loadedId.isNull()) {
+            m_boxes.inform(tr("Нет записи для изменения: выберите запись в списке товаров."));
+            return;
+        }
+        if (!m_price->hasValue())
+            throw Failure(tr("Проверьте цену: в поле «Цена:» должно быть число."));
+        if (!m_boxes.confirm(tr("Применить изменения?"), MessageBoxes::Buttons::OkCancel))
+            return;
+        RecordSet &stockList = m_sets.Query1;
+        const int row = stockList.currentRow();
+        const int changed = CurrentRecordRules::writeBack(m_sets.Query3, m_loadedId, edits());
+        // Reopened with its statement and filter, so hidden sold-out goods stay hidden.
+        stockList.refresh();
+        if (row >= 0)
+            stockList.moveTo(row);
+        if (changed == 0)
+            m_boxes.inform(tr("Запись не изменена: её больше нет в таблице (возможно, её удалили "
+                              "на другом рабочем месте)."));
+    });
+}

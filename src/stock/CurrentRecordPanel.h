@@ -1,0 +1,86 @@
+#pragma once
+
+#include "stock/CurrentRecordRules.h"
+
+#include <QGroupBox>
+#include <QVariant>
+
+#include <functional>
+
+class ComboTextEdit;
+class MessageBoxes;
+class NumberEdit;
+class QLabel;
+class QToolButton;
+class RecordSets;
+class TextEdit;
+
+// The group box "Текущая запись": eight editors that show the stock list's current record (Query1).
+// In the idle state SpeedButton6 writes the edited fields back to the stock table; in receipt and
+// shipment mode the editors are the entry form of the pending invoice, whose add and remove
+// buttons (SpeedButton8, SpeedButton7) live here but are handled by the pending invoice.
+//
+// The mode is read from the mode caption of the pending invoice; until one is given the panel is
+// in the idle state.
+class CurrentRecordPanel : public QGroupBox {
+    Q_OBJECT
+public:
+    CurrentRecordPanel(RecordSets &sets, MessageBoxes &boxes, QWidget *parent = nullptr);
+    ~CurrentRecordPanel() override;
+
+    // The caption of Label18, read whenever the mode matters.
+    void setModeCaption(std::function<QString()> caption);
+    void setModeCaption(const QLabel *label);
+    QString modeCaption() const;
+
+    ComboTextEdit *DBLookupComboboxEh2() const { return m_name; }   // Name, the category
+    TextEdit *DBEditEh2() const { return m_grup; }                  // Grup, the name of the goods
+    ComboTextEdit *DBLookupComboboxEh4() const { return m_podgroup; }
+    TextEdit *DBEditEh1() const { return m_artikul; }
+    ComboTextEdit *DBLookupComboboxEh6() const { return m_firma; }
+    ComboTextEdit *DBLookupComboboxEh7() const { return m_strana; }
+    NumberEdit *DBNumberEditEh2() const { return m_kol; }           // the quantity editor
+    NumberEdit *DBNumberEditEh1() const { return m_price; }         // the price editor
+    QToolButton *SpeedButton6() const { return m_update; }
+    QToolButton *SpeedButton7() const { return m_remove; }
+    QToolButton *SpeedButton8() const { return m_add; }
+
+    // The ID of the record the panel was last loaded from; empty when the list had none.
+    const QVariant &loadedId() const { return m_loadedId; }
+    // The texts and the price as the editors hold them.
+    CurrentRecordRules::WriteBack edits() const;
+    bool anyModified() const;
+
+public slots:
+    // Loads the stock list's current record; in shipment mode with its quantity limit. Called for
+    // every click in the stock grid and the pending grid. A database error is thrown as a Failure.
+    void DBGridEh1CellClick();
+    // Free entry: texts and price editable, quantity read-only, 0 to 100000000.
+    void ReadClick();
+    // Shipment: texts read-only, quantity up to the stock list's current quantity.
+    void ReadOnlyClick();
+    // Writes the edited texts and price back to the record the panel shows.
+    void SpeedButton6Click();
+
+private:
+    void load(const CurrentRecordRules::StockRecord &record);
+    void applyQuantity(const CurrentRecordRules::QuantityLimits &limits);
+    QToolButton *makeButton(const QString &name, const QString &hint, const QIcon &icon);
+
+    RecordSets &m_sets;
+    MessageBoxes &m_boxes;
+    std::function<QString()> m_modeCaption;
+    QVariant m_loadedId;
+
+    ComboTextEdit *m_name;
+    TextEdit *m_grup;
+    ComboTextEdit *m_podgroup;
+    TextEdit *m_artikul;
+    ComboTextEdit *m_firma;
+    ComboTextEdit *m_strana;
+    NumberEdit *m_kol;
+    NumberEdit *m_price;
+    QToolButton *m_update;
+    QToolButton *m_remove;
+    QToolButton *m_add;
+};

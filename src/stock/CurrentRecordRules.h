@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+class RecordSet;
+
+// The rules of the current-record panel, apart from its widgets.
+namespace CurrentRecordRules {
+
+// The mode captions of the pending invoice; an empty caption is the idle state.
+QString receiptCaption();
+QString shipmentCaption();
+bool isShipment(const QString &modeCaption);
+
+// The fields of one stock record as the panel shows them.
+struct StockRecord {
+    QVariant id;          // empty when the stock list had no current record
+    QString name;         // Name, the category
+    QString grup;         // Grup, the name of the goods
+    QString podgroup;
+    QString artikul;
+    QString firma;
+    QString strana;
+    double kol = 0.0;
+    double price = 0.0;   // as currency: four decimal places
+};
+
+// The stock list's current record; empty texts and zeros when it has none.
+StockRecord currentOf(const RecordSet &stockList);
+
+// How the quantity editor is limited.
+struct QuantityLimits {
+    std::optional<double> minValue;   // left as it is when empty
+    double maxValue = 0.0;
+    bool readOnly = true;
+};
+// At creation: read-only, 0 to 1000000.
+QuantityLimits startUp();
+// Free entry: read-only, 0 to 100000000.
+QuantityLimits freeEntry();
+// Shipment: at most the stock quantity; editable unless that quantity is 0, in which case the
+// editor is read-only with the maximum 0 and its minimum is left alone.
+QuantityLimits shipment(double stockKol);
+
+// The one statement that writes the edited fields back: the six texts and the price, for the
+// record with the given ID. Kol and Data are never written.
+QString writeBackStatement();
+// What the write-back writes: the texts as they are, the price as currency (four places).
+struct WriteBack {
+    QString name, grup, podgroup, artikul, firma, strana;
+    double price = 0.0;
+};
+// Runs the write-back through a scratch record set; returns the number of rows changed.
+int writeBack(RecordSet &scratch, const QVariant &id, const WriteBack &values);
+
+} // namespace CurrentRecordRules
