@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "invoices/JournalArea.h"
+#include "invoices/PendingInvoicePanel.h"
 #include "stock/DateDialog.h"
 #include "stock/DateFilterMenu.h"
 #include "stock/DisplayOptions.h"
@@ -135,8 +136,9 @@ void TForm1::buildStockPage(QWidget *page)
     auto *rightLayout = new QVBoxLayout(rightPanel);
     rightLayout->setObjectName(QStringLiteral("SecretPanel1Layout"));
     rightLayout->setContentsMargins(2, 2, 2, 2);
-    rightLayout->addStretch(1);
     m_currentRecord = new CurrentRecordPanel(m_sets, m_boxes, rightPanel);
+    m_pendingInvoice = new PendingInvoicePanel(m_database, m_sets, *m_currentRecord, m_boxes, m_clock, rightPanel);
+    rightLayout->addWidget(m_pendingInvoice, 1);
     rightLayout->addWidget(m_currentRecord);
     connectStockGridClicks();
 

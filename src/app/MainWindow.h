@@ -9,6 +9,7 @@
 
 class Clock;
 class CurrentRecordPanel;
+class PendingInvoicePanel;
 class DateFilterMenu;
 class DisplayOptions;
 class TForm3;
@@ -42,6 +43,7 @@ public:
     TForm3 *dateDialog() const { return m_dateDialog; }
     DateFilterMenu *dateMenu() const { return m_dateMenu; }
     CurrentRecordPanel *currentRecordPanel() const { return m_currentRecord; }
+    PendingInvoicePanel *pendingInvoice() const { return m_pendingInvoice; }
 
 public slots:
     void PageControl1Change(int index);
@@ -82,6 +84,7 @@ private:
     StockListArea *m_stockList = nullptr;
     JournalArea *m_journal = nullptr;
     CurrentRecordPanel *m_currentRecord = nullptr;
+    PendingInvoicePanel *m_pendingInvoice = nullptr;
     QToolButton *m_refreshButton = nullptr;
     DisplayOptions *m_displayOptions = nullptr;
     TForm3 *m_dateDialog = nullptr;

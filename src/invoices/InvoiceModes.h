@@ -1,12 +1,15 @@
 #pragma once
 
+#include "stock/CurrentRecordRules.h"
+
 #include <QString>
 
 // The caption of the mode label Label18 is the one record of the pending invoice's state: empty in
-// the idle state, one of these two texts while a receipt or a shipment is being assembled.
+// the idle state, one of these two texts while a receipt or a shipment is being assembled. The
+// current-record panel reads the same caption.
 namespace InvoiceCaptions {
-inline QString receipt() { return QStringLiteral("Принять на склад следующий товар:"); }
-inline QString shipment() { return QStringLiteral("Отгрузить со склада следующий товар:"); }
+inline QString receipt() { return CurrentRecordRules::receiptCaption(); }
+inline QString shipment() { return CurrentRecordRules::shipmentCaption(); }
 } // namespace InvoiceCaptions
 
 enum class InvoiceMode { Idle, Receipt, Shipment };

@@ -1,0 +1,328 @@
+#include "invoices/PendingInvoicePanel.h"
+
+#include "stock/CurrentRecordPanel.h"
+#include "stock/ListFilters.h"
+#include "storage/RecordSetModel.h"
+#include "storage/RecordSets.h"
+#include "storage/TextForms.h"
+#include "widgets/DataGrid.h"
+#include "widgets/GridBinding.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/NumberEdit.h"
+#include "widgets/TextEdit.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <initializer_list>
+
+namespace {
+
+using Spec = DataGrid::ColumnSpec;
+
+// The columns of the pending grid; the four with a list filter filter by the reference lists.
+QList<Spec> pendingColumns()
+{
+    const auto column = [](const char *field, const QString &title, int width, DataGrid::FilterCell filter) {
+        Spec spec;
+        spec.field = QString::fromLatin1(field);
+        spec.title = title;
+        spec.width = width;
+        spec.filter = filter;
+        return spec;
+    };
+    using F = DataGrid::FilterCell;
+    QList<Spec> columns = {
+        column("Name", QObject::tr("Категория"), 90, F::List),   column("Grup", QObject::tr("Наименование"), 120, F::None),
+        column("Podgroup", QObject::tr("Раздел"), 90, F::List),  column("Artikul", QObject::tr("Артикул"), 80, F::None),
+        column("Firma", QObject::tr("Фирма"), 90, F::List),      column("Strana", QObject::tr("Страна"), 90, F::List),
+        column("Kol", QObject::tr("Кол-во"), 60, F::None),       column("Price", QObject::tr("Цена за ед."), 80, F::None),
+        column("Summa", QObject::tr("Всего"), 90, F::None),
+    };
+    columns[0].footer = DataGrid::Footer::StaticText;
+    columns[0].footerText = QObject::tr("Итого:");
+    columns[0].footerAlignment = Qt::AlignRight | Qt::AlignVCenter;
+    columns[1].footer = DataGrid::Footer::Sum;
+    columns[8].footer = DataGrid::Footer::Sum;
+    columns[8].sortable = false;
+    return columns;
+}
+
+QToolButton *makeButton(const QString &name, const QString &caption, const QString &hint, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setAutoRaise(true);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    if (!hint.isEmpty())
+        button->setToolTip(hint);
+    button->setAccessibleName(caption);
+    if (!hint.isEmpty())
+        button->setAccessibleDescription(hint);
+    // A click leaves the focus where it was, so the editors' exit handlers do not run;
+    // Tab still reaches the button.
+    button->setFocusPolicy(Qt::TabFocus);
+    return button;
+}
+
+} // namespace
+
+PendingInvoicePanel::PendingInvoicePanel(Database &database, RecordSets &sets, CurrentRecordPanel &currentRecord,
+                                         MessageBoxes &boxes, const Clock &clock, QWidget *parent)
+    : QWidget(parent), m_sets(sets), m_currentRecord(currentRecord), m_boxes(boxes),
+      m_lines(sets, boxes), m_posting(database, sets, boxes, clock),
+      m_model(new RecordSetModel(sets.Query14, this)), m_senders(new RecordSetModel(sets.Query6, this)),
+      m_recipients(new RecordSetModel(sets.Query7, this))
+{
+    setObjectName(QStringLiteral("PendingInvoice"));
+
+    m_caption = new QLabel(this);
+    m_caption->setObjectName(QStringLiteral("Label18"));
+    QFont bold = m_caption->font();
+    bold.setBold(true);
+    m_caption->setFont(bold);
+    QPalette blue = m_caption->palette();
+    blue.setColor(QPalette::WindowText, Qt::blue);
+    m_caption->setPalette(blue);
+
+    m_model->setForm(QStringLiteral("Kol"), RecordSetModel::Form::Number);
+    m_model->setForm(QStringLiteral("Price"), RecordSetModel::Form::Money);
+    m_model->setForm(QStringLiteral("Summa"), RecordSetModel::Form::Money);
+    m_grid = new DataGrid(this);
+    m_grid->setObjectName(QStringLiteral("DBGridEh7"));
+    m_grid->setAccessibleName(tr("Накладная"));
+    m_grid->setColumns(pendingColumns());
+    m_grid->setModel(m_model);
+    m_grid->setFilterListModel(QStringLiteral("Name"), new RecordSetModel(sets.Query8, this));
+    m_grid->setFilterListModel(QStringLiteral("Podgroup"), new RecordSetModel(sets.Query10, this));
+    m_grid->setFilterListModel(QStringLiteral("Firma"), new RecordSetModel(sets.Query12, this));
+    m_grid->setFilterListModel(QStringLiteral("Strana"), new RecordSetModel(sets.Query13, this));
+    m_grid->setFooterRowCount(1);
+    GridBinding::followCurrentRow(*m_grid, sets.Query14);
+    GridBinding::sortByTitles(*m_grid, sets.Query14, boxes);
+    connect(m_grid, &DataGrid::filterApplied, this, &PendingInvoicePanel::DBGridEh7ApplyFilter);
+    // A click in the pending grid loads the stock list's current record, not the clicked line.
+    connect(m_grid, &DataGrid::cellClicked, this, [this] { runGuarded(m_boxes, [this] { m_currentRecord.DBGridEh1CellClick(); }); });
+    connect(&sets.Query14, &RecordSet::opened, this, &PendingInvoicePanel::updateTotals);
+    connect(&sets.Query14, &RecordSet::closed, this, &PendingInvoicePanel::updateTotals);
+
+    m_sender = new ComboTextEdit(&boxes, this);
+    m_sender->setObjectName(QStringLiteral("DBLookupComboboxEh5"));
+    m_senderLabel = new QLabel(tr("Отправитель:"), this);
+    m_senderLabel->setObjectName(QStringLiteral("Label11"));
+    m_senderLabel->setBuddy(m_sender);
+    m_recipient = new ComboTextEdit(&boxes, this);
+    m_recipient->setObjectName(QStringLiteral("DBLookupComboboxEh1"));
+    m_recipientLabel = new QLabel(tr("Получатель:"), this);
+    m_recipientLabel->setObjectName(QStringLiteral("Label1"));
+    m_recipientLabel->setBuddy(m_recipient);
+
+    m_receipt = makeButton(QStringLiteral("SpeedButton17"), tr("Принять товар"), QString(), this);
+    m_shipment = makeButton(QStringLiteral("SpeedButton18"), tr("Отгрузить товар"), QString(), this);
+    m_close = makeButton(QStringLiteral("SpeedButton19"), tr("Закрыть"), tr("Не проводить накладную"), this);
+    m_post = makeButton(QStringLiteral("SpeedButton20"), tr("Применить"), tr("Провести накладную"), this);
+    connect(m_receipt, &QToolButton::clicked, this, &PendingInvoicePanel::SpeedButton17Click);
+    connect(m_shipment, &QToolButton::clicked, this, &PendingInvoicePanel::SpeedButton18Click);
+    connect(m_close, &QToolButton::clicked, this, &PendingInvoicePanel::SpeedButton19Click);
+    connect(m_post, &QToolButton::clicked, this, &PendingInvoicePanel::SpeedButton20Click);
+
+    // The add and remove buttons and the number editors belong to the current-record panel.
+    currentRecord.setModeCaption(m_caption);
+    connect(currentRecord.SpeedButton7(), &QToolButton::clicked, this, &PendingInvoicePanel::SpeedButton7Click);
+    connect(currentRecord.SpeedButton8(), &QToolButton::clicked, this, &PendingInvoicePanel::SpeedButton8Click);
+    connect(currentRecord.DBNumberEditEh2(), &NumberEdit::exited, this, &PendingInvoicePanel::DBNumberEditEh2Exit);
+    connect(currentRecord.DBNumberEditEh1(), &NumberEdit::exited, this, &PendingInvoicePanel::DBNumberEditEh1Exit);
+
+    // Top to bottom: the mode caption, the pending grid taking the height there is, the sender and
+    // recipient, the buttons. In the idle state only the two buttons that begin a mode are left.
+    auto *names = new QGridLayout;
+    names->setContentsMargins(0, 0, 0, 0);
+    names->addWidget(m_senderLabel, 0, 0);
+    names->addWidget(m_sender, 0, 1);
+    names->addWidget(m_recipientLabel, 1, 0);
+    names->addWidget(m_recipient, 1, 1);
+    names->setColumnStretch(1, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(0, 0, 0, 0);
+    for (QToolButton *button : {m_receipt, m_shipment, m_close, m_post})
+        buttons->addWidget(button);
+    buttons->addStretch(1);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_caption);
+    layout->addWidget(m_grid, 1);
+    layout->addLayout(names);
+    layout->addLayout(buttons);
+    layout->addStretch(0);
+
+    setTabOrder(m_sender, m_recipient);
+    setTabOrder(m_recipient, m_close);
+    setTabOrder(m_close, m_post);
+
+    m_caption->clear();
+    showMode(false);
+    updateTotals();
+}
+
+PendingInvoicePanel::~PendingInvoicePanel() = default;
+
+InvoiceMode PendingInvoicePanel::mode() const
+{
+    return modeOfCaption(m_caption->text());
+}
+
+void PendingInvoicePanel::showMode(bool on)
+{
+    m_caption->setVisible(on);
+    for (QWidget *widget : std::initializer_list<QWidget *>{m_grid, m_senderLabel, m_sender, m_recipientLabel, m_recipient,
+                                                            m_close, m_post, m_currentRecord.SpeedButton7(),
+                                                            m_currentRecord.SpeedButton8()})
+        widget->setVisible(on);
+    for (QWidget *widget : std::initializer_list<QWidget *>{m_receipt, m_shipment, m_currentRecord.SpeedButton6()})
+        widget->setVisible(!on);
+}
+
+void PendingInvoicePanel::beginMode(InvoiceMode mode)
+{
+    runGuarded(m_boxes, [this, mode] {
+        // Emptied first: when that fails, nothing has switched and the panel stays idle.
+        m_lines.clear();
+        const bool receipt = mode == InvoiceMode::Receipt;
+        m_caption->setText(captionOfMode(mode));
+        // In shipment mode the lists are exchanged: goods go out to those who sent to the stock
+        // before, and come from those it shipped to.
+        m_sender->setList(nullptr, QString());
+        m_sender->setList(receipt ? m_senders : m_recipients,
+                          receipt ? QStringLiteral("Sender") : QStringLiteral("Recipien"));
+        m_recipient->setList(nullptr, QString());
+        m_recipient->setList(receipt ? m_recipients : m_senders,
+                             receipt ? QStringLiteral("Recipien") : QStringLiteral("Sender"));
+        m_recipient->setText(QString());
+        m_sender->setText(QString());
+        showMode(true);
+        if (receipt)
+            m_currentRecord.DBNumberEditEh2()->setReadOnly(false);
+        m_currentRecord.DBGridEh1CellClick();
+        if (!receipt)
+            m_currentRecord.ReadOnlyClick();
+    });
+}
+
+void PendingInvoicePanel::SpeedButton17Click()
+{
+    beginMode(InvoiceMode::Receipt);
+}
+
+void PendingInvoicePanel::SpeedButton18Click()
+{
+    beginMode(InvoiceMode::Shipment);
+}
+
+void PendingInvoicePanel::SpeedButton19Click()
+{
+    runGuarded(m_boxes, [this] {
+        if (m_lines.hasLines()) {
+            if (!m_boxes.confirm(InvoiceMessages::deleteInvoiceQuestion(), MessageBoxes::Buttons::OkCancel))
+                return;
+            m_lines.clear();
+        }
+        showMode(false);
+        m_caption->clear();
+        m_currentRecord.DBGridEh1CellClick();
+        m_currentRecord.ReadClick();
+    });
+}
+
+void PendingInvoicePanel::SpeedButton20Click()
+{
+    runGuarded(m_boxes, [this] {
+        const InvoiceMode posting = mode() == InvoiceMode::Receipt ? InvoiceMode::Receipt : InvoiceMode::Shipment;
+        const auto outcome = m_posting.post(m_sender->text(), m_recipient->text(), posting);
+        if (outcome == InvoicePosting::Outcome::Refused || outcome == InvoicePosting::Outcome::Failed)
+            return;   // the mode, the lines and the names stay for a correction
+        m_currentRecord.ReadClick();
+        if (outcome == InvoicePosting::Outcome::Posted) {
+            // The invoice is stored: whatever happens while the lists are reopened, the panel
+            // leaves the mode, so the same lines cannot be posted twice by a second press.
+            runGuarded(m_boxes, [this] { m_posting.refreshAfterPosting(); });
+        }
+        showMode(false);
+        m_caption->clear();
+        m_currentRecord.DBNumberEditEh2()->setReadOnly(true);
+        m_currentRecord.DBGridEh1CellClick();
+        if (outcome == InvoicePosting::Outcome::Posted)
+            emit posted();
+    });
+}
+
+PanelValues PendingInvoicePanel::panelValues() const
+{
+    const NumberEdit *kol = m_currentRecord.DBNumberEditEh2();
+    const NumberEdit *price = m_currentRecord.DBNumberEditEh1();
+    PanelValues values;
+    values.goods = {m_currentRecord.DBLookupComboboxEh2()->text(), m_currentRecord.DBEditEh2()->text(),
+                    m_currentRecord.DBLookupComboboxEh4()->text(), m_currentRecord.DBEditEh1()->text(),
+                    m_currentRecord.DBLookupComboboxEh6()->text(), m_currentRecord.DBLookupComboboxEh7()->text()};
+    // A text that holds no number counts as empty.
+    values.quantityText = kol->hasValue() ? kol->text() : QString();
+    values.quantity = kol->value();
+    values.quantityMax = kol->maxValue();
+    values.priceText = price->hasValue() ? price->text() : QString();
+    values.price = price->value();
+    return values;
+}
+
+void PendingInvoicePanel::SpeedButton8Click()
+{
+    runGuarded(m_boxes, [this] { m_lines.add(mode(), panelValues()); });
+}
+
+void PendingInvoicePanel::SpeedButton7Click()
+{
+    runGuarded(m_boxes, [this] { m_lines.removeCurrent(); });
+}
+
+void PendingInvoicePanel::DBNumberEditEh2Exit()
+{
+    NumberEdit *kol = m_currentRecord.DBNumberEditEh2();
+    const InvoiceMode shown = m_caption->isHidden() ? InvoiceMode::Idle : mode();
+    if (m_lines.quantityLeft(shown, kol->text(), kol->maxValue()))
+        kol->setValue(0);
+}
+
+void PendingInvoicePanel::DBNumberEditEh1Exit()
+{
+    NumberEdit *price = m_currentRecord.DBNumberEditEh1();
+    if (PendingInvoice::priceLeft(price->text()))
+        price->setValue(0);
+}
+
+void PendingInvoicePanel::DBGridEh7ApplyFilter()
+{
+    runGuarded(m_boxes, [this] {
+        QList<ListFilters::Cell> cells;
+        for (const Spec &column : pendingColumns()) {
+            if (column.filter != DataGrid::FilterCell::None)
+                cells << ListFilters::Cell{column.field, column.title, ListFilters::Cell::Kind::List,
+                                           m_grid->filterText(column.field)};
+        }
+        RecordSet &pending = m_sets.Query14;
+        pending.setFilter(ListFilters::fromCells(cells));
+        if (pending.isOpen())
+            pending.refresh();
+    });
+}
+
+void PendingInvoicePanel::updateTotals()
+{
+    runGuarded(m_boxes, [this] {
+        const RecordSet &pending = m_sets.Query14;
+        const QString total = pending.isOpen() ? TextForms::money(pending.sum(QStringLiteral("Summa"))) : QString();
+        m_grid->setFooterValue(QStringLiteral("Grup"), total);
+        m_grid->setFooterValue(QStringLiteral("Summa"), total);
+    });
+}

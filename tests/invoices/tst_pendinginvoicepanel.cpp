@@ -1,0 +1,326 @@
+#include "FixedClock.h"
+#include "ScriptedMessageBoxes.h"
+#include "TestProgramFolder.h"
+#include "TypeText.h"
+#include "app/MainWindow.h"
+#include "invoices/PendingInvoicePanel.h"
+#include "stock/CurrentRecordPanel.h"
+#include "stock/StockListArea.h"
+#include "storage/RecordSetModel.h"
+#include "storage/TextForms.h"
+#include "widgets/DataGrid.h"
+#include "widgets/NumberEdit.h"
+#include "widgets/TextEdit.h"
+
+#include <QCompleter>
+#include <QLabel>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(InvoiceMode)
+
+namespace {
+void replaceText(QLineEdit *editor, const QString &text)
+{
+    editor->setFocus();
+    editor->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(editor, Qt::Key_Delete);
+    else
+        typeText(editor, text);
+}
+} // namespace
+
+class PendingInvoicePanelTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestProgramFolder> folder;
+    ScriptedMessageBoxes boxes;
+    FixedClock clock;
+    std::unique_ptr<TForm1> window;
+
+    PendingInvoicePanel *invoice() const { return window->pendingInvoice(); }
+    CurrentRecordPanel *panel() const { return window->currentRecordPanel(); }
+    RecordSets &sets() const { return window->recordSets(); }
+
+    void start()
+    {
+        window = std::make_unique<TForm1>(folder->places(), boxes, clock);
+        QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.texts().join('\n')));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    void clickRow(DataGrid *grid, int row)
+    {
+        QTableView *view = grid->tableView();
+        const QRect cell = view->visualRect(view->model()->index(row, 2));
+        QVERIFY(cell.isValid());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+    void click(QToolButton *button)
+    {
+        QVERIFY2(button->isVisible(), qPrintable(button->objectName()));
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    // Moves the focus on, so that the editor's exit handler runs.
+    void leave(QWidget *editor)
+    {
+        QVERIFY(editor->hasFocus());
+        panel()->DBEditEh2()->setFocus();
+        QVERIFY(!editor->hasFocus());
+    }
+    QString listOf(ComboTextEdit *editor) const
+    {
+        auto *model = qobject_cast<RecordSetModel *>(editor->completer()->model());
+        return model ? model->recordSet().name() : QString();
+    }
+    int pendingLines() const { return folder->scalar(QStringLiteral("Temp.db"), QStringLiteral("SELECT COUNT(*) FROM Temp")).toInt(); }
+    double stockKol(int id) const
+    {
+        return folder->scalar(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT Kol FROM ZarvoBase WHERE ID=?"), {id}).toDouble();
+    }
+
+private slots:
+    void init()
+    {
+        folder = std::make_unique<TestProgramFolder>();
+        boxes = ScriptedMessageBoxes();
+    }
+    void cleanup()
+    {
+        window.reset();
+        folder.reset();
+    }
+
+    void eachStateShowsItsControls_data()
+    {
+        QTest::addColumn<InvoiceMode>("mode");
+        QTest::newRow("idle") << InvoiceMode::Idle;
+        QTest::newRow("receipt") << InvoiceMode::Receipt;
+        QTest::newRow("shipment") << InvoiceMode::Shipment;
+    }
+    void eachStateShowsItsControls()
+    {
+        QFETCH(InvoiceMode, mode);
+        folder->addStock(QStringLiteral("Чай"), QStringLiteral("Зелёный"), 4, 2.5);
+        folder->exec(QStringLiteral("Temp.db"), QStringLiteral("INSERT INTO Temp (ID, Name, Kol, Price) VALUES (7, 'прошлая', 1, 1)"));
+        start();
+        if (mode == InvoiceMode::Receipt)
+            click(invoice()->SpeedButton17());
+        if (mode == InvoiceMode::Shipment)
+            click(invoice()->SpeedButton18());
+        QVERIFY(boxes.shown.isEmpty());
+        const bool open = mode != InvoiceMode::Idle;
+        QCOMPARE(invoice()->Label18()->text(), captionOfMode(mode));
+        QCOMPARE(invoice()->mode(), mode);
+        for (QWidget *shownInMode : std::initializer_list<QWidget *>{
+                 invoice()->Label18(), invoice()->DBGridEh7(), invoice()->Label11(), invoice()->DBLookupComboboxEh5(),
+                 invoice()->Label1(), invoice()->DBLookupComboboxEh1(), invoice()->SpeedButton19(), invoice()->SpeedButton20(),
+                 panel()->SpeedButton7(), panel()->SpeedButton8()})
+            QVERIFY2(shownInMode->isVisible() == open, qPrintable(shownInMode->objectName()));
+        for (QWidget *shownIdle : std::initializer_list<QWidget *>{invoice()->SpeedButton17(), invoice()->SpeedButton18(),
+                                                                   panel()->SpeedButton6()})
+            QVERIFY2(shownIdle->isVisible() == !open, qPrintable(shownIdle->objectName()));
+        QCOMPARE(panel()->DBEditEh2()->isReadOnly(), mode == InvoiceMode::Shipment);
+        QCOMPARE(panel()->DBNumberEditEh2()->isReadOnly(), mode == InvoiceMode::Idle);
+        QCOMPARE(panel()->DBNumberEditEh2()->maxValue(), mode == InvoiceMode::Shipment ? 4.0 : 1000000.0);
+        if (!open)
+            return;
+        // Beginning a mode empties the working table, even of lines left from before; the grid shows none.
+        QCOMPARE(pendingLines(), 0);
+        QVERIFY(!sets().Query14.isOpen());
+        QCOMPARE(invoice()->DBGridEh7()->model()->rowCount(), 0);
+        // In shipment mode the lists are exchanged.
+        const bool receipt = mode == InvoiceMode::Receipt;
+        QCOMPARE(listOf(invoice()->DBLookupComboboxEh5()), receipt ? QStringLiteral("Query6") : QStringLiteral("Query7"));
+        QCOMPARE(listOf(invoice()->DBLookupComboboxEh1()), receipt ? QStringLiteral("Query7") : QStringLiteral("Query6"));
+        QCOMPARE(invoice()->Label11()->buddy(), invoice()->DBLookupComboboxEh5());
+        QCOMPARE(invoice()->Label1()->buddy(), invoice()->DBLookupComboboxEh1());
+        QCOMPARE(invoice()->SpeedButton19()->toolTip(), QStringLiteral("Не проводить накладную"));
+        QCOMPARE(invoice()->SpeedButton20()->toolTip(), QStringLiteral("Провести накладную"));
+    }
+
+    void closingAsksOnlyWhenThereAreLines_data()
+    {
+        QTest::addColumn<bool>("withLine");
+        QTest::addColumn<QList<bool>>("answers");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("no line") << false << QList<bool>{} << true;
+        QTest::newRow("a line, cancelled") << true << QList<bool>{false} << false;
+        QTest::newRow("a line, confirmed") << true << QList<bool>{true} << true;
+    }
+    void closingAsksOnlyWhenThereAreLines()
+    {
+        QFETCH(bool, withLine);
+        QFETCH(QList<bool>, answers);
+        QFETCH(bool, closed);
+        folder->addStock(QStringLiteral("Чай"), QStringLiteral("Зелёный"), 4, 2.5);
+        start();
+        click(invoice()->SpeedButton17());
+        if (withLine)
+            click(panel()->SpeedButton8());
+        replaceText(invoice()->DBLookupComboboxEh5(), QStringLiteral("Поставщик"));
+        boxes.answers.assign(answers.begin(), answers.end());
+        click(invoice()->SpeedButton19());
+        QCOMPARE(boxes.texts(), withLine ? QStringList{QStringLiteral("Удалить накладную?")} : QStringList{});
+        QCOMPARE(invoice()->mode(), closed ? InvoiceMode::Idle : InvoiceMode::Receipt);
+        QCOMPARE(invoice()->SpeedButton17()->isVisible(), closed);
+        QCOMPARE(pendingLines(), closed ? 0 : 1);
+        if (!closed) {
+            QCOMPARE(invoice()->DBLookupComboboxEh5()->text(), QStringLiteral("Поставщик"));
+            QCOMPARE(sets().Query14.rowCount(), 1);
+        } else {
+            QVERIFY(panel()->DBNumberEditEh2()->isReadOnly());
+            QCOMPARE(panel()->DBNumberEditEh2()->maxValue(), 100000000.0);
+        }
+    }
+
+    void aReceiptAndAShipmentThroughTheWindow()
+    {
+        const int tea = folder->addStock(QStringLiteral("Чай"), QStringLiteral("Зелёный"), 4, 2.5);
+        folder->addStock(QStringLiteral("Кофе"), QStringLiteral("Молотый"), 9, 10);
+        start();
+        clickRow(window->stockList()->grid(), 0);
+        click(invoice()->SpeedButton17());
+        // The quantity starts with the stock quantity; the user enters another.
+        QCOMPARE(panel()->DBNumberEditEh2()->value(), 4.0);
+        replaceText(panel()->DBNumberEditEh2(), QStringLiteral("6"));
+        click(panel()->SpeedButton8());
+        QCOMPARE(invoice()->DBGridEh7()->model()->rowCount(), 1);
+        QCOMPARE(invoice()->DBGridEh7()->footerText(QStringLiteral("Summa")), TextForms::money(15));
+        replaceText(invoice()->DBLookupComboboxEh5(), QStringLiteral("Поставщик"));
+        replaceText(invoice()->DBLookupComboboxEh1(), QStringLiteral("Склад"));
+        click(invoice()->SpeedButton20());
+        QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.texts().join('\n')));
+        QCOMPARE(stockKol(tea), 10.0);
+        QCOMPARE(invoice()->mode(), InvoiceMode::Idle);
+        QVERIFY(!invoice()->DBGridEh7()->isVisible());
+        QVERIFY(panel()->SpeedButton6()->isVisible());
+        QCOMPARE(sets().Query4.rowCount(), 1);
+        QCOMPARE(sets().Query6.value(QStringLiteral("Sender")).toString(), QStringLiteral("Поставщик"));
+
+        // Shipment: the quantity is limited to the stock, the texts cannot be changed.
+        click(invoice()->SpeedButton18());
+        clickRow(window->stockList()->grid(), 0);
+        QCOMPARE(panel()->DBNumberEditEh2()->maxValue(), 10.0);
+        QVERIFY(panel()->DBEditEh2()->isReadOnly());
+        replaceText(panel()->DBNumberEditEh2(), QStringLiteral("11"));
+        leave(panel()->DBNumberEditEh2());
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Превышено количество товара!")});
+        click(panel()->SpeedButton8());
+        QCOMPARE(boxes.texts().last(), QStringLiteral("Проверьте количество товара!"));
+        QCOMPARE(pendingLines(), 0);
+        replaceText(panel()->DBNumberEditEh2(), QStringLiteral("10"));
+        click(panel()->SpeedButton8());
+        QCOMPARE(pendingLines(), 1);
+        // A click in the pending grid loads the stock list's current record with its limit again.
+        replaceText(panel()->DBNumberEditEh2(), QStringLiteral("3"));
+        clickRow(invoice()->DBGridEh7(), 0);
+        QCOMPARE(panel()->DBNumberEditEh2()->value(), 10.0);
+        QCOMPARE(panel()->DBNumberEditEh2()->maxValue(), 10.0);
+
+        boxes.shown.clear();
+        replaceText(invoice()->DBLookupComboboxEh5(), QStringLiteral("Склад"));
+        click(invoice()->SpeedButton20());
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Заполните поле \"Получателя\" товара!")});
+        QCOMPARE(invoice()->mode(), InvoiceMode::Shipment);
+        replaceText(invoice()->DBLookupComboboxEh1(), QStringLiteral("Магазин"));
+        click(invoice()->SpeedButton20());
+        QCOMPARE(boxes.shown.size(), 1);
+        QCOMPARE(stockKol(tea), 0.0);
+        QCOMPARE(invoice()->mode(), InvoiceMode::Idle);
+        QCOMPARE(sets().Query4.rowCount(), 2);
+        QCOMPARE(sets().Query4.currentRow(), 1);
+        QVERIFY(!panel()->DBEditEh2()->isReadOnly());
+    }
+
+    void aFailedPostingStaysInItsMode()
+    {
+        const int tea = folder->addStock(QStringLiteral("Чай"), QStringLiteral("Зелёный"), 4, 2.5);
+        start();
+        click(invoice()->SpeedButton18());
+        click(panel()->SpeedButton8());
+        folder->exec(QStringLiteral("ZarvoBase.DB"), QStringLiteral("DELETE FROM ZarvoBase WHERE ID=?"), {tea});   // elsewhere
+        replaceText(invoice()->DBLookupComboboxEh5(), QStringLiteral("Склад"));
+        replaceText(invoice()->DBLookupComboboxEh1(), QStringLiteral("Магазин"));
+        click(invoice()->SpeedButton20());
+        QCOMPARE(boxes.errors(), QStringList{QStringLiteral("Произошла ошибка: на складе не числится указанный товар!")});
+        QCOMPARE(invoice()->mode(), InvoiceMode::Shipment);
+        QVERIFY(invoice()->DBGridEh7()->isVisible());
+        QCOMPARE(invoice()->DBLookupComboboxEh1()->text(), QStringLiteral("Магазин"));
+        QCOMPARE(sets().Query14.rowCount(), 1);
+        QCOMPARE(folder->scalar(QStringLiteral("Invoice1.DB"), QStringLiteral("SELECT COUNT(*) FROM Invoice1")).toInt(), 0);
+    }
+
+    void aModeThatCannotEmptyTheWorkingTableDoesNotBegin()
+    {
+        start();
+        window->database().connection().exec(QStringLiteral("DROP TABLE working.Temp"));
+        click(invoice()->SpeedButton17());
+        QCOMPARE(boxes.errors().size(), 1);
+        QCOMPARE(invoice()->mode(), InvoiceMode::Idle);
+        QVERIFY(invoice()->SpeedButton17()->isVisible());
+        QVERIFY(!invoice()->DBGridEh7()->isVisible());
+    }
+
+    void theFilterRowFiltersThePendingLines()
+    {
+        folder->addStock(QStringLiteral("Чай"), QStringLiteral("Зелёный"), 4, 2);
+        folder->addStock(QStringLiteral("Кофе"), QStringLiteral("Молотый"), 9, 10);
+        start();
+        click(invoice()->SpeedButton17());
+        for (int row : {0, 1}) {
+            clickRow(window->stockList()->grid(), row);
+            click(panel()->SpeedButton8());
+        }
+        DataGrid *grid = invoice()->DBGridEh7();
+        QCOMPARE(grid->model()->rowCount(), 2);
+        grid->setFilterText(QStringLiteral("Name"), QStringLiteral("Кофе"));
+        invoice()->DBGridEh7ApplyFilter();
+        QCOMPARE(grid->model()->rowCount(), 1);
+        QCOMPARE(grid->footerText(QStringLiteral("Summa")), TextForms::money(90));
+        QVERIFY(sets().Query1.filter().isEmpty());   // the stock list is not touched
+        // Removing takes the line the grid stands on.
+        click(panel()->SpeedButton7());
+        QCOMPARE(pendingLines(), 1);
+        QCOMPARE(folder->scalar(QStringLiteral("Temp.db"), QStringLiteral("SELECT Name FROM Temp")).toString(), QStringLiteral("Чай"));
+        click(panel()->SpeedButton7());
+        QCOMPARE(boxes.errors(), QStringList{QStringLiteral("Нет данных для удаления!")});
+    }
+
+    void leavingAnEmptyNumberEditorSetsZero()
+    {
+        folder->addStock(QStringLiteral("Чай"), QStringLiteral("Зелёный"), 4, 2.5);
+        start();
+        click(invoice()->SpeedButton17());
+        for (NumberEdit *editor : {panel()->DBNumberEditEh2(), panel()->DBNumberEditEh1()}) {
+            replaceText(editor, QString());
+            QVERIFY(!editor->hasValue());
+            leave(editor);
+            QVERIFY2(editor->hasValue(), qPrintable(editor->objectName()));
+            QCOMPARE(editor->value(), 0.0);
+        }
+        QVERIFY(boxes.shown.isEmpty());
+    }
+
+    void thePendingInvoiceSitsAboveTheCurrentRecord()
+    {
+        start();
+        auto *right = qobject_cast<QVBoxLayout *>(window->findChild<QWidget *>(QStringLiteral("SecretPanel1"))->layout());
+        QCOMPARE(right->indexOf(invoice()), right->indexOf(panel()) - 1);
+        click(invoice()->SpeedButton17());
+        // The grid takes the height above the sender, recipient and buttons.
+        QVERIFY(invoice()->DBGridEh7()->height() > 150);
+        QVERIFY(invoice()->DBGridEh7()->geometry().bottom() < invoice()->DBLookupComboboxEh5()->geometry().top());
+        QVERIFY(invoice()->geometry().bottom() <= panel()->geometry().top());
+    }
+};
+
+QTEST_MAIN(PendingInvoicePanelTest)
+#include "tst_pendinginvoicepanel.moc"
