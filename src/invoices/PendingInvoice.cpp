@@ -69,8 +69,14 @@ PendingInvoice::Added PendingInvoice::add(InvoiceMode mode, const PanelValues &v
         } else {
             id = nextHandEnteredId();
         }
-        insertLine(id, values);
-        result = Added::Inserted;
+        // A line of the same stock record may stand under the texts it had before another
+        // workstation changed them: that line is replaced, so each stock record has one line.
+        if (id < handEnteredFrom && updateLineById(id, values) > 0) {
+            result = Added::Updated;
+        } else {
+            insertLine(id, values);
+            result = Added::Inserted;
+        }
     }
     reopen();
     return result;
@@ -104,6 +110,18 @@ int PendingInvoice::updateLineOf(const PanelValues &values)
     scratch.setParameter(QStringLiteral("WArtikul"), storedText(values.goods.artikul));
     scratch.setParameter(QStringLiteral("WFirma"), storedText(values.goods.firma));
     scratch.setParameter(QStringLiteral("WStrana"), storedText(values.goods.strana));
+    return scratch.execute();
+}
+
+int PendingInvoice::updateLineById(int id, const PanelValues &values)
+{
+    RecordSet &scratch = m_sets.Query3;
+    scratch.setStatement(QStringLiteral("Update Temp Set Name=:TName, Grup=:TGrup, Podgroup=:TPodgroup, "
+                                        "Artikul=:TArtikul, Firma=:TFirma, Strana=:TStrana, Kol=:TKol, Price=:TPrice "
+                                        "Where ID=:TID"));
+    scratch.clearParameters();
+    bindValues(values);
+    scratch.setParameter(QStringLiteral("TID"), id);
     return scratch.execute();
 }
 

@@ -63,6 +63,7 @@ public:
 
 private:
     int updateLineOf(const PanelValues &values);
+    int updateLineById(int id, const PanelValues &values);
     void insertLine(int id, const PanelValues &values);
     int nextHandEnteredId();
     void bindValues(const PanelValues &values);

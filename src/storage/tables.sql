@@ -16,6 +16,13 @@ CREATE TABLE ZarvoBase (
   Price    REAL,
   Data     TEXT
 );
+-- The category, section, maker and country lists are the distinct values of their columns, and
+-- goods typed by hand are looked up by their texts: these indexes keep both quick on a large stock.
+CREATE INDEX ZarvoBase_Name ON ZarvoBase (Name);
+CREATE INDEX ZarvoBase_Grup ON ZarvoBase (Grup);
+CREATE INDEX ZarvoBase_Podgroup ON ZarvoBase (Podgroup);
+CREATE INDEX ZarvoBase_Firma ON ZarvoBase (Firma);
+CREATE INDEX ZarvoBase_Strana ON ZarvoBase (Strana);
 
 -- file: Invoice1.DB
 CREATE TABLE Invoice1 (

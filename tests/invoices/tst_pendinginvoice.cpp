@@ -36,6 +36,19 @@ private slots:
         QCOMPARE(f->sets.Query14.rowCount(), 1);
     }
 
+    void aStockRecordRenamedMeanwhileKeepsOneLine()
+    {
+        const int id = f->folder.addStock(QStringLiteral("Чай"), QStringLiteral("Зелёный"), 10, 2.5);
+        QCOMPARE(f->pending.add(InvoiceMode::Receipt, f->fromStock(id, InvoiceMode::Receipt, 3, 2.5)),
+                 PendingInvoice::Added::Inserted);
+        // Another workstation renames the record; after a refresh the user adds it again.
+        f->folder.exec(QStringLiteral("ZarvoBase.DB"), QStringLiteral("UPDATE ZarvoBase SET Grup='Жёлтый' WHERE ID=?"), {id});
+        QCOMPARE(f->pending.add(InvoiceMode::Receipt, f->fromStock(id, InvoiceMode::Receipt, 4, 2.5)),
+                 PendingInvoice::Added::Updated);
+        QCOMPARE(f->workingTable(), QStringList{QStringLiteral("%1|Чай|Жёлтый|||||4.0|2.5").arg(id)});
+        QVERIFY(f->boxes.shown.isEmpty());
+    }
+
     void newPriceAsksBeforeInserting_data()
     {
         QTest::addColumn<double>("price");
