@@ -20,16 +20,6 @@ namespace {
 
 using Spec = DataGrid::ColumnSpec;
 
-Spec column(const char *field, const QString &title, int width, DataGrid::FilterCell filter = DataGrid::FilterCell::None)
-{
-    Spec spec;
-    spec.field = QString::fromLatin1(field);
-    spec.title = title;
-    spec.width = width;
-    spec.filter = filter;
-    return spec;
-}
-
 // Both grids look like the stock list and always fit their columns to their width.
 DataGrid *makeGrid(const char *name, const QString &accessibleName, QWidget *parent)
 {
@@ -56,11 +46,11 @@ JournalArea::JournalArea(RecordSets &sets, MessageBoxes &boxes, QWidget *parent)
     upper->setObjectName(QStringLiteral("SecretPanel4"));
     m_journalGrid = makeGrid("DBGridEh10", tr("Накладные"), upper);
     using F = DataGrid::FilterCell;
-    Spec code = column("Code", tr("Номер"), 66, F::Text);
+    Spec code = DataGrid::column("Code", tr("Номер"), 66, F::Text);
     code.valueAlignment = Qt::AlignLeft | Qt::AlignVCenter;
-    m_journalGrid->setColumns({code, column("Sender", tr("Отправитель"), 190, F::List),
-                               column("Recipien", tr("Получатель"), 190, F::List),
-                               column("Summa", tr("На сумму"), 130, F::Text), column("Chislo", tr("Дата"), 121, F::Text)});
+    m_journalGrid->setColumns({code, DataGrid::column("Sender", tr("Отправитель"), 190, F::List),
+                               DataGrid::column("Recipien", tr("Получатель"), 190, F::List),
+                               DataGrid::column("Summa", tr("На сумму"), 130, F::Text), DataGrid::column("Chislo", tr("Дата"), 121, F::Text)});
     auto *journalModel = new RecordSetModel(sets.Query4, this);
     journalModel->setForm(QStringLiteral("Summa"), RecordSetModel::Form::Money);
     journalModel->setForm(QStringLiteral("Chislo"), RecordSetModel::Form::DateTime);
@@ -87,12 +77,12 @@ JournalArea::JournalArea(RecordSets &sets, MessageBoxes &boxes, QWidget *parent)
     auto *lower = new QWidget(splitter);
     lower->setObjectName(QStringLiteral("SecretPanel3"));
     m_linesGrid = makeGrid("DBGridEh9", tr("Товары накладной"), lower);
-    Spec lineSumma = column("Summa", tr("Всего"), 62);
+    Spec lineSumma = DataGrid::column("Summa", tr("Всего"), 62);
     lineSumma.sortable = false;
-    m_linesGrid->setColumns({column("Name", tr("Категория"), 98), column("Grup", tr("Наименование"), 116),
-                             column("Podgroup", tr("Раздел"), 103), column("Artikul", tr("Артикул"), 102),
-                             column("Firma", tr("Фирма"), 120), column("Strana", tr("Страна"), 140),
-                             column("Kol", tr("Кол-во"), -1), column("Price", tr("Цена за ед."), -1), lineSumma});
+    m_linesGrid->setColumns({DataGrid::column("Name", tr("Категория"), 98), DataGrid::column("Grup", tr("Наименование"), 116),
+                             DataGrid::column("Podgroup", tr("Раздел"), 103), DataGrid::column("Artikul", tr("Артикул"), 102),
+                             DataGrid::column("Firma", tr("Фирма"), 120), DataGrid::column("Strana", tr("Страна"), 140),
+                             DataGrid::column("Kol", tr("Кол-во"), -1), DataGrid::column("Price", tr("Цена за ед."), -1), lineSumma});
     auto *linesModel = new RecordSetModel(sets.Query5, this);
     linesModel->setForm(QStringLiteral("Kol"), RecordSetModel::Form::Number);
     linesModel->setForm(QStringLiteral("Price"), RecordSetModel::Form::Money);

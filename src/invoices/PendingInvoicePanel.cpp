@@ -7,6 +7,7 @@
 #include "storage/TextForms.h"
 #include "widgets/DataGrid.h"
 #include "widgets/GridBinding.h"
+#include "widgets/Looks.h"
 #include "widgets/MessageBoxes.h"
 #include "widgets/NumberEdit.h"
 #include "widgets/TextEdit.h"
@@ -26,21 +27,13 @@ using Spec = DataGrid::ColumnSpec;
 // The columns of the pending grid; the four with a list filter filter by the reference lists.
 QList<Spec> pendingColumns()
 {
-    const auto column = [](const char *field, const QString &title, int width, DataGrid::FilterCell filter) {
-        Spec spec;
-        spec.field = QString::fromLatin1(field);
-        spec.title = title;
-        spec.width = width;
-        spec.filter = filter;
-        return spec;
-    };
     using F = DataGrid::FilterCell;
     QList<Spec> columns = {
-        column("Name", QObject::tr("Категория"), 90, F::List),   column("Grup", QObject::tr("Наименование"), 120, F::None),
-        column("Podgroup", QObject::tr("Раздел"), 90, F::List),  column("Artikul", QObject::tr("Артикул"), 80, F::None),
-        column("Firma", QObject::tr("Фирма"), 90, F::List),      column("Strana", QObject::tr("Страна"), 90, F::List),
-        column("Kol", QObject::tr("Кол-во"), 60, F::None),       column("Price", QObject::tr("Цена за ед."), 80, F::None),
-        column("Summa", QObject::tr("Всего"), 90, F::None),
+        DataGrid::column("Name", QObject::tr("Категория"), 90, F::List),   DataGrid::column("Grup", QObject::tr("Наименование"), 120, F::None),
+        DataGrid::column("Podgroup", QObject::tr("Раздел"), 90, F::List),  DataGrid::column("Artikul", QObject::tr("Артикул"), 80, F::None),
+        DataGrid::column("Firma", QObject::tr("Фирма"), 90, F::List),      DataGrid::column("Strana", QObject::tr("Страна"), 90, F::List),
+        DataGrid::column("Kol", QObject::tr("Кол-во"), 60, F::None),       DataGrid::column("Price", QObject::tr("Цена за ед."), 80, F::None),
+        DataGrid::column("Summa", QObject::tr("Всего"), 90, F::None),
     };
     columns[0].footer = DataGrid::Footer::StaticText;
     columns[0].footerText = QObject::tr("Итого:");
@@ -82,12 +75,7 @@ PendingInvoicePanel::PendingInvoicePanel(Database &database, RecordSets &sets, C
 
     m_caption = new QLabel(this);
     m_caption->setObjectName(QStringLiteral("Label18"));
-    QFont bold = m_caption->font();
-    bold.setBold(true);
-    m_caption->setFont(bold);
-    QPalette blue = m_caption->palette();
-    blue.setColor(QPalette::WindowText, Qt::blue);
-    m_caption->setPalette(blue);
+    Looks::boldColoured(m_caption, Qt::blue);
 
     m_model->setForm(QStringLiteral("Kol"), RecordSetModel::Form::Number);
     m_model->setForm(QStringLiteral("Price"), RecordSetModel::Form::Money);

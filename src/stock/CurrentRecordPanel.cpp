@@ -1,5 +1,7 @@
 #include "stock/CurrentRecordPanel.h"
 
+#include "widgets/Looks.h"
+
 #include "storage/Failure.h"
 #include "storage/RecordSets.h"
 #include "widgets/MessageBoxes.h"
@@ -16,18 +18,6 @@
 #include <initializer_list>
 #include <utility>
 
-namespace {
-void colour(QWidget *editor, const QColor &text)
-{
-    QFont font = editor->font();
-    font.setBold(true);
-    editor->setFont(font);
-    QPalette palette = editor->palette();
-    palette.setColor(QPalette::Text, text);
-    editor->setPalette(palette);
-}
-} // namespace
-
 CurrentRecordPanel::CurrentRecordPanel(RecordSets &sets, MessageBoxes &boxes, QWidget *parent)
     : QGroupBox(tr("Текущая запись"), parent), m_sets(sets), m_boxes(boxes)
 {
@@ -38,13 +28,13 @@ CurrentRecordPanel::CurrentRecordPanel(RecordSets &sets, MessageBoxes &boxes, QW
     m_name->setList(sets.Query8, QStringLiteral("Name"));
     m_grup = new TextEdit(&boxes, this);
     m_grup->setObjectName(QStringLiteral("DBEditEh2"));
-    colour(m_grup, Qt::red);
+    Looks::boldColoured(m_grup, Qt::red, QPalette::Text);
     m_podgroup = new ComboTextEdit(&boxes, this);
     m_podgroup->setObjectName(QStringLiteral("DBLookupComboboxEh4"));
     m_podgroup->setList(sets.Query10, QStringLiteral("Podgroup"));
     m_artikul = new TextEdit(&boxes, this);
     m_artikul->setObjectName(QStringLiteral("DBEditEh1"));
-    colour(m_artikul, Qt::blue);
+    Looks::boldColoured(m_artikul, Qt::blue, QPalette::Text);
     m_firma = new ComboTextEdit(&boxes, this);
     m_firma->setObjectName(QStringLiteral("DBLookupComboboxEh6"));
     m_firma->setList(sets.Query12, QStringLiteral("Firma"));

@@ -1,6 +1,7 @@
 #include "stock/DisplayOptions.h"
 
 #include "widgets/DataGrid.h"
+#include "widgets/Looks.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -15,9 +16,7 @@ QCheckBox *makeBox(const char *name, const QString &caption, bool checked, QWidg
     auto *box = new QCheckBox(caption, parent);
     box->setObjectName(QString::fromLatin1(name));
     box->setChecked(checked);
-    QFont bold = box->font();
-    bold.setBold(true);
-    box->setFont(bold);
+    Looks::bold(box);
     return box;
 }
 
@@ -28,9 +27,7 @@ DisplayOptions::DisplayOptions(DataGrid &stockGrid, QWidget *columnsArea, QWidge
 {
     auto *columnsLayout = new QVBoxLayout(columnsArea);
     auto *title = new QLabel(tr("Отображение столбцов в таблице"), columnsArea);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
+    Looks::bold(title);
     columnsLayout->addWidget(title);
     const struct {
         const char *name;

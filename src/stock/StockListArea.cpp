@@ -6,6 +6,7 @@
 #include "storage/TextForms.h"
 #include "widgets/DataGrid.h"
 #include "widgets/GridBinding.h"
+#include "widgets/Looks.h"
 #include "widgets/MessageBoxes.h"
 
 #include <QApplication>
@@ -25,12 +26,7 @@ struct StockColumn {
 QList<StockColumn> stockColumns()
 {
     const auto column = [](const char *field, const QString &title, int width, DataGrid::FilterCell filter, Kind kind) {
-        Spec spec;
-        spec.field = QString::fromLatin1(field);
-        spec.title = title;
-        spec.width = width;
-        spec.filter = filter;
-        return StockColumn{spec, kind};
+        return StockColumn{DataGrid::column(field, title, width, filter), kind};
     };
     using F = DataGrid::FilterCell;
     QList<StockColumn> columns = {
@@ -97,12 +93,7 @@ StockListArea::StockListArea(RecordSets &sets, MessageBoxes &boxes, QWidget *par
 
     m_zeroBox->setObjectName(QStringLiteral("CheckBox1"));
     m_zeroBox->setToolTip(tr("Не отображать товар с нулевым количеством"));
-    QFont bold = m_zeroBox->font();
-    bold.setBold(true);
-    m_zeroBox->setFont(bold);
-    QPalette blue = m_zeroBox->palette();
-    blue.setColor(QPalette::WindowText, Qt::blue);
-    m_zeroBox->setPalette(blue);
+    Looks::boldColoured(m_zeroBox, Qt::blue);
     connect(m_zeroBox, &QCheckBox::toggled, this, &StockListArea::CheckBox1Click);
 
     auto *layout = new QVBoxLayout(this);

@@ -57,6 +57,16 @@ bool isEnterKey(const QEvent *event)
 
 } // namespace
 
+DataGrid::ColumnSpec DataGrid::column(const char *field, const QString &title, int width, FilterCell filter)
+{
+    ColumnSpec spec;
+    spec.field = QString::fromLatin1(field);
+    spec.title = title;
+    spec.width = width;
+    spec.filter = filter;
+    return spec;
+}
+
 DataGrid::DataGrid(QWidget *parent)
     : QFrame(parent)
     , m_view(new GridView(this))

@@ -25,14 +25,11 @@
 Q_DECLARE_METATYPE(InvoiceMode)
 
 namespace {
-void replaceText(QLineEdit *editor, const QString &text)
+// The editor takes the focus first, so leaving it later runs its exit handler.
+void enterText(QLineEdit *editor, const QString &text)
 {
     editor->setFocus();
-    editor->selectAll();
-    if (text.isEmpty())
-        QTest::keyClick(editor, Qt::Key_Delete);
-    else
-        typeText(editor, text);
+    replaceText(editor, text);
 }
 } // namespace
 
@@ -165,7 +162,7 @@ private slots:
         click(invoice()->SpeedButton17());
         if (withLine)
             click(panel()->SpeedButton8());
-        replaceText(invoice()->DBLookupComboboxEh5(), QStringLiteral("Поставщик"));
+        enterText(invoice()->DBLookupComboboxEh5(), QStringLiteral("Поставщик"));
         boxes.answers.assign(answers.begin(), answers.end());
         click(invoice()->SpeedButton19());
         QCOMPARE(boxes.texts(), withLine ? QStringList{QStringLiteral("Удалить накладную?")} : QStringList{});
@@ -190,12 +187,12 @@ private slots:
         click(invoice()->SpeedButton17());
         // The quantity starts with the stock quantity; the user enters another.
         QCOMPARE(panel()->DBNumberEditEh2()->value(), 4.0);
-        replaceText(panel()->DBNumberEditEh2(), QStringLiteral("6"));
+        enterText(panel()->DBNumberEditEh2(), QStringLiteral("6"));
         click(panel()->SpeedButton8());
         QCOMPARE(invoice()->DBGridEh7()->model()->rowCount(), 1);
         QCOMPARE(invoice()->DBGridEh7()->footerText(QStringLiteral("Summa")), TextForms::money(15));
-        replaceText(invoice()->DBLookupComboboxEh5(), QStringLiteral("Поставщик"));
-        replaceText(invoice()->DBLookupComboboxEh1(), QStringLiteral("Склад"));
+        enterText(invoice()->DBLookupComboboxEh5(), QStringLiteral("Поставщик"));
+        enterText(invoice()->DBLookupComboboxEh1(), QStringLiteral("Склад"));
         click(invoice()->SpeedButton20());
         QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.texts().join('\n')));
         QCOMPARE(stockKol(tea), 10.0);
@@ -210,27 +207,27 @@ private slots:
         clickRow(window->stockList()->grid(), 0);
         QCOMPARE(panel()->DBNumberEditEh2()->maxValue(), 10.0);
         QVERIFY(panel()->DBEditEh2()->isReadOnly());
-        replaceText(panel()->DBNumberEditEh2(), QStringLiteral("11"));
+        enterText(panel()->DBNumberEditEh2(), QStringLiteral("11"));
         leave(panel()->DBNumberEditEh2());
         QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Превышено количество товара!")});
         click(panel()->SpeedButton8());
         QCOMPARE(boxes.texts().last(), QStringLiteral("Проверьте количество товара!"));
         QCOMPARE(pendingLines(), 0);
-        replaceText(panel()->DBNumberEditEh2(), QStringLiteral("10"));
+        enterText(panel()->DBNumberEditEh2(), QStringLiteral("10"));
         click(panel()->SpeedButton8());
         QCOMPARE(pendingLines(), 1);
         // A click in the pending grid loads the stock list's current record with its limit again.
-        replaceText(panel()->DBNumberEditEh2(), QStringLiteral("3"));
+        enterText(panel()->DBNumberEditEh2(), QStringLiteral("3"));
         clickRow(invoice()->DBGridEh7(), 0);
         QCOMPARE(panel()->DBNumberEditEh2()->value(), 10.0);
         QCOMPARE(panel()->DBNumberEditEh2()->maxValue(), 10.0);
 
         boxes.shown.clear();
-        replaceText(invoice()->DBLookupComboboxEh5(), QStringLiteral("Склад"));
+        enterText(invoice()->DBLookupComboboxEh5(), QStringLiteral("Склад"));
         click(invoice()->SpeedButton20());
         QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Заполните поле \"Получателя\" товара!")});
         QCOMPARE(invoice()->mode(), InvoiceMode::Shipment);
-        replaceText(invoice()->DBLookupComboboxEh1(), QStringLiteral("Магазин"));
+        enterText(invoice()->DBLookupComboboxEh1(), QStringLiteral("Магазин"));
         click(invoice()->SpeedButton20());
         QCOMPARE(boxes.shown.size(), 1);
         QCOMPARE(stockKol(tea), 0.0);
@@ -247,8 +244,8 @@ private slots:
         click(invoice()->SpeedButton18());
         click(panel()->SpeedButton8());
         folder->exec(QStringLiteral("ZarvoBase.DB"), QStringLiteral("DELETE FROM ZarvoBase WHERE ID=?"), {tea});   // elsewhere
-        replaceText(invoice()->DBLookupComboboxEh5(), QStringLiteral("Склад"));
-        replaceText(invoice()->DBLookupComboboxEh1(), QStringLiteral("Магазин"));
+        enterText(invoice()->DBLookupComboboxEh5(), QStringLiteral("Склад"));
+        enterText(invoice()->DBLookupComboboxEh1(), QStringLiteral("Магазин"));
         click(invoice()->SpeedButton20());
         QCOMPARE(boxes.errors(), QStringList{QStringLiteral("Произошла ошибка: на складе не числится указанный товар!")});
         QCOMPARE(invoice()->mode(), InvoiceMode::Shipment);
@@ -300,7 +297,7 @@ private slots:
         start();
         click(invoice()->SpeedButton17());
         for (NumberEdit *editor : {panel()->DBNumberEditEh2(), panel()->DBNumberEditEh1()}) {
-            replaceText(editor, QString());
+            enterText(editor, QString());
             QVERIFY(!editor->hasValue());
             leave(editor);
             QVERIFY2(editor->hasValue(), qPrintable(editor->objectName()));

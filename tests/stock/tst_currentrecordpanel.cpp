@@ -36,14 +36,6 @@ QList<QLineEdit *> allEditors(const CurrentRecordPanel *panel)
     return textEditors(panel) << panel->DBNumberEditEh2() << panel->DBNumberEditEh1();
 }
 
-void replaceText(QLineEdit *editor, const QString &text)
-{
-    editor->selectAll();
-    if (text.isEmpty())
-        QTest::keyClick(editor, Qt::Key_Delete);
-    else
-        typeText(editor, text);
-}
 } // namespace
 
 class CurrentRecordPanelTest : public QObject {

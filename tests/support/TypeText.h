@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QTest>
 #include <QString>
 #include <QWidget>
 
@@ -18,4 +20,14 @@ inline void typeText(QWidget *widget, const QString &text)
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, character);
         QApplication::sendEvent(widget, &release);
     }
+}
+
+// Replaces the whole text of an editor as a user would: select all, then type or delete.
+inline void replaceText(QLineEdit *editor, const QString &text)
+{
+    editor->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(editor, Qt::Key_Delete);
+    else
+        typeText(editor, text);
 }
