@@ -1,0 +1,85 @@
+#include "FixedClock.h"
+#include "ScriptedMessageBoxes.h"
+#include "TestProgramFolder.h"
+#include "app/MainWindow.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QtTest>
+
+// Every control of the main window can be found and used by assistive technology: a button by
+// its caption or, without one, by its hint; an editor by its own name or the label it is buddy of;
+// a list by its name; every one of them reachable by the keyboard.
+class AccessibilityTest : public QObject {
+    Q_OBJECT
+private slots:
+    void everyControlIsNamedAndReachable()
+    {
+        TestProgramFolder folder;
+        folder.addStock(QStringLiteral("Обувь"), QStringLiteral("Сапоги"), 1, 1);
+        ScriptedMessageBoxes boxes;
+        FixedClock clock;
+        TForm1 window(folder.places(), boxes, clock);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QSet<const QWidget *> labelled;
+        for (const QLabel *label : window.findChildren<QLabel *>()) {
+            if (label->buddy())
+                labelled.insert(label->buddy());
+        }
+        QStringList unnamed;
+        const auto describe = [](const QWidget *widget) {
+            return QStringLiteral("%1 (%2 in %3)")
+                .arg(widget->objectName(), QString::fromLatin1(widget->metaObject()->className()),
+                     widget->parentWidget() ? QString::fromLatin1(widget->parentWidget()->metaObject()->className()) : QString());
+        };
+        for (const QWidget *widget : window.findChildren<QWidget *>()) {
+            // Popups and dialogs are windows of their own; Qt's inner parts are named by their owner.
+            if (widget->window() != &window || widget->objectName().startsWith(QLatin1String("qt_")))
+                continue;
+            if (const auto *button = qobject_cast<const QAbstractButton *>(widget)) {
+                // The arrows and helpers inside composite controls belong to their owner, which has
+                // keys for them (an editor's up/down and calculator).
+                if (button->parentWidget() && (qobject_cast<QComboBox *>(button->parentWidget())
+                                               || qobject_cast<QLineEdit *>(button->parentWidget())
+                                               || qobject_cast<QAbstractItemView *>(button->parentWidget())
+                                               || button->objectName().startsWith(QLatin1String("qt_"))))
+                    continue;
+                if (button->text().remove(QLatin1Char('&')).trimmed().isEmpty() && button->accessibleName().isEmpty())
+                    unnamed << describe(widget);
+                if (button->focusPolicy() == Qt::NoFocus)
+                    unnamed << describe(widget) + QStringLiteral(" cannot take the focus");
+            } else if (qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QComboBox *>(widget)
+                       || qobject_cast<const QAbstractSpinBox *>(widget)) {
+                const QWidget *control = widget;
+                // The line edit inside a combo box is named through the combo box.
+                if (qobject_cast<const QComboBox *>(widget->parentWidget()))
+                    control = widget->parentWidget();
+                if (control->accessibleName().isEmpty() && !labelled.contains(control) && !labelled.contains(widget))
+                    unnamed << describe(widget);
+            } else if (const auto *view = qobject_cast<const QAbstractItemView *>(widget)) {
+                if (qobject_cast<QComboBox *>(view->parentWidget()) || !view->parentWidget()
+                    || view->objectName().startsWith(QLatin1String("qt_")))
+                    continue;
+                const QWidget *owner = view;
+                while (owner && owner->accessibleName().isEmpty())
+                    owner = owner->parentWidget() == &window ? nullptr : owner->parentWidget();
+                if (!owner)
+                    unnamed << describe(widget);
+            } else if (const auto *tabs = qobject_cast<const QTabWidget *>(widget)) {
+                if (tabs->accessibleName().isEmpty())
+                    unnamed << describe(widget);
+            }
+        }
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QLatin1Char('\n'))));
+    }
+};
+
+QTEST_MAIN(AccessibilityTest)
+#include "tst_accessibility.moc"
