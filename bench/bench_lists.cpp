@@ -28,27 +28,47 @@
 
 namespace {
 
-struct Program {
+// Program folders are made once per size and kept for the whole run.
+struct Folder {
     QTemporaryDir dir;
+    QString path = dir.path();
+};
+
+const QString &folderFor(int stockRecords)
+{
+    static std::map<int, std::unique_ptr<Folder>> folders;
+    auto &folder = folders[stockRecords];
+    if (!folder) {
+        folder = std::make_unique<Folder>();
+        generateProgramFolder(folder->path, {stockRecords, stockRecords, stockRecords * 5});
+    }
+    return folder->path;
+}
+
+struct Program {
+    int stockRecords = 0;
     SilentBoxes boxes;
     Clock clock;
     std::unique_ptr<TForm1> window;
 };
 
-// The windows must go before the application object does.
-std::map<int, std::unique_ptr<Program>> &programs()
+// One window at a time, as in the program: every window opens the connection "Database1", so a
+// second one would take the first one's connection over and the first would read its tables.
+// The window must go before the application object does.
+std::unique_ptr<Program> &currentProgram()
 {
-    static std::map<int, std::unique_ptr<Program>> all;
-    return all;
+    static std::unique_ptr<Program> program;
+    return program;
 }
 
 Program &programFor(int stockRecords)
 {
-    auto &program = programs()[stockRecords];
-    if (!program) {
+    auto &program = currentProgram();
+    if (!program || program->stockRecords != stockRecords) {
+        program.reset();
         program = std::make_unique<Program>();
-        generateProgramFolder(program->dir.path(), {stockRecords, stockRecords, stockRecords * 5});
-        program->window = std::make_unique<TForm1>(Places(program->dir.path()), program->boxes, program->clock);
+        program->stockRecords = stockRecords;
+        program->window = std::make_unique<TForm1>(Places(folderFor(stockRecords)), program->boxes, program->clock);
         program->window->show();
         if (!QTest::qWaitForWindowExposed(program->window.get()))
             std::fprintf(stderr, "the window was not shown\n");
@@ -81,16 +101,16 @@ void rawQuery(QSqlQuery &query, const QString &selection, bool withTotal)
 template <typename Work>
 void runRaw(benchmark::State &state, Work work)
 {
-    Program &program = programFor(int(state.range(0)));
+    const QString &folder = folderFor(int(state.range(0)));
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
-        db.setDatabaseName(program.dir.path() + QStringLiteral("/Data/ZarvoBase.DB"));
+        db.setDatabaseName(folder + QStringLiteral("/Data/ZarvoBase.DB"));
         db.open();
         QSqlQuery query(db);
         query.setForwardOnly(true);
         for (const char *file : {"Invoice1.DB", "Invoice2.DB"}) {
             query.prepare(QStringLiteral("ATTACH DATABASE ? AS a%1").arg(file[7]));
-            query.addBindValue(program.dir.path() + QStringLiteral("/Data/") + QString::fromLatin1(file));
+            query.addBindValue(folder + QStringLiteral("/Data/") + QString::fromLatin1(file));
             query.exec();
         }
         for (auto _ : state)
@@ -284,6 +304,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    programs().clear();
+    currentProgram().reset();
     return 0;
 }

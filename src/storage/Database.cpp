@@ -108,6 +108,7 @@ void Database::checkTable(const QString &path, const QString &schema, const QStr
 
 void Database::disconnect()
 {
+    m_reusable.clear();
     if (!QSqlDatabase::contains(m_connectionName))
         return;
     {
@@ -126,6 +127,22 @@ QSqlQuery Database::prepare(const QString &statement) const
     query.setForwardOnly(true);
     if (!query.prepare(statement))
         throw Failure(engineMessage(query.lastError()));
+    return query;
+}
+
+std::shared_ptr<QSqlQuery> Database::reusable(const QString &statement, const QStringList &boundNames) const
+{
+    const QString key = statement + QChar(0) + boundNames.join(QChar(0));
+    if (const auto kept = m_reusable.constFind(key); kept != m_reusable.cend()) {
+        if (!isConnected())
+            throw Failure(QObject::tr("Нет соединения с базой данных."));
+        return kept.value();
+    }
+    auto query = std::make_shared<QSqlQuery>(prepare(statement));
+    // Enough for the record sets' statements of a few filters and sorts at once.
+    if (m_reusable.size() >= 64)
+        m_reusable.clear();
+    m_reusable.insert(key, query);
     return query;
 }
 

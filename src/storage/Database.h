@@ -2,9 +2,13 @@
 
 #include "storage/Places.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
+
+#include <memory>
 
 // The connection "Database1": the stock table file of the database folder as the main database,
 // the invoice tables of the same folder and the working table beside the executable attached to it.
@@ -27,6 +31,12 @@ public:
     // A query on this connection; failures of prepare/exec become a Failure with the engine's message.
     QSqlQuery prepare(const QString &statement) const;
     static void exec(QSqlQuery &query);
+    // A prepared query the connection keeps for reuse, so that a statement run again and again
+    // (a list re-read page by page) is prepared once. It is kept for the statement and the
+    // placeholder names the caller binds, all of them at every use; the others stay empty.
+    // The caller finishes the query (QSqlQuery::finish) when done, so no read lock outlives
+    // its use. The kept queries go with the connection.
+    std::shared_ptr<QSqlQuery> reusable(const QString &statement, const QStringList &boundNames) const;
 
     // The one writing transaction of the program. It takes the write lock at its start, so two
     // workstations posting at once wait for each other instead of interleaving.
@@ -47,6 +57,7 @@ private:
     QString m_connectionName;
     QString m_folder;
     bool m_inTransaction = false;
+    mutable QHash<QString, std::shared_ptr<QSqlQuery>> m_reusable;
 };
 
 // Rolls back unless committed: a posting that throws leaves nothing behind.

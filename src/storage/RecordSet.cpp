@@ -4,7 +4,6 @@
 #include "storage/Failure.h"
 #include "storage/Values.h"
 
-#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -41,11 +40,36 @@ QString containsPattern(const QString &text)
     return QLatin1Char('%') + escaped + QLatin1Char('%');
 }
 
+bool isWordCharacter(QChar c)
+{
+    return (c.unicode() < 128 && c.isLetterOrNumber()) || c == QLatin1Char('_');
+}
+
+// Whether the statement uses the placeholder :name, as a whole word (:Code, not :CodeOld).
 bool mentionsParameter(const QString &sql, const QString &name)
 {
-    const QRegularExpression use(QStringLiteral(":%1\\b").arg(QRegularExpression::escape(name)));
-    return use.match(sql).hasMatch();
+    const QString placeholder = QLatin1Char(':') + name;
+    const bool wordEnd = isWordCharacter(placeholder.back());
+    for (qsizetype at = sql.indexOf(placeholder); at >= 0; at = sql.indexOf(placeholder, at + 1)) {
+        const qsizetype next = at + placeholder.size();
+        const bool wordFollows = next < sql.size() && isWordCharacter(sql.at(next));
+        if (wordEnd != wordFollows)
+            return true;
+    }
+    return false;
 }
+
+// Finishes a reused query however its use ends, so that it keeps no read lock on the tables.
+class FinishedOnExit {
+public:
+    explicit FinishedOnExit(QSqlQuery &query) : m_query(query) {}
+    ~FinishedOnExit() { m_query.finish(); }
+    FinishedOnExit(const FinishedOnExit &) = delete;
+    FinishedOnExit &operator=(const FinishedOnExit &) = delete;
+
+private:
+    QSqlQuery &m_query;
+};
 
 void checkStoredText(const QVariant &value)
 {
@@ -196,11 +220,12 @@ QString RecordSet::selection() const
     return QStringLiteral("SELECT * FROM (") + m_statement + QStringLiteral(") AS zarvo_rows");
 }
 
-void RecordSet::bindAll(QSqlQuery &query, const QString &sql) const
+RecordSet::Bindings RecordSet::bindings(const QString &sql) const
 {
+    Bindings bound;
     for (auto it = m_parameters.cbegin(); it != m_parameters.cend(); ++it) {
         if (mentionsParameter(sql, it.key()))
-            query.bindValue(QLatin1Char(':') + it.key(), it.value());
+            bound.append({QLatin1Char(':') + it.key(), it.value()});
     }
     for (int i = 0; i < m_filter.size(); ++i) {
         const Condition &condition = m_filter.at(i);
@@ -208,22 +233,42 @@ void RecordSet::bindAll(QSqlQuery &query, const QString &sql) const
         if (!mentionsParameter(sql, parameter.mid(1)))
             continue;
         if (condition.op == Condition::Op::Contains)
-            query.bindValue(parameter, containsPattern(condition.value.toString()));
+            bound.append({parameter, containsPattern(condition.value.toString())});
         else
-            query.bindValue(parameter, condition.value);
+            bound.append({parameter, condition.value});
     }
+    return bound;
+}
+
+void RecordSet::bindAll(QSqlQuery &query, const QString &sql) const
+{
+    for (const auto &[name, value] : bindings(sql))
+        query.bindValue(name, value);
+}
+
+void RecordSet::select(const QString &sql, const Bindings &extra, const std::function<void(QSqlQuery &)> &read) const
+{
+    const Bindings bound = bindings(sql) + extra;
+    QStringList names;
+    names.reserve(bound.size());
+    for (const auto &binding : bound)
+        names << binding.first;
+    const std::shared_ptr<QSqlQuery> query = m_database.reusable(sql, names);
+    const FinishedOnExit finished(*query);
+    for (const auto &[name, value] : bound)
+        query->bindValue(name, value);
+    Database::exec(*query);
+    read(*query);
 }
 
 void RecordSet::describe()
 {
-    const QString sql = selection() + QStringLiteral(" WHERE 1=0");
-    QSqlQuery query = m_database.prepare(sql);
-    bindAll(query, sql);
-    Database::exec(query);
-    const QSqlRecord record = query.record();
-    m_fields.clear();
-    for (int i = 0; i < record.count(); ++i)
-        m_fields << record.fieldName(i);
+    select(selection() + QStringLiteral(" WHERE 1=0"), {}, [this](QSqlQuery &query) {
+        const QSqlRecord record = query.record();
+        m_fields.clear();
+        for (int i = 0; i < record.count(); ++i)
+            m_fields << record.fieldName(i);
+    });
     m_statementColumns = int(m_fields.size());
     if (m_calculatedSumma && fieldIndex(summaField) < 0)
         m_fields << summaField;
@@ -236,13 +281,13 @@ void RecordSet::open()
     if (m_statement.trimmed().isEmpty())
         throw Failure(tr("Набору данных %1 не задан запрос.").arg(m_name));
     followMaster();
-    describe();
-    const QString sql = QStringLiteral("SELECT COUNT(*) FROM (") + selection() + whereClause()
-        + QStringLiteral(") AS zarvo_count");
-    QSqlQuery query = m_database.prepare(sql);
-    bindAll(query, sql);
-    Database::exec(query);
-    m_rowCount = query.next() ? query.value(0).toInt() : 0;
+    // The columns are those of the statement: read again only when it (or Summa) has changed.
+    if (m_fields.isEmpty())
+        describe();
+    int rowCount = 0;
+    select(QStringLiteral("SELECT COUNT(*) FROM (") + selection() + whereClause() + QStringLiteral(") AS zarvo_count"),
+           {}, [&rowCount](QSqlQuery &query) { rowCount = query.next() ? query.value(0).toInt() : 0; });
+    m_rowCount = rowCount;
     m_pages.clear();
     m_pageUse.clear();
     m_open = true;
@@ -293,25 +338,22 @@ const RecordSet::Page &RecordSet::page(int index) const
     }
     const QString sql = selection() + whereClause() + orderClause()
         + Database::pageClause(QStringLiteral(":zlimit"), QStringLiteral(":zoffset"));
-    QSqlQuery query = m_database.prepare(sql);
-    bindAll(query, sql);
-    query.bindValue(QStringLiteral(":zlimit"), pageSize);
-    query.bindValue(QStringLiteral(":zoffset"), index * pageSize);
-    Database::exec(query);
     auto loaded = std::make_shared<Page>();
-    const int kol = fieldIndex(QStringLiteral("Kol"));
-    const int price = fieldIndex(QStringLiteral("Price"));
-    while (query.next()) {
-        QVector<QVariant> row;
-        row.reserve(m_fields.size());
-        for (int column = 0; column < m_statementColumns; ++column)
-            row << query.value(column);
-        if (m_fields.size() > m_statementColumns)
-            row << QVariant(Values::summa(kol >= 0 ? row.value(kol) : QVariant(),
-                                          price >= 0 ? row.value(price) : QVariant()));
-        loaded->rows << row;
-    }
-    query.finish();
+    const Bindings paging = {{QStringLiteral(":zlimit"), pageSize}, {QStringLiteral(":zoffset"), index * pageSize}};
+    select(sql, paging, [this, &loaded](QSqlQuery &query) {
+        const int kol = fieldIndex(QStringLiteral("Kol"));
+        const int price = fieldIndex(QStringLiteral("Price"));
+        while (query.next()) {
+            QVector<QVariant> row;
+            row.reserve(m_fields.size());
+            for (int column = 0; column < m_statementColumns; ++column)
+                row << query.value(column);
+            if (m_fields.size() > m_statementColumns)
+                row << QVariant(Values::summa(kol >= 0 ? row.value(kol) : QVariant(),
+                                              price >= 0 ? row.value(price) : QVariant()));
+            loaded->rows << row;
+        }
+    });
     while (int(m_pageUse.size()) >= maxPagesKept) {
         m_pages.remove(m_pageUse.back());
         m_pageUse.pop_back();
@@ -363,10 +405,9 @@ double RecordSet::sum(const QString &field) const
 {
     if (!m_open)
         return 0.0;
-    const QString sql = QStringLiteral("SELECT SUM(") + columnExpression(field) + QStringLiteral(") FROM (")
-        + selection() + whereClause() + QStringLiteral(") AS zarvo_sum");
-    QSqlQuery query = m_database.prepare(sql);
-    bindAll(query, sql);
-    Database::exec(query);
-    return query.next() ? Values::number(query.value(0)) : 0.0;
+    double total = 0.0;
+    select(QStringLiteral("SELECT SUM(") + columnExpression(field) + QStringLiteral(") FROM (") + selection()
+               + whereClause() + QStringLiteral(") AS zarvo_sum"),
+           {}, [&total](QSqlQuery &query) { total = query.next() ? Values::number(query.value(0)) : 0.0; });
+    return total;
 }

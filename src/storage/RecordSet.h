@@ -9,8 +9,10 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
 #include <list>
 #include <memory>
+#include <utility>
 
 class Database;
 
@@ -107,7 +109,13 @@ private:
     QString whereClause() const;
     QString orderClause() const;
     QString columnExpression(const QString &field) const;
+    using Bindings = QList<std::pair<QString, QVariant>>;
+    // The statement's parameters and the filter's values that sql uses, by placeholder.
+    Bindings bindings(const QString &sql) const;
     void bindAll(class QSqlQuery &query, const QString &sql) const;
+    // Runs a query of the rows (a reused one of the connection) with the bindings and extra, and
+    // hands it to read.
+    void select(const QString &sql, const Bindings &extra, const std::function<void(QSqlQuery &)> &read) const;
     void describe();
     const Page &page(int index) const;
     void followMaster();

@@ -109,6 +109,59 @@ private slots:
         QCOMPARE(sets.Query1.sum(QStringLiteral("Summa")), 20.0);
     }
 
+    void columnsFollowTheStatement()
+    {
+        folder->addStock(QStringLiteral("Обувь"), QStringLiteral("Сапоги"), 2, 10);
+        RecordSets sets(*database);
+        RecordSet &list = sets.Query2;   // no statement of its own, Summa calculated
+        list.setStatement(QStringLiteral("Select Name, Kol, Price from ZarvoBase"));
+        list.open();
+        QCOMPARE(list.fieldNames(), QStringList({"Name", "Kol", "Price", "Summa"}));
+        list.refresh();
+        QCOMPARE(list.fieldNames(), QStringList({"Name", "Kol", "Price", "Summa"}));
+
+        list.close();
+        list.setStatement(QStringLiteral("Select Grup from ZarvoBase"));
+        list.open();
+        QCOMPARE(list.fieldNames(), QStringList({"Grup", "Summa"}));
+        QCOMPARE(list.text(QStringLiteral("Grup")), QStringLiteral("Сапоги"));
+
+        list.setCalculatedSumma(false);
+        list.refresh();
+        QCOMPARE(list.fieldNames(), QStringList({"Grup"}));
+    }
+
+    void parametersNotSetAreEmpty()
+    {
+        folder->addStock(QStringLiteral("Обувь"), QStringLiteral("Сапоги"), 2, 10);
+        RecordSets sets(*database);
+        RecordSet &list = sets.Query2;
+        list.setStatement(QStringLiteral("Select * from ZarvoBase Where Kol=:Kol or :Kol is null"));
+        list.setParameter(QStringLiteral("Kol"), 3);
+        list.open();
+        QVERIFY(list.isEmpty());
+        // Run again without the parameter, the statement sees it empty, not the 3 of before.
+        list.clearParameters();
+        list.refresh();
+        QCOMPARE(list.rowCount(), 1);
+        QCOMPARE(list.text(QStringLiteral("Grup")), QStringLiteral("Сапоги"));
+    }
+
+    void readingLeavesTheTablesFreeForOthers()
+    {
+        folder->addStock(QStringLiteral("Обувь"), QStringLiteral("Сапоги"), 2, 10);
+        folder->addStock(QStringLiteral("Обувь"), QStringLiteral("Туфли"), 1, 20);
+        RecordSets sets(*database);
+        sets.Query1.open();
+        QCOMPARE(sets.Query1.text(QStringLiteral("Grup")), QStringLiteral("Сапоги"));
+        QCOMPARE(sets.Query1.sum(QStringLiteral("Summa")), 40.0);
+        // Another workstation writes at once: the list holds no lock while it is only shown.
+        folder->exec(QStringLiteral("ZarvoBase.DB"), QStringLiteral("DELETE FROM ZarvoBase WHERE Grup='Туфли'"));
+        sets.Query1.refresh();
+        QCOMPARE(sets.Query1.rowCount(), 1);
+        QCOMPARE(sets.Query1.sum(QStringLiteral("Summa")), 20.0);
+    }
+
     void unknownFilterFieldIsRefused()
     {
         RecordSets sets(*database);
