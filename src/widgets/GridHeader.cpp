@@ -1,5 +1,6 @@
 #include "widgets/GridHeader.h"
 
+#include <QStyle>
 #include <QStyleOptionHeader>
 
 GridHeader::GridHeader(QWidget *parent)
@@ -68,4 +69,40 @@ void GridHeader::placeBand()
 {
     m_band->setGeometry(0, height() - m_bandHeight, width(), m_bandHeight);
     m_band->setVisible(m_bandHeight > 0);
+}
+
+GridRowHeader::GridRowHeader(QWidget *parent)
+    : QHeaderView(Qt::Vertical, parent)
+{
+    // As the table view's own row header.
+    setSectionsClickable(true);
+    setHighlightSections(true);
+}
+
+QSize GridRowHeader::sectionSizeFromContents(int logicalIndex) const
+{
+    const QAbstractItemModel *rows = model();
+    if (!rows)
+        return QHeaderView::sectionSizeFromContents(logicalIndex);
+    // Only a plain text label is measured by its text alone.
+    for (const int role : {int(Qt::SizeHintRole), int(Qt::FontRole), int(Qt::DecorationRole)}) {
+        if (rows->headerData(logicalIndex, orientation(), role).isValid())
+            return QHeaderView::sectionSizeFromContents(logicalIndex);
+    }
+    if (m_sizesFont != font() || m_sizesStyle != style() || m_sizesDpi != logicalDpiY()
+        || m_sizesPixelRatio != devicePixelRatio()) {
+        m_sizes.clear();
+        m_sizesFont = font();
+        m_sizesStyle = style();
+        m_sizesDpi = logicalDpiY();
+        m_sizesPixelRatio = devicePixelRatio();
+    }
+    const QString text = rows->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString();
+    if (const auto kept = m_sizes.constFind(text); kept != m_sizes.cend())
+        return kept.value();
+    const QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+    if (m_sizes.size() >= 4096)
+        m_sizes.clear();
+    m_sizes.insert(text, size);
+    return size;
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QFont>
+#include <QHash>
 #include <QHeaderView>
+#include <QPointer>
 
 #include <functional>
 #include <optional>
@@ -41,4 +44,25 @@ private:
     QWidget *m_band;
     int m_bandHeight = 0;
     LookProvider m_lookProvider;
+};
+
+// The row header of a data grid view. Qt sizes it by measuring the labels of up to 200 rows each
+// time the model is reset, which every re-reading of a list does; a label's size is kept here by
+// its text and measured again only when the font, the style or the resolution changes.
+class GridRowHeader : public QHeaderView
+{
+    Q_OBJECT
+
+public:
+    explicit GridRowHeader(QWidget *parent = nullptr);
+
+protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override;
+
+private:
+    mutable QHash<QString, QSize> m_sizes; // by label text
+    mutable QFont m_sizesFont;
+    mutable QPointer<QStyle> m_sizesStyle;
+    mutable int m_sizesDpi = 0;
+    mutable qreal m_sizesPixelRatio = 0;
 };

@@ -10,6 +10,11 @@ GridView::GridView(QWidget *parent)
     , m_header(new GridHeader(this))
 {
     setHorizontalHeader(m_header);
+    // In the place of the view's own row header among its children: Qt hands a font change to
+    // the children in that order, and one placed last can miss it while the view lays itself out.
+    auto *rows = new GridRowHeader(this);
+    rows->stackUnder(verticalHeader());
+    setVerticalHeader(rows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);

@@ -1,5 +1,6 @@
 // The shared data grid, as real widgets on the offscreen platform.
 #include "widgets/DataGrid.h"
+#include "widgets/GridView.h"
 #include "widgets/GridRoles.h"
 
 #include <QAbstractItemView>
@@ -239,6 +240,8 @@ private slots:
     void keyboardAndNames();
     void largeModelAsksOnlyForVisibleRows();
     void lazyModelIsFetchedWhenNeeded();
+    void rowHeaderIsSizedAsQtSizesIt_data();
+    void rowHeaderIsSizedAsQtSizesIt();
 };
 
 void TestDataGrid::columnByName_data()
@@ -918,6 +921,42 @@ void TestDataGrid::lazyModelIsFetchedWhenNeeded()
     QCOMPARE(grid.currentRow(), 777);
     QVERIFY(!grid.findNext("Строка 5000", Qt::CaseSensitive));
     QCOMPARE(model.rowCount(), 1000);
+}
+
+void TestDataGrid::rowHeaderIsSizedAsQtSizesIt_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("pointSize");
+    for (const int rows : {0, 7, 150, 1000, 100000}) {
+        QTest::addRow("%d rows", rows) << rows << 0;
+        QTest::addRow("%d rows, large font", rows) << rows << 20;
+    }
+}
+
+void TestDataGrid::rowHeaderIsSizedAsQtSizesIt()
+{
+    QFETCH(int, rows);
+    QFETCH(int, pointSize);
+    // The grid's row header keeps the labels' sizes across resets; it must come out as Qt's own.
+    RecordingModel model(rows);
+    RecordingModel before(rows > 0 ? rows - 1 : 3);
+    GridView grid;
+    QTableView qt;
+    for (QTableView *view : {static_cast<QTableView *>(&grid), &qt}) {
+        view->setModel(&before);
+        (void)view->verticalHeader()->sizeHint();
+        if (pointSize > 0) {
+            QFont font = view->font();
+            font.setPointSize(pointSize);
+            view->setFont(font);
+        }
+        view->setModel(&model);
+    }
+    const QHeaderView *gridRows = grid.verticalHeader();
+    const QHeaderView *qtRows = qt.verticalHeader();
+    QCOMPARE(gridRows->sizeHint(), qtRows->sizeHint());
+    QCOMPARE(gridRows->sectionsClickable(), qtRows->sectionsClickable());
+    QCOMPARE(gridRows->highlightSections(), qtRows->highlightSections());
 }
 
 QTEST_MAIN(TestDataGrid)
