@@ -9,6 +9,11 @@
 
 // Paints the cells of a data grid: the owner's per-cell background, the column's value alignment,
 // and a tooltip with the whole text where a marked column is too narrow for it.
+//
+// A cell that shows one line of text that fits is painted exactly as the style paints it, but with
+// its text laid out once instead of the style's three times (to size it, to elide it, to draw it):
+// that is most of what repainting a grid costs. Other cells, and styles of their own, are left to
+// the style.
 class GridDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -35,6 +40,7 @@ public:
 
     bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
                    const QModelIndex &index) override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;

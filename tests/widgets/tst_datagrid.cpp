@@ -1,5 +1,6 @@
 // The shared data grid, as real widgets on the offscreen platform.
 #include "widgets/DataGrid.h"
+#include "widgets/GridDelegate.h"
 #include "widgets/GridView.h"
 #include "widgets/GridRoles.h"
 
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -242,6 +244,8 @@ private slots:
     void lazyModelIsFetchedWhenNeeded();
     void rowHeaderIsSizedAsQtSizesIt_data();
     void rowHeaderIsSizedAsQtSizesIt();
+    void cellsLookAsTheStyleDrawsThem_data();
+    void cellsLookAsTheStyleDrawsThem();
 };
 
 void TestDataGrid::columnByName_data()
@@ -957,6 +961,99 @@ void TestDataGrid::rowHeaderIsSizedAsQtSizesIt()
     QCOMPARE(gridRows->sizeHint(), qtRows->sizeHint());
     QCOMPARE(gridRows->sectionsClickable(), qtRows->sectionsClickable());
     QCOMPARE(gridRows->highlightSections(), qtRows->highlightSections());
+}
+
+namespace {
+
+// The grid's delegate, with the option it makes for a cell open to the test.
+class CellDelegate : public GridDelegate
+{
+public:
+    using GridDelegate::GridDelegate;
+    void initCell(QStyleOptionViewItem *option, const QModelIndex &index) const { initStyleOption(option, index); }
+};
+
+} // namespace
+
+void TestDataGrid::cellsLookAsTheStyleDrawsThem_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("alignment");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<bool>("rightToLeft");
+    QTest::addColumn<bool>("coloured");
+
+    const int normal = int(QStyle::State_Enabled | QStyle::State_Active);
+    const int left = Qt::AlignLeft | Qt::AlignVCenter;
+    const QSize cell(120, 20);
+    QTest::newRow("latin") << "Hello, world" << left << cell << normal << false << false;
+    QTest::newRow("cyrillic") << "Сапоги №5" << left << cell << normal << false << false;
+    QTest::newRow("number on the right") << "1 234,50" << int(Qt::AlignRight | Qt::AlignVCenter) << cell << normal << false << false;
+    QTest::newRow("centred") << "Итого" << int(Qt::AlignCenter) << cell << normal << false << false;
+    QTest::newRow("top") << "Клей" << int(Qt::AlignLeft | Qt::AlignTop) << QSize(80, 31) << normal << false << false;
+    QTest::newRow("bottom") << "Клей" << int(Qt::AlignLeft | Qt::AlignBottom) << QSize(80, 31) << normal << false << false;
+    QTest::newRow("selected") << "Краска" << left << cell << int(normal | QStyle::State_Selected) << false << false;
+    QTest::newRow("selected, inactive") << "Краска" << left << cell << int(QStyle::State_Enabled | QStyle::State_Selected) << false << false;
+    QTest::newRow("focus") << "Краска" << left << cell << int(normal | QStyle::State_HasFocus) << false << false;
+    QTest::newRow("focus, selected") << "Краска" << left << cell << int(normal | QStyle::State_HasFocus | QStyle::State_Selected) << false << false;
+    QTest::newRow("disabled") << "Краска" << left << cell << int(QStyle::State_Active) << false << false;
+    QTest::newRow("cell colour") << "Краска" << left << cell << normal << false << true;
+    QTest::newRow("right to left") << "Краска" << left << cell << normal << true << false;
+    QTest::newRow("just fits") << "WWWWWWWW" << left << QSize(106, 20) << normal << false << false;
+    QTest::newRow("cut short") << "Очень длинное наименование товара" << left << cell << normal << false << false;
+    QTest::newRow("two lines") << "Первая\nвторая" << left << QSize(120, 40) << normal << false << false;
+    QTest::newRow("low row") << "Краска" << left << QSize(120, 6) << normal << false << false;
+    QTest::newRow("empty") << "" << left << cell << int(normal | QStyle::State_Selected) << false << false;
+}
+
+void TestDataGrid::cellsLookAsTheStyleDrawsThem()
+{
+    QFETCH(QString, text);
+    QFETCH(int, alignment);
+    QFETCH(QSize, size);
+    QFETCH(int, state);
+    QFETCH(bool, rightToLeft);
+    QFETCH(bool, coloured);
+
+    QStandardItemModel model(1, 1);
+    model.setData(model.index(0, 0), text);
+    model.setData(model.index(0, 0), alignment, Qt::TextAlignmentRole);
+    QTableView view;
+    view.setModel(&model);
+    CellDelegate delegate;
+    delegate.setColumnLooks({{.field = "Name", .alignment = {}}});
+    if (coloured)
+        delegate.setBackgroundHook([](int, const QString &) { return std::optional<QColor>(QColor(255, 240, 200)); });
+
+    QStyleOptionViewItem option;
+    option.initFrom(&view);
+    option.widget = &view;
+    option.rect = QRect(QPoint(0, 0), size);
+    option.state = QStyle::State(state);
+    option.direction = rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
+    option.showDecorationSelected = true;
+    option.textElideMode = Qt::ElideRight;
+    const QModelIndex index = model.index(0, 0);
+
+    QImage painted(size, QImage::Format_ARGB32_Premultiplied);
+    painted.fill(Qt::white);
+    {
+        QPainter painter(&painted);
+        delegate.paint(&painter, option, index);
+    }
+    QImage byStyle(size, QImage::Format_ARGB32_Premultiplied);
+    byStyle.fill(Qt::white);
+    {
+        QPainter painter(&byStyle);
+        QStyleOptionViewItem styled = option;
+        delegate.initCell(&styled, index);
+        view.style()->drawControl(QStyle::CE_ItemViewItem, &styled, &painter, &view);
+    }
+    QImage blank(size, QImage::Format_ARGB32_Premultiplied);
+    blank.fill(Qt::white);
+    QVERIFY(painted != blank);
+    QVERIFY(painted == byStyle);
 }
 
 QTEST_MAIN(TestDataGrid)
