@@ -59,6 +59,14 @@ void GridHeader::initStyleOptionForIndex(QStyleOptionHeader *option, int logical
         option->sortIndicator = QStyleOptionHeader::None;
 }
 
+void GridHeader::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    // Qt repaints every title when the selected row changes (a row spans all the columns), for
+    // titles that show the selection; these never do.
+    if (highlightSections())
+        QHeaderView::selectionChanged(selected, deselected);
+}
+
 void GridHeader::resizeEvent(QResizeEvent *event)
 {
     QHeaderView::resizeEvent(event);

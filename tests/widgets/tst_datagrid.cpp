@@ -246,6 +246,8 @@ private slots:
     void rowHeaderIsSizedAsQtSizesIt();
     void cellsLookAsTheStyleDrawsThem_data();
     void cellsLookAsTheStyleDrawsThem();
+    void titlesLookTheSameWhateverIsSelected_data();
+    void titlesLookTheSameWhateverIsSelected();
 };
 
 void TestDataGrid::columnByName_data()
@@ -1054,6 +1056,33 @@ void TestDataGrid::cellsLookAsTheStyleDrawsThem()
     blank.fill(Qt::white);
     QVERIFY(painted != blank);
     QVERIFY(painted == byStyle);
+}
+
+void TestDataGrid::titlesLookTheSameWhateverIsSelected_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::newRow("one row, its selection covers whole columns") << 1;
+    QTest::newRow("many rows") << 40;
+}
+
+void TestDataGrid::titlesLookTheSameWhateverIsSelected()
+{
+    QFETCH(int, rows);
+    // The title row is not repainted when the selected row changes: nothing in it may show it.
+    Fixture f(rows);
+    f.grid.setFrozenColumnCount(1);
+    QVERIFY(f.show());
+    const QList<QHeaderView *> headers = {titles(f.grid), frozenView(f.grid)->horizontalHeader()};
+    f.grid.setCurrentRow(-1);
+    settle();
+    QList<QImage> unselected;
+    for (QHeaderView *header : headers)
+        unselected << header->grab().toImage();
+    f.grid.setCurrentRow(rows - 1);
+    settle();
+    QCOMPARE(f.grid.currentRow(), rows - 1);
+    for (int i = 0; i < headers.size(); ++i)
+        QVERIFY(headers[i]->grab().toImage() == unselected[i]);
 }
 
 QTEST_MAIN(TestDataGrid)
