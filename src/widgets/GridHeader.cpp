@@ -98,12 +98,13 @@ QSize GridRowHeader::sectionSizeFromContents(int logicalIndex) const
             return QHeaderView::sectionSizeFromContents(logicalIndex);
     }
     if (m_sizesFont != font() || m_sizesStyle != style() || m_sizesDpi != logicalDpiY()
-        || m_sizesPixelRatio != devicePixelRatio()) {
+        || m_sizesPixelRatio != devicePixelRatio() || m_sizesSortIndicator != isSortIndicatorShown()) {
         m_sizes.clear();
         m_sizesFont = font();
         m_sizesStyle = style();
         m_sizesDpi = logicalDpiY();
         m_sizesPixelRatio = devicePixelRatio();
+        m_sizesSortIndicator = isSortIndicatorShown();
     }
     const QString text = rows->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString();
     if (const auto kept = m_sizes.constFind(text); kept != m_sizes.cend())

@@ -49,7 +49,8 @@ private:
 
 // The row header of a data grid view. Qt sizes it by measuring the labels of up to 200 rows each
 // time the model is reset, which every re-reading of a list does; a label's size is kept here by
-// its text and measured again only when the font, the style or the resolution changes.
+// its text and measured again only when the font, the style, the resolution or the sort indicator
+// changes.
 class GridRowHeader : public QHeaderView
 {
     Q_OBJECT
@@ -66,4 +67,5 @@ private:
     mutable QPointer<QStyle> m_sizesStyle;
     mutable int m_sizesDpi = 0;
     mutable qreal m_sizesPixelRatio = 0;
+    mutable bool m_sizesSortIndicator = false;
 };
