@@ -18,7 +18,7 @@
 
 namespace {
 
-using Spec = DataGrid::ColumnSpec;
+using GridColumn = DataGrid::ColumnSpec;
 
 // Both grids look like the stock list and always fit their columns to their width.
 DataGrid *makeGrid(const char *name, const QString &accessibleName, QWidget *parent)
@@ -46,7 +46,7 @@ JournalArea::JournalArea(RecordSets &sets, MessageBoxes &boxes, QWidget *parent)
     upper->setObjectName(QStringLiteral("SecretPanel4"));
     m_journalGrid = makeGrid("DBGridEh10", tr("Накладные"), upper);
     using F = DataGrid::FilterCell;
-    Spec code = DataGrid::column("Code", tr("Номер"), 66, F::Text);
+    GridColumn code = DataGrid::column("Code", tr("Номер"), 66, F::Text);
     code.valueAlignment = Qt::AlignLeft | Qt::AlignVCenter;
     m_journalGrid->setColumns({code, DataGrid::column("Sender", tr("Отправитель"), 190, F::List),
                                DataGrid::column("Recipien", tr("Получатель"), 190, F::List),
@@ -77,7 +77,7 @@ JournalArea::JournalArea(RecordSets &sets, MessageBoxes &boxes, QWidget *parent)
     auto *lower = new QWidget(splitter);
     lower->setObjectName(QStringLiteral("SecretPanel3"));
     m_linesGrid = makeGrid("DBGridEh9", tr("Товары накладной"), lower);
-    Spec lineSumma = DataGrid::column("Summa", tr("Всего"), 62);
+    GridColumn lineSumma = DataGrid::column("Summa", tr("Всего"), 62);
     lineSumma.sortable = false;
     m_linesGrid->setColumns({DataGrid::column("Name", tr("Категория"), 98), DataGrid::column("Grup", tr("Наименование"), 116),
                              DataGrid::column("Podgroup", tr("Раздел"), 103), DataGrid::column("Artikul", tr("Артикул"), 102),

@@ -22,13 +22,13 @@
 
 namespace {
 
-using Spec = DataGrid::ColumnSpec;
+using GridColumn = DataGrid::ColumnSpec;
 
 // The columns of the pending grid; the four with a list filter filter by the reference lists.
-QList<Spec> pendingColumns()
+QList<GridColumn> pendingColumns()
 {
     using F = DataGrid::FilterCell;
-    QList<Spec> columns = {
+    QList<GridColumn> columns = {
         DataGrid::column("Name", QObject::tr("Категория"), 90, F::List),   DataGrid::column("Grup", QObject::tr("Наименование"), 120, F::None),
         DataGrid::column("Podgroup", QObject::tr("Раздел"), 90, F::List),  DataGrid::column("Artikul", QObject::tr("Артикул"), 80, F::None),
         DataGrid::column("Firma", QObject::tr("Фирма"), 90, F::List),      DataGrid::column("Strana", QObject::tr("Страна"), 90, F::List),
@@ -293,7 +293,7 @@ void PendingInvoicePanel::DBGridEh7ApplyFilter()
 {
     runGuarded(m_boxes, [this] {
         QList<ListFilters::Cell> cells;
-        for (const Spec &column : pendingColumns()) {
+        for (const GridColumn &column : pendingColumns()) {
             if (column.filter != DataGrid::FilterCell::None)
                 cells << ListFilters::Cell{column.field, column.title, ListFilters::Cell::Kind::List,
                                            m_grid->filterText(column.field)};

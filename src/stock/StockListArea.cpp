@@ -15,11 +15,11 @@
 
 namespace {
 
-using Spec = DataGrid::ColumnSpec;
+using GridColumn = DataGrid::ColumnSpec;
 using Kind = ListFilters::Cell::Kind;
 
 struct StockColumn {
-    Spec spec;
+    GridColumn grid;
     Kind filterKind;
 };
 
@@ -41,15 +41,15 @@ QList<StockColumn> stockColumns()
         column("Summa", QObject::tr("Всего"), -1, F::None, Kind::Number),
         column("Data", QObject::tr("Дата"), -1, F::Text, Kind::Date),
     };
-    columns[0].spec.footer = DataGrid::Footer::StaticText;
-    columns[0].spec.footerText = QObject::tr("Итого:");
-    columns[0].spec.footerAlignment = Qt::AlignRight | Qt::AlignVCenter;
+    columns[0].grid.footer = DataGrid::Footer::StaticText;
+    columns[0].grid.footerText = QObject::tr("Итого:");
+    columns[0].grid.footerAlignment = Qt::AlignRight | Qt::AlignVCenter;
     for (int sum : {1, 8}) {
-        columns[sum].spec.footer = DataGrid::Footer::Sum;
-        columns[sum].spec.footerWordWrap = true;
+        columns[sum].grid.footer = DataGrid::Footer::Sum;
+        columns[sum].grid.footerWordWrap = true;
     }
-    columns[3].spec.tooltipWhenNarrow = true;
-    columns[8].spec.sortable = false;
+    columns[3].grid.tooltipWhenNarrow = true;
+    columns[8].grid.sortable = false;
     return columns;
 }
 
@@ -70,10 +70,10 @@ StockListArea::StockListArea(RecordSets &sets, MessageBoxes &boxes, QWidget *par
 
     m_grid->setObjectName(QStringLiteral("DBGridEh1"));
     m_grid->setAccessibleName(tr("Склад"));
-    QList<Spec> specs;
+    QList<GridColumn> columns;
     for (const StockColumn &column : stockColumns())
-        specs << column.spec;
-    m_grid->setColumns(specs);
+        columns << column.grid;
+    m_grid->setColumns(columns);
     m_grid->setModel(m_model);
     m_grid->setFilterListModel(QStringLiteral("Name"), new RecordSetModel(sets.Query8, this));
     m_grid->setFilterListModel(QStringLiteral("Podgroup"), new RecordSetModel(sets.Query10, this));
@@ -125,9 +125,9 @@ void StockListArea::DBGridEh1ApplyFilter()
     runGuarded(m_boxes, [this] {
         QList<ListFilters::Cell> cells;
         for (const StockColumn &column : stockColumns()) {
-            if (column.spec.filter != DataGrid::FilterCell::None)
-                cells << ListFilters::Cell{column.spec.field, column.spec.title, column.filterKind,
-                                           m_grid->filterText(column.spec.field)};
+            if (column.grid.filter != DataGrid::FilterCell::None)
+                cells << ListFilters::Cell{column.grid.field, column.grid.title, column.filterKind,
+                                           m_grid->filterText(column.grid.field)};
         }
         const Filter filter = ListFilters::fromCells(cells);
         m_sets.Query1.setFilter(filter);

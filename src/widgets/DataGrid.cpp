@@ -59,12 +59,12 @@ bool isEnterKey(const QEvent *event)
 
 DataGrid::ColumnSpec DataGrid::column(const char *field, const QString &title, int width, FilterCell filter)
 {
-    ColumnSpec spec;
-    spec.field = QString::fromLatin1(field);
-    spec.title = title;
-    spec.width = width;
-    spec.filter = filter;
-    return spec;
+    ColumnSpec made;
+    made.field = QString::fromLatin1(field);
+    made.title = title;
+    made.width = width;
+    made.filter = filter;
+    return made;
 }
 
 DataGrid::DataGrid(QWidget *parent)
