@@ -85,10 +85,7 @@ PendingInvoicePanel::PendingInvoicePanel(Database &database, RecordSets &sets, C
     m_grid->setAccessibleName(tr("Накладная"));
     m_grid->setColumns(pendingColumns());
     m_grid->setModel(m_model);
-    m_grid->setFilterListModel(QStringLiteral("Name"), new RecordSetModel(sets.Query8, this));
-    m_grid->setFilterListModel(QStringLiteral("Podgroup"), new RecordSetModel(sets.Query10, this));
-    m_grid->setFilterListModel(QStringLiteral("Firma"), new RecordSetModel(sets.Query12, this));
-    m_grid->setFilterListModel(QStringLiteral("Strana"), new RecordSetModel(sets.Query13, this));
+    GridBinding::offerReferenceLists(*m_grid, sets);
     m_grid->setFooterRowCount(1);
     GridBinding::followCurrentRow(*m_grid, sets.Query14);
     GridBinding::sortByTitles(*m_grid, sets.Query14, boxes);

@@ -75,10 +75,7 @@ StockListArea::StockListArea(RecordSets &sets, MessageBoxes &boxes, QWidget *par
         columns << column.grid;
     m_grid->setColumns(columns);
     m_grid->setModel(m_model);
-    m_grid->setFilterListModel(QStringLiteral("Name"), new RecordSetModel(sets.Query8, this));
-    m_grid->setFilterListModel(QStringLiteral("Podgroup"), new RecordSetModel(sets.Query10, this));
-    m_grid->setFilterListModel(QStringLiteral("Firma"), new RecordSetModel(sets.Query12, this));
-    m_grid->setFilterListModel(QStringLiteral("Strana"), new RecordSetModel(sets.Query13, this));
+    GridBinding::offerReferenceLists(*m_grid, sets);
     m_grid->setFooterRowCount(1);
     // The list comes in the table's stored order until a title is clicked.
     m_grid->setSortMarker(QStringLiteral("Name"), Qt::AscendingOrder);

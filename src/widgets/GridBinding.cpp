@@ -1,6 +1,8 @@
 #include "widgets/GridBinding.h"
 
 #include "storage/RecordSet.h"
+#include "storage/RecordSetModel.h"
+#include "storage/RecordSets.h"
 #include "widgets/DataGrid.h"
 #include "widgets/MessageBoxes.h"
 
@@ -27,6 +29,14 @@ void sortByTitles(DataGrid &grid, RecordSet &recordSet, MessageBoxes &boxes)
                              recordSet.refresh();
                          });
                      });
+}
+
+void offerReferenceLists(DataGrid &grid, RecordSets &sets)
+{
+    const std::pair<const char *, RecordSet *> lists[] = {
+        {"Name", &sets.Query8}, {"Podgroup", &sets.Query10}, {"Firma", &sets.Query12}, {"Strana", &sets.Query13}};
+    for (const auto &[field, list] : lists)
+        grid.setFilterListModel(QString::fromLatin1(field), new RecordSetModel(*list, &grid));
 }
 
 } // namespace GridBinding

@@ -3,6 +3,7 @@
 class DataGrid;
 class MessageBoxes;
 class RecordSet;
+class RecordSets;
 
 // Ties a data grid to the record set it shows.
 namespace GridBinding {
@@ -12,5 +13,9 @@ void followCurrentRow(DataGrid &grid, RecordSet &recordSet);
 
 // A click on a sortable title reads the record set again ordered by that field.
 void sortByTitles(DataGrid &grid, RecordSet &recordSet, MessageBoxes &boxes);
+
+// The list filter cells of the category, section, maker and country columns offer the distinct
+// values of the stock table (Query8, Query10, Query12, Query13).
+void offerReferenceLists(DataGrid &grid, RecordSets &sets);
 
 } // namespace GridBinding
