@@ -82,6 +82,15 @@ PendingInvoice::Added PendingInvoice::add(InvoiceMode mode, const PanelValues &v
     return result;
 }
 
+namespace {
+// A pending line's texts, quantity and price written anew; the condition that picks the line follows.
+QString updateLineStatement()
+{
+    return QStringLiteral("Update Temp Set Name=:TName, Grup=:TGrup, Podgroup=:TPodgroup, Artikul=:TArtikul, "
+                          "Firma=:TFirma, Strana=:TStrana, Kol=:TKol, Price=:TPrice Where ");
+}
+} // namespace
+
 void PendingInvoice::bindValues(const PanelValues &values)
 {
     RecordSet &scratch = m_sets.Query3;
@@ -98,10 +107,7 @@ void PendingInvoice::bindValues(const PanelValues &values)
 int PendingInvoice::updateLineOf(const PanelValues &values)
 {
     RecordSet &scratch = m_sets.Query3;
-    scratch.setStatement(QStringLiteral("Update Temp Set Name=:TName, Grup=:TGrup, Podgroup=:TPodgroup, "
-                                        "Artikul=:TArtikul, Firma=:TFirma, Strana=:TStrana, Kol=:TKol, Price=:TPrice "
-                                        "Where ")
-                         + goodsKeyCondition());
+    scratch.setStatement(updateLineStatement() + goodsKeyCondition());
     scratch.clearParameters();
     bindValues(values);
     scratch.setParameter(QStringLiteral("WName"), storedText(values.goods.name));
@@ -116,9 +122,7 @@ int PendingInvoice::updateLineOf(const PanelValues &values)
 int PendingInvoice::updateLineById(int id, const PanelValues &values)
 {
     RecordSet &scratch = m_sets.Query3;
-    scratch.setStatement(QStringLiteral("Update Temp Set Name=:TName, Grup=:TGrup, Podgroup=:TPodgroup, "
-                                        "Artikul=:TArtikul, Firma=:TFirma, Strana=:TStrana, Kol=:TKol, Price=:TPrice "
-                                        "Where ID=:TID"));
+    scratch.setStatement(updateLineStatement() + QStringLiteral("ID=:TID"));
     scratch.clearParameters();
     bindValues(values);
     scratch.setParameter(QStringLiteral("TID"), id);
