@@ -1,45 +1,11 @@
 // The data grid's window-free rules: sort toggling, width fitting, text search.
+#include "PagedModel.h"
 #include "widgets/GridLogic.h"
 
 #include <QStandardItemModel>
 #include <QTest>
 
 #include <numeric>
-
-namespace {
-
-// A model that reports only the rows loaded so far and loads `page` more on each fetchMore().
-class PagedModel : public QAbstractTableModel
-{
-public:
-    PagedModel(int total, int page) : m_total(total), m_page(page), m_loaded(std::min(page, total)) {}
-
-    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : m_loaded; }
-    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 1; }
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        if (role != Qt::DisplayRole)
-            return {};
-        return QStringLiteral("Строка %1").arg(index.row());
-    }
-    bool canFetchMore(const QModelIndex &parent) const override { return !parent.isValid() && m_loaded < m_total; }
-    void fetchMore(const QModelIndex &parent) override
-    {
-        if (parent.isValid())
-            return;
-        const int more = std::min(m_page, m_total - m_loaded);
-        beginInsertRows({}, m_loaded, m_loaded + more - 1);
-        m_loaded += more;
-        endInsertRows();
-    }
-
-private:
-    int m_total;
-    int m_page;
-    int m_loaded;
-};
-
-} // namespace
 
 class TestGridLogic : public QObject
 {
