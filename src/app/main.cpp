@@ -1,5 +1,6 @@
 #include "app/Localization.h"
 #include "app/MainWindow.h"
+#include "app/ProgramLock.h"
 #include "storage/Clock.h"
 #include "widgets/MessageBoxes.h"
 
@@ -13,8 +14,14 @@ int main(int argc, char **argv)
     installRussian(app);
 
     QtMessageBoxes boxes;
+    const Places places(QApplication::applicationDirPath());
+    ProgramLock lock(places);
+    if (!lock.acquire()) {
+        boxes.error(lock.refusal());
+        return 1;
+    }
     Clock clock;
-    TForm1 window(Places(QApplication::applicationDirPath()), boxes, clock);
+    TForm1 window(places, boxes, clock);
     boxes.setParent(&window);
     window.show();
     return QApplication::exec();

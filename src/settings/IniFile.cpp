@@ -30,8 +30,16 @@ IniFile IniFile::load(const QString &path)
 
 IniFile IniFile::parse(const QByteArray &bytes)
 {
-    QStringDecoder decoder("windows-1251");
-    const QString text = decoder.isValid() ? decoder.decode(bytes) : QString::fromLatin1(bytes);
+    // A file saved by an editor as UTF-8 with a byte-order mark is read as UTF-8; any other as
+    // Windows-1251, the form the program writes.
+    static constexpr char utf8Mark[] = "\xEF\xBB\xBF";
+    QString text;
+    if (bytes.startsWith(utf8Mark)) {
+        text = QString::fromUtf8(bytes.mid(int(sizeof utf8Mark) - 1));
+    } else {
+        QStringDecoder decoder("windows-1251");
+        text = decoder.isValid() ? decoder.decode(bytes) : QString::fromLatin1(bytes);
+    }
     IniFile ini;
     QString section;
     for (QString line : text.split(QLatin1Char('\n'))) {

@@ -3,18 +3,33 @@
 #include "settings/IniFile.h"
 #include "storage/Places.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// A stored path written relative is taken from the program folder, never from the folder the
+// program happened to be started in.
+QString fromProgramFolder(const QString &path, const Places &places)
+{
+    if (path.isEmpty() || !QDir::isRelativePath(path))
+        return path;
+    return QDir(places.programFolder()).absoluteFilePath(path);
+}
+
+} // namespace
+
 DatabaseLocation readDatabaseLocation(const IniFile &ini, const Places &places)
 {
     const QString section = QString::fromLatin1(settingsSection);
     DatabaseLocation location;
-    location.folder = ini.readString(section, QStringLiteral("FilenameEdit1_InitialDir"));
-    location.stockTablePath = ini.readString(section, QStringLiteral("FilenameEdit1_FileName"));
+    location.folder = fromProgramFolder(ini.readString(section, QStringLiteral("FilenameEdit1_InitialDir")), places);
+    location.stockTablePath =
+        fromProgramFolder(ini.readString(section, QStringLiteral("FilenameEdit1_FileName")), places);
     if (location.stockTablePath.isEmpty() || !QFileInfo(location.stockTablePath).isFile()) {
         location.folder = places.dataFolder();
         location.stockTablePath = places.defaultStockTablePath();

@@ -14,6 +14,7 @@ QString Places::defaultStockTablePath() const { return dataFolder() + QStringLit
 QString Places::workingTablePath() const { return dataFolder() + QStringLiteral("/Temp.db"); }
 QString Places::backupFolder() const { return m_programFolder + QStringLiteral("/Recoil"); }
 QString Places::settingsFile() const { return m_programFolder + QStringLiteral("/Config.ini"); }
+QString Places::programLockFile() const { return m_programFolder + QStringLiteral("/Zarvo.lock"); }
 
 QString Places::inDatabaseFolder(const QString &fileName) const
 {

@@ -15,6 +15,7 @@ public:
     QString workingTablePath() const;       // Data/Temp.db beside the executable, always
     QString backupFolder() const;           // Recoil beside the executable
     QString settingsFile() const;           // Config.ini beside the executable
+    QString programLockFile() const;        // Zarvo.lock beside the executable, while a copy runs
 
     // The folder whose stock and invoice tables this run works on.
     const QString &databaseFolder() const { return m_databaseFolder; }

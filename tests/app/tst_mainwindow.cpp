@@ -99,6 +99,29 @@ private slots:
         QCOMPARE(window->places().stockTablePath(), folder->places().defaultStockTablePath());
     }
 
+    void sharedFolderInUtf8SettingsWithByteOrderMark()
+    {
+        // A shared folder "Общая" inside the program folder, named by a path relative to it, in a
+        // settings file an editor saved as UTF-8 with a byte-order mark; started from elsewhere.
+        QVERIFY(QDir(folder->path()).mkpath(QStringLiteral("Общая")));
+        for (const char *table : {"ZarvoBase.DB", "Invoice1.DB", "Invoice2.DB"})
+            QVERIFY(QFile::copy(folder->dataFile(QString::fromLatin1(table)),
+                                folder->path() + QStringLiteral("/Общая/") + QString::fromLatin1(table)));
+        const QString sharedStock = folder->path() + QStringLiteral("/Общая/ZarvoBase.DB");
+        folder->exec(QStringLiteral("../Общая/ZarvoBase.DB"), QStringLiteral("INSERT INTO ZarvoBase (Name, Grup, Kol, Price) VALUES (?, ?, 1, 1)"),
+                     {QStringLiteral("Общая"), QStringLiteral("папка")});
+        folder->writeSettings("\xEF\xBB\xBF[TForm1]\r\nFilenameEdit1_InitialDir=Общая\r\n"
+                              "FilenameEdit1_FileName=Общая/ZarvoBase.DB\r\n");
+        const QString startedIn = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(QDir::tempPath()));
+        auto window = start();
+        QDir::setCurrent(startedIn);
+        QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.texts().join('\n')));
+        QCOMPARE(window->places().stockTablePath(), sharedStock);
+        QCOMPARE(window->recordSets().Query1.rowCount(), 1);
+        QCOMPARE(window->recordSets().Query1.text(QStringLiteral("Name")), QStringLiteral("Общая"));
+    }
+
     void faultyTableShowsErrorAndSkipsTheRest_data()
     {
         QTest::addColumn<QString>("file");
