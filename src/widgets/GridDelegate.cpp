@@ -4,11 +4,33 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QPainter>
+#include <QtMath>
 #include <QStyle>
-#include <QTextLayout>
 #include <QToolTip>
 
 #include <cstring>
+#include <memory>
+
+const QStaticText *ShapedTexts::of(const QString &text, const QFont &font)
+{
+    // One line only: a text with a line break is the style's to lay out.
+    if (text.contains(QLatin1Char('\n')) || text.contains(QChar::LineSeparator))
+        return nullptr;
+    if (m_keyedFont != font || m_fontKey.isEmpty()) {
+        m_keyedFont = font;
+        m_fontKey = font.key() + QChar(0);
+    }
+    const QString key = m_fontKey + text;
+    if (QStaticText *known = m_texts.object(key))
+        return known;
+    auto made = std::make_unique<QStaticText>(text);
+    made->setTextFormat(Qt::PlainText);
+    made->setPerformanceHint(QStaticText::AggressiveCaching);
+    made->prepare(QTransform(), font);
+    QStaticText *kept = made.get();
+    m_texts.insert(key, made.release());
+    return kept;
+}
 
 namespace {
 
@@ -25,8 +47,9 @@ bool drawsCellsAsCommonStyle(const QStyle *style)
 
 // Paints the cell as QCommonStyle's CE_ItemViewItem does when its text is one line that fits: the
 // background, the text where the style puts it, then the focus frame. Returns false, painting
-// nothing, for any other cell.
-bool paintPlainLine(QPainter *painter, const QStyleOptionViewItem &option, const QStyle *style)
+// nothing, for any other cell. The text comes shaped from the cache, so a screen painted again
+// (a page shown again, a row selected) does not shape its texts again.
+bool paintPlainLine(QPainter *painter, const QStyleOptionViewItem &option, const QStyle *style, ShapedTexts &shaped)
 {
     constexpr QStyleOptionViewItem::ViewItemFeatures others =
         QStyleOptionViewItem::WrapText | QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration;
@@ -47,28 +70,28 @@ bool paintPlainLine(QPainter *painter, const QStyleOptionViewItem &option, const
 
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
     const QRect textRect = display.adjusted(margin, 0, -margin, 0);
-    QTextOption textOption;
-    textOption.setWrapMode(QTextOption::ManualWrap);
-    textOption.setTextDirection(option.direction);
-    textOption.setAlignment(QStyle::visualAlignment(option.direction, option.displayAlignment));
-    QTextLayout layout(option.text, option.font);
-    layout.setTextOption(textOption);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    if (line.isValid()) {
-        line.setLineWidth(textRect.width());
-        line.setPosition(QPointF(0, 0));
-    }
-    const bool oneLine = line.isValid() && !layout.createLine().isValid();
-    layout.endLayout();
-    if (!oneLine || line.naturalTextWidth() > textRect.width())
+    const QStaticText *text = shaped.of(option.text, option.font);
+    if (!text)
         return false;
+    const QSizeF size = text->size();
+    if (size.width() > textRect.width())
+        return false;
+    const Qt::Alignment alignment = QStyle::visualAlignment(option.direction, option.displayAlignment);
     const QRect placed = QStyle::alignedRect(Qt::LayoutDirectionAuto, option.displayAlignment,
-                                             layout.boundingRect().size().toSize(), textRect);
-    if (line.height() + placed.top() <= textRect.top())
+                                             QSize(textRect.width(), qCeil(size.height())), textRect);
+    if (size.height() + placed.top() <= textRect.top())
         return false;
+    qreal x = textRect.x();
+    if (alignment & Qt::AlignRight)
+        x += textRect.width() - size.width();
+    else if (alignment & Qt::AlignHCenter)
+        x += (textRect.width() - size.width()) / 2;
 
-    style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
+    // What CE_ItemViewItem draws of a cell with no text, check box, icon or focus: its panel.
+    painter->save();
+    painter->setClipRect(option.rect);
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &background, painter, widget);
+    painter->restore();
 
     painter->save();
     painter->setClipRect(option.rect);
@@ -77,7 +100,8 @@ bool paintPlainLine(QPainter *painter, const QStyleOptionViewItem &option, const
         group = QPalette::Inactive;
     painter->setPen(option.palette.color(group, (option.state & QStyle::State_Selected) ? QPalette::HighlightedText
                                                                                         : QPalette::Text));
-    layout.draw(painter, QPointF(textRect.x(), placed.top()));
+    painter->setFont(option.font);
+    painter->drawStaticText(QPointF(x, placed.top()), *text);
 
     if (option.state & QStyle::State_HasFocus) {
         QStyleOptionFocusRect focus;
@@ -143,7 +167,7 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
     initStyleOption(&opt, index);
     const QWidget *widget = opt.widget;
     const QStyle *style = widget ? widget->style() : QApplication::style();
-    if (!paintPlainLine(painter, opt, style))
+    if (!paintPlainLine(painter, opt, style, m_shaped))
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
 }
 

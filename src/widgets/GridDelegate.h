@@ -1,18 +1,34 @@
 #pragma once
 
+#include <QCache>
 #include <QColor>
 #include <QList>
+#include <QStaticText>
 #include <QStyledItemDelegate>
 
 #include <functional>
 #include <optional>
 
+// Texts shaped once for painting, by text and font; the least recently used go first. A screen of
+// cells painted again (a page shown again, the selection moved) is drawn without shaping anew.
+class ShapedTexts
+{
+public:
+    // Null for a text of more than one line.
+    const QStaticText *of(const QString &text, const QFont &font);
+
+private:
+    QCache<QString, QStaticText> m_texts{4096};
+    QFont m_keyedFont;   // the font of the last text asked for, and its part of the key
+    QString m_fontKey;
+};
+
 // Paints the cells of a data grid: the owner's per-cell background, the column's value alignment,
 // and a tooltip with the whole text where a marked column is too narrow for it.
 //
 // A cell that shows one line of text that fits is painted exactly as the style paints it, but with
-// its text laid out once instead of the style's three times (to size it, to elide it, to draw it):
-// that is most of what repainting a grid costs. Other cells, and styles of their own, are left to
+// its text shaped once and kept instead of laid out by the style three times (to size it, to elide
+// it, to draw it): that is most of what repainting a grid costs. Other cells, and styles of their own, are left to
 // the style.
 class GridDelegate : public QStyledItemDelegate
 {
@@ -50,4 +66,5 @@ private:
 
     QList<ColumnLook> m_looks;
     BackgroundHook m_backgroundHook;
+    mutable ShapedTexts m_shaped;
 };
