@@ -1,4 +1,5 @@
 #include "FixedClock.h"
+#include "PickFromList.h"
 #include "ScriptedMessageBoxes.h"
 #include "TestProgramFolder.h"
 #include "app/MainWindow.h"
@@ -10,6 +11,7 @@
 
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QTabWidget>
 #include <QTableView>
@@ -108,6 +110,16 @@ private slots:
         QCOMPARE(stock().rowCount(), 3);
         window->dateMenu()->N1Click();
         QCOMPARE(window->recordSets().Query4.rowCount(), 2);
+    }
+
+    void pickingACategoryListsItsGoods()
+    {
+        auto *cell = grid()->findChild<QComboBox *>(QStringLiteral("filter_Name"));
+        QVERIFY(pickFromList(cell, QStringLiteral("Одежда")));
+        QCOMPARE(cell->currentText(), QStringLiteral("Одежда"));
+        QCOMPARE(stock().rowCount(), 1);
+        QCOMPARE(stock().text(QStringLiteral("Grup")), QStringLiteral("Пальто"));
+        QCOMPARE(grid()->footerText(QStringLiteral("Summa")), TextFormsMoney(30.0));
     }
 
     void closingTheDialogOtherwiseChangesNothing()
