@@ -56,7 +56,6 @@ QVariant RecordSetModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
     // An editable drop-down list shows and takes the edit text of the item picked.
     case Qt::EditRole:
-    case Qt::ToolTipRole:
         return display(m_recordSet.valueAt(index.row(), index.column()), form(field));
     case GridRoles::RawValueRole:
         return m_recordSet.valueAt(index.row(), index.column());

@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
+#include <QToolTip>
 #include <QtTest>
 
 #include <memory>
@@ -200,6 +201,38 @@ private slots:
         QCOMPARE(pixelOfRow(2), QColor(196, 196, 255));
         box("CheckBox13")->click();
         QCOMPARE(pixelOfRow(1), plain);
+    }
+
+    // Only the article column shows its whole text as a tooltip, and only where it is cut.
+    void tooltipOnlyWhereTheArticleIsCut_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("article cut") << "Artikul" << 60 << true;
+        QTest::newRow("article fits") << "Artikul" << 600 << false;
+        QTest::newRow("name cut") << "Grup" << 60 << false;
+        QTest::newRow("name fits") << "Grup" << 600 << false;
+    }
+    void tooltipOnlyWhereTheArticleIsCut()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, width);
+        QFETCH(bool, shown);
+        const QString longText = QStringLiteral("Длинный текст ячейки номер 4711");
+        folder->addStock(QStringLiteral("Я"), longText, 1, 1, QStringLiteral("2004-01-26"), {}, longText);
+        stock().refresh();
+        grid()->setColumnWidth(field, width);
+        QTableView *view = grid()->tableView();
+        const int row = stock().rowCount() - 1;
+        view->scrollTo(view->model()->index(row, stock().fieldIndex(field)));
+        const QPoint at = view->visualRect(view->model()->index(row, stock().fieldIndex(field))).center();
+        QHelpEvent help(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view->viewport(), &help);
+        QCOMPARE(QToolTip::isVisible(), shown);
+        if (shown)
+            QCOMPARE(QToolTip::text(), longText);
+        QToolTip::hideText();
     }
 
     void titleClickSortsTheList()
