@@ -172,6 +172,8 @@ void TForm1::buildSettingsPage(QWidget *page)
     rightLayout->addWidget(gridOptions);
     rightLayout->addStretch(1);
     m_displayOptions = new DisplayOptions(*m_stockList->grid(), columnsPage, gridOptions, this);
+    // The width and totals options act on these grids too; the backup view joins them the same way.
+    m_displayOptions->addSharedGrid(m_pendingInvoice->DBGridEh7());
 
     auto *layout = new QHBoxLayout(page);
     layout->addWidget(lists, 1);

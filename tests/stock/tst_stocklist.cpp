@@ -3,6 +3,7 @@
 #include "ScriptedMessageBoxes.h"
 #include "TestProgramFolder.h"
 #include "app/MainWindow.h"
+#include "invoices/PendingInvoicePanel.h"
 #include "stock/DateDialog.h"
 #include "stock/DateFilterMenu.h"
 #include "stock/DisplayOptions.h"
@@ -182,6 +183,22 @@ private slots:
         QVERIFY(later.autoFitWidths());
         QCOMPARE(grid()->columnByName(QStringLiteral("PODGROUP")), grid()->columnByName(QStringLiteral("podgroup")));
         QVERIFY(grid()->columnByName(QStringLiteral("podgroup")).has_value());
+    }
+
+    // The width and totals options act on the pending grid as on the stock list.
+    void widthAndTotalsOptionsReachThePendingGrid()
+    {
+        DataGrid *pending = window->pendingInvoice()->DBGridEh7();
+        QCOMPARE(pending->footerRowCount(), 1);
+        QVERIFY(!pending->autoFitWidths());
+        box("CheckBox16")->click();
+        QCOMPARE(pending->footerRowCount(), 0);
+        box("CheckBox11")->click();
+        QVERIFY(pending->autoFitWidths());
+        box("CheckBox16")->click();
+        box("CheckBox11")->click();
+        QCOMPARE(pending->footerRowCount(), 1);
+        QVERIFY(!pending->autoFitWidths());
     }
 
     void rowColoursByPosition()
