@@ -17,8 +17,10 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <utility>
@@ -169,6 +171,7 @@ DataGrid::DataGrid(QWidget *parent)
             });
     m_view->verticalHeader()->viewport()->installEventFilter(this);
     m_view->viewport()->installEventFilter(this);
+    m_frozen->viewport()->installEventFilter(this);
     m_footer->installEventFilter(this);
 
     auto *find = new QShortcut(QKeySequence::Find, this);
@@ -891,6 +894,32 @@ bool DataGrid::autoFitWidths() const
 
 // ---- selection ----
 
+void DataGrid::setWheelMovesCurrentRow(bool on)
+{
+    m_wheelMovesRow = on;
+    m_wheelAngle = 0;
+}
+
+bool DataGrid::wheelMovesCurrentRow() const
+{
+    return m_wheelMovesRow;
+}
+
+bool DataGrid::moveRowByWheel(QWheelEvent *wheel)
+{
+    const QPoint angle = wheel->angleDelta();
+    if (angle.y() == 0 || std::abs(angle.x()) > std::abs(angle.y()))
+        return false; // sideways the view scrolls as usual
+    // A fine-grained wheel sends parts of a notch; the row moves once a whole notch is turned.
+    m_wheelAngle += angle.y();
+    const int notches = m_wheelAngle / QWheelEvent::DefaultDeltasPerStep;
+    m_wheelAngle -= notches * QWheelEvent::DefaultDeltasPerStep;
+    if (notches != 0)
+        setCurrentRow(std::max(currentRow() - notches, 0)); // turning away from oneself moves down
+    wheel->accept();
+    return true;
+}
+
 int DataGrid::currentRow() const
 {
     const QItemSelectionModel *selection = m_view->selectionModel();
@@ -1024,9 +1053,11 @@ void DataGrid::changeEvent(QEvent *event)
 
 bool DataGrid::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_view->viewport()) {
-        if (event->type() == QEvent::Resize)
+    if (watched == m_view->viewport() || watched == m_frozen->viewport()) {
+        if (event->type() == QEvent::Resize && watched == m_view->viewport())
             fitWidths();
+        if (event->type() == QEvent::Wheel && m_wheelMovesRow)
+            return moveRowByWheel(static_cast<QWheelEvent *>(event));
         return false;
     }
     if (watched == m_footer) {

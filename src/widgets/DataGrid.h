@@ -20,6 +20,7 @@ class QLabel;
 class QMenu;
 class QScrollBar;
 class QTableView;
+class QWheelEvent;
 
 // The program's shared data grid: a table over any model whose horizontal header gives each
 // column's field name through GridRoles::FieldNameRole. The owner lays out the columns by field
@@ -118,6 +119,11 @@ public:
     void setAutoFitWidths(bool on);
     bool autoFitWidths() const;
 
+    // On: turning the mouse wheel over the cells moves the current row, one row a notch, as the
+    // arrow keys do. Off (the default): the wheel scrolls the rows.
+    void setWheelMovesCurrentRow(bool on);
+    bool wheelMovesCurrentRow() const;
+
     // -1 when there is no current row.
     int currentRow() const;
     // Selects the row (fetching rows of a lazy model as needed) and scrolls to it.
@@ -181,6 +187,7 @@ private:
     int givenWidth(const Column &column) const;
     void onSectionResized(GridView *source, int modelColumn, int newSize);
     void setUniformRowHeight(int height);
+    bool moveRowByWheel(QWheelEvent *wheel);
     int defaultRowHeight() const;
     void onTitleClicked(int modelColumn);
     void updateTitles();
@@ -219,6 +226,8 @@ private:
     int m_frozenCount = 0;
     int m_footerRows = 0;
     int m_draggedRowHeight = 0; // a row border the user is dragging; 0 when none
+    int m_wheelAngle = 0; // the part of a wheel notch not yet turned into a row move
+    bool m_wheelMovesRow = false;
     bool m_autoFit = false;
     bool m_filterRowVisible = true;
     bool m_applying = false;

@@ -24,6 +24,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolTip>
+#include <QWheelEvent>
 
 #include <memory>
 #include <set>
@@ -205,6 +206,8 @@ private slots:
     void findNext();
     void findDialog();
     void currentRowFollowsClicksAndKeys();
+    void wheelMovesTheCurrentRowOrScrolls_data();
+    void wheelMovesTheCurrentRowOrScrolls();
     void selectionStaysHighlightedWithoutFocus();
     void contextMenuOverCellsOnly();
     void keyboardAndNames();
@@ -752,6 +755,51 @@ void TestDataGrid::currentRowFollowsClicksAndKeys()
     QCOMPARE(rows.takeFirst(), QVariantList{150});
     QVERIFY(view->viewport()->rect().contains(cellCentre(view, 150, modelColumn("Cena"))));
     QCOMPARE(frozen->verticalScrollBar()->value(), view->verticalScrollBar()->value());
+}
+
+void TestDataGrid::wheelMovesTheCurrentRowOrScrolls_data()
+{
+    QTest::addColumn<bool>("movesRow");
+    QTest::newRow("scrolls") << false;
+    QTest::newRow("moves the current row") << true;
+}
+
+void TestDataGrid::wheelMovesTheCurrentRowOrScrolls()
+{
+    QFETCH(bool, movesRow);
+    Fixture f(200);
+    f.grid.setFrozenColumnCount(1);
+    f.grid.setWheelMovesCurrentRow(movesRow);
+    QVERIFY(f.show());
+    f.grid.setCurrentRow(0);
+    QTableView *view = f.grid.tableView();
+    const auto turn = [](QWidget *viewport, int notches) {
+        const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
+        QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &wheel);
+    };
+    turn(view->viewport(), -1);
+    turn(view->viewport(), -1);
+    turn(frozenView(f.grid)->viewport(), -1); // over the frozen columns alike
+    turn(view->viewport(), 1);
+    settle();
+    if (!movesRow) {
+        QCOMPARE(f.grid.currentRow(), 0);
+        QVERIFY(view->verticalScrollBar()->value() > 0);
+        return;
+    }
+    QCOMPARE(f.grid.currentRow(), 2);
+    QCOMPARE(view->verticalScrollBar()->value(), 0); // the row was in sight already
+    // Sideways the wheel scrolls as usual.
+    f.grid.resize(250, 400);
+    settle();
+    const QPointF at(10, 10);
+    QWheelEvent sideways(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(-120, 0), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view->viewport(), &sideways);
+    QCOMPARE(f.grid.currentRow(), 2);
+    QVERIFY(view->horizontalScrollBar()->value() > 0);
 }
 
 void TestDataGrid::selectionStaysHighlightedWithoutFocus()
