@@ -142,6 +142,8 @@ public:
     // Returns false, leaving the selection, when there is none.
     bool findNext(const QString &text, Qt::CaseSensitivity sensitivity);
 
+    // The main view. It shows the model given to setModel() through a proxy of the grid that gives
+    // the grid's titles as the column headers: its indexes come from its own model().
     QTableView *tableView() const;
 
 public slots:
@@ -174,11 +176,14 @@ private:
         QObject *listWatch = nullptr;  // keeps a list cell's text across its model's updates
     };
 
+    class TitledModel;
+
     Column *findColumn(const QString &field);
     const Column *findColumn(const QString &field) const;
     const Column *columnOfModel(int modelColumn) const;
     QList<GridView *> views() const;
 
+    void showTitledModel();
     void connectModel();
     void mapColumns();
     void applyLayout();
@@ -209,9 +214,15 @@ private:
     QList<Column> m_columns;
     QList<int> m_gridColumnOfModel; // model column -> grid column, -1 for none
 
+    TitledModel *m_titled; // what the views show; a child of the grid
     GridView *m_view;
     GridView *m_frozen;
     GridDelegate *m_delegate;
+    // The filter cells lie over the band the titles keep free under them; as children of the grid,
+    // not of a view, assistive technology finds them among the grid's parts.
+    QWidget *m_filterRow;
+    QWidget *m_filterFrozenCells;
+    QWidget *m_filterScrollingCells;
     QWidget *m_footer;
     QWidget *m_footerFrozenCells;
     QWidget *m_footerScrollingCells;

@@ -1,4 +1,5 @@
 // The shared data grid, as real widgets on the offscreen platform.
+#include "AccessibleTree.h"
 #include "PagedModel.h"
 #include "widgets/DataGrid.h"
 #include "widgets/GridDelegate.h"
@@ -211,6 +212,8 @@ private slots:
     void selectionStaysHighlightedWithoutFocus();
     void contextMenuOverCellsOnly();
     void keyboardAndNames();
+    void assistiveTechnologyReadsWhatTheGridShows_data();
+    void assistiveTechnologyReadsWhatTheGridShows();
     void largeModelAsksOnlyForVisibleRows();
     void lazyModelIsFetchedWhenNeeded();
     void rowHeaderIsSizedAsQtSizesIt_data();
@@ -618,7 +621,7 @@ void TestDataGrid::backgroundHookColoursCells()
     QTableView *view = f.grid.tableView();
     const QImage image = view->viewport()->grab().toImage();
     const auto pixelAt = [&](int row, const QString &field) {
-        const QRect rect = view->visualRect(f.model->index(row, modelColumn(field)));
+        const QRect rect = view->visualRect(view->model()->index(row, modelColumn(field)));
         // Just inside the right edge, clear of the text and the grid line.
         return image.pixelColor(rect.right() - 3, rect.center().y());
     };
@@ -825,7 +828,7 @@ void TestDataGrid::selectionStaysHighlightedWithoutFocus()
     QVERIFY(!f.grid.isActiveWindow());
 
     const QImage cells = view->viewport()->grab().toImage();
-    const QRect rect = view->visualRect(f.model->index(2, modelColumn("Cena")));
+    const QRect rect = view->visualRect(view->model()->index(2, modelColumn("Cena")));
     const QColor shown = cells.pixelColor(rect.right() - 3, rect.center().y());
     QApplication::setPalette(saved);
     QCOMPARE(shown, active);
@@ -899,6 +902,53 @@ void TestDataGrid::keyboardAndNames()
     auto *dialog = f.grid.findChild<QDialog *>("findDialog");
     QVERIFY(dialog && dialog->isVisible());
     dialog->close();
+}
+
+void TestDataGrid::assistiveTechnologyReadsWhatTheGridShows_data()
+{
+    QTest::addColumn<QList<int>>("frozenCounts");
+    QTest::newRow("nothing frozen") << QList<int>{};
+    QTest::newRow("two frozen") << QList<int>{2};
+    QTest::newRow("one frozen and thawed") << QList<int>{1, 0};
+}
+
+void TestDataGrid::assistiveTechnologyReadsWhatTheGridShows()
+{
+    QFETCH(QList<int>, frozenCounts);
+    Fixture f;
+    f.grid.setFooterRowCount(1);
+    f.grid.setFooterValue("Kol", "1 234,00");
+    for (const int count : frozenCounts)
+        f.grid.setFrozenColumnCount(count);
+    QVERIFY(f.show());
+
+    // The views' headers give the titles; the field names are still there for the columns.
+    const QAbstractItemModel *shown = f.grid.tableView()->model();
+    for (int column = 0; column < f.grid.columnCount(); ++column) {
+        const Column &spec = f.grid.columnSpec(column);
+        const int section = modelColumn(spec.field);
+        QCOMPARE(shown->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString(), spec.title);
+        QCOMPARE(shown->headerData(section, Qt::Horizontal, GridRoles::FieldNameRole).toString(), spec.field);
+    }
+
+    QStringList headers;
+    QStringList filters;
+    QMap<QString, QString> totals;
+    for (const AccessibleNode &node : accessibleTreeUnder(&f.grid)) {
+        if (node.role == QAccessible::ColumnHeader)
+            headers << node.name;
+        if (node.name.startsWith("Фильтр: ")) {
+            filters << node.name;
+            QVERIFY2(accessibleParentsReach(node.object, &f.grid), qPrintable(node.name));
+        }
+        if (node.name.startsWith("Итог: "))
+            totals.insert(node.name, node.description);
+    }
+    for (const QString &title : QStringList{"Наименование", "Категория", "Кол-во", "Цена"})
+        QVERIFY2(headers.contains(title), qPrintable(headers.join(',')));
+    QCOMPARE(filters, (QStringList{"Фильтр: Наименование", "Фильтр: Категория"}));
+    QCOMPARE(totals.value("Итог: Кол-во"), QString("1 234,00"));
+    QCOMPARE(totals.value("Итог: Наименование"), QString("Итого:"));
 }
 
 void TestDataGrid::largeModelAsksOnlyForVisibleRows()
