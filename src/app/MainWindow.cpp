@@ -35,7 +35,7 @@ constexpr int rightPanelWidth = 411;
 } // namespace
 
 TForm1::TForm1(Places places, MessageBoxes &boxes, const Clock &clock, QWidget *parent)
-    : QWidget(parent), m_places(std::move(places)), m_boxes(boxes), m_clock(clock), m_sets(m_database)
+    : QMainWindow(parent), m_places(std::move(places)), m_boxes(boxes), m_clock(clock), m_sets(m_database)
 {
     setObjectName(QStringLiteral("TForm1"));
     setWindowTitle(QStringLiteral("Zarvo"));
@@ -46,9 +46,7 @@ TForm1::TForm1(Places places, MessageBoxes &boxes, const Clock &clock, QWidget *
     m_pageControl = new QTabWidget(this);
     m_pageControl->setObjectName(QStringLiteral("PageControl1"));
     m_pageControl->setAccessibleName(tr("Разделы программы"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_pageControl);
+    setCentralWidget(m_pageControl);
 
     auto *stockPage = new QWidget;
     stockPage->setObjectName(QStringLiteral("TabSheet1"));
@@ -172,6 +170,8 @@ void TForm1::buildSettingsPage(QWidget *page)
     rightLayout->addWidget(gridOptions);
     rightLayout->addStretch(1);
     m_displayOptions = new DisplayOptions(*m_stockList->grid(), columnsPage, gridOptions, this);
+    // The width and totals options act on these grids too; the backup view joins them the same way.
+    m_displayOptions->addSharedGrid(m_pendingInvoice->DBGridEh7());
 
     auto *layout = new QHBoxLayout(page);
     layout->addWidget(lists, 1);
@@ -292,7 +292,7 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
             QMetaObject::invokeMethod(this, &TForm1::MouseWheelHandler, Qt::QueuedConnection);
         }
     }
-    return QWidget::eventFilter(watched, event);
+    return QMainWindow::eventFilter(watched, event);
 }
 
 bool TForm1::FormClose()

@@ -5,7 +5,7 @@
 #include "storage/Places.h"
 #include "storage/RecordSets.h"
 
-#include <QWidget>
+#include <QMainWindow>
 
 class Clock;
 class CurrentRecordPanel;
@@ -21,7 +21,7 @@ class StockListArea;
 
 // The main window "Zarvo": four pages, the start-up sequence, the refresh button, the mouse
 // wheel and the shutdown.
-class TForm1 : public QWidget {
+class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
     // Creating the window runs the start-up sequence; an error in it is shown and skips the rest.

@@ -18,6 +18,7 @@ public:
     // The column boxes go into columnsArea, the grid options into optionsArea.
     DisplayOptions(DataGrid &stockGrid, QWidget *columnsArea, QWidget *optionsArea, QObject *parent = nullptr);
 
+    // The grid follows the width and totals options from now on, starting with their present state.
     void addSharedGrid(DataGrid *grid);
     QCheckBox *box(const QString &objectName) const;
 

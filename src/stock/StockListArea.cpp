@@ -77,6 +77,8 @@ StockListArea::StockListArea(RecordSets &sets, MessageBoxes &boxes, QWidget *par
     m_grid->setModel(m_model);
     GridBinding::offerReferenceLists(*m_grid, sets);
     m_grid->setFooterRowCount(1);
+    // The wheel walks the list row by row, so the current-record panel can follow it.
+    m_grid->setWheelMovesCurrentRow(true);
     // The list comes in the table's stored order until a title is clicked.
     m_grid->setSortMarker(QStringLiteral("Name"), Qt::AscendingOrder);
     m_grid->setCellsColor(QApplication::palette().color(QPalette::ToolTipBase));

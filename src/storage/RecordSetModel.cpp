@@ -54,7 +54,8 @@ QVariant RecordSetModel::data(const QModelIndex &index, int role) const
     const QString field = m_recordSet.fieldNames().value(index.column());
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
+    // An editable drop-down list shows and takes the edit text of the item picked.
+    case Qt::EditRole:
         return display(m_recordSet.valueAt(index.row(), index.column()), form(field));
     case GridRoles::RawValueRole:
         return m_recordSet.valueAt(index.row(), index.column());

@@ -9,6 +9,7 @@
 #include <QAbstractItemModel>
 #include <QComboBox>
 #include <QEvent>
+#include <QIdentityProxyModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,10 +18,11 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
-#include <set>
 #include <utility>
 
 namespace {
@@ -47,6 +49,14 @@ void setCellText(QWidget *cell, const QString &text)
         combo->setEditText(text);
 }
 
+// A footer cell is named by its column; what it shows is its description, so that a screen
+// reader reads the figure with the column.
+void setFooterCellText(QLabel *cell, const QString &text)
+{
+    cell->setText(text);
+    cell->setAccessibleDescription(text);
+}
+
 bool isEnterKey(const QEvent *event)
 {
     if (event->type() != QEvent::KeyPress)
@@ -56,6 +66,33 @@ bool isEnterKey(const QEvent *event)
 }
 
 } // namespace
+
+// The owner's model as the views show it: the same rows and cells, and the grid's titles as the
+// column headers, so that assistive technology reads a column by the title on the screen. The field
+// names are read from the owner's model itself.
+class DataGrid::TitledModel : public QIdentityProxyModel
+{
+public:
+    explicit TitledModel(DataGrid &grid) : QIdentityProxyModel(&grid), m_grid(grid) {}
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
+            if (const Column *column = m_grid.columnOfModel(section))
+                return titleOf(column->setup);
+        }
+        return QIdentityProxyModel::headerData(section, orientation, role);
+    }
+
+    void titlesChanged()
+    {
+        if (const int columns = columnCount(); columns > 0)
+            emit headerDataChanged(Qt::Horizontal, 0, columns - 1);
+    }
+
+private:
+    const DataGrid &m_grid;
+};
 
 DataGrid::ColumnSpec DataGrid::column(const char *field, const QString &title, int width, FilterCell filter)
 {
@@ -69,9 +106,13 @@ DataGrid::ColumnSpec DataGrid::column(const char *field, const QString &title, i
 
 DataGrid::DataGrid(QWidget *parent)
     : QFrame(parent)
+    , m_titled(new TitledModel(*this))
     , m_view(new GridView(this))
     , m_frozen(new GridView(m_view))
     , m_delegate(new GridDelegate(this))
+    , m_filterRow(new QWidget(this))
+    , m_filterFrozenCells(new QWidget(m_filterRow))
+    , m_filterScrollingCells(new QWidget(m_filterRow))
     , m_footer(new QWidget(this))
     , m_footerFrozenCells(new QWidget(m_footer))
     , m_footerScrollingCells(new QWidget(m_footer))
@@ -96,6 +137,13 @@ DataGrid::DataGrid(QWidget *parent)
     m_view->viewport()->stackUnder(m_frozen);
     m_frozen->hide();
 
+    m_filterRow->setObjectName(QStringLiteral("filterRow"));
+    m_filterRow->setAccessibleName(QStringLiteral("Строка фильтра"));
+    m_filterRow->setAutoFillBackground(true);
+    m_filterRow->hide();
+    m_filterFrozenCells->setObjectName(QStringLiteral("filterFrozenCells"));
+    m_filterScrollingCells->setObjectName(QStringLiteral("filterScrollingCells"));
+
     m_footer->setObjectName(QStringLiteral("footer"));
     m_footer->setAutoFillBackground(true);
     m_footer->hide();
@@ -112,6 +160,7 @@ DataGrid::DataGrid(QWidget *parent)
     layout->addWidget(m_view, 1);
     layout->addWidget(m_footer);
     layout->addWidget(m_hbar);
+    m_filterRow->raise(); // over the views
     setFocusProxy(m_view);
 
     const GridHeader::LookProvider look = [this](int logical) -> std::optional<GridHeader::SectionLook> {
@@ -124,7 +173,6 @@ DataGrid::DataGrid(QWidget *parent)
         GridHeader *header = view->gridHeader();
         header->setLookProvider(look);
         header->setMinimumSectionSize(8); // each column's own minimum is kept in onSectionResized
-        header->band()->setAccessibleName(QStringLiteral("Строка фильтра"));
         connect(header, &QHeaderView::sectionClicked, this, &DataGrid::onTitleClicked);
         connect(header, &QHeaderView::sectionResized, this,
                 [this, view](int logical, int, int newSize) { onSectionResized(view, logical, newSize); });
@@ -169,12 +217,14 @@ DataGrid::DataGrid(QWidget *parent)
             });
     m_view->verticalHeader()->viewport()->installEventFilter(this);
     m_view->viewport()->installEventFilter(this);
+    m_frozen->viewport()->installEventFilter(this);
     m_footer->installEventFilter(this);
 
     auto *find = new QShortcut(QKeySequence::Find, this);
     find->setContext(Qt::WidgetWithChildrenShortcut);
     connect(find, &QShortcut::activated, this, &DataGrid::showFindDialog);
 
+    showTitledModel();
     setUniformRowHeight(defaultRowHeight());
     applyPalettes();
     updateAccessibleNames();
@@ -208,30 +258,30 @@ QTableView *DataGrid::tableView() const
 
 // ---- model and columns ----
 
+void DataGrid::showTitledModel()
+{
+    // Both views show the titled model from the start and share one selection; a new model of the
+    // owner only becomes its source. Views never delete the selection models they replace.
+    m_view->setModel(m_titled);
+    m_frozen->setModel(m_titled);
+    QItemSelectionModel *own = m_frozen->selectionModel();
+    QItemSelectionModel *shared = m_view->selectionModel();
+    m_frozen->setSelectionModel(shared);
+    delete own;
+    connect(shared, &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
+        emit currentRowChanged(current.isValid() ? current.row() : -1);
+    });
+}
+
 void DataGrid::setModel(QAbstractItemModel *model)
 {
     for (const QMetaObject::Connection &connection : std::as_const(m_modelConnections))
         disconnect(connection);
     m_modelConnections.clear();
 
-    // Views never delete the selection models they replace; the grid owns the shared one.
-    const QItemSelectionModel *const oldShared = m_view->selectionModel();
-    std::set<QItemSelectionModel *> replaced = {m_view->selectionModel(), m_frozen->selectionModel()};
     m_model = model;
-    m_view->setModel(model);
-    m_frozen->setModel(model);
-    replaced.insert(m_frozen->selectionModel());
-    QItemSelectionModel *shared = m_view->selectionModel();
-    m_frozen->setSelectionModel(shared);
-    replaced.erase(shared);
-    for (QItemSelectionModel *selection : replaced)
-        delete selection;
-
-    if (shared != oldShared) {
-        connect(shared, &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
-            emit currentRowChanged(current.isValid() ? current.row() : -1);
-        });
-    }
+    if (m_titled->sourceModel() != model)
+        m_titled->setSourceModel(model);
     connectModel();
     mapColumns();
     applyLayout();
@@ -261,7 +311,12 @@ void DataGrid::connectModel()
         connect(m_model, &QAbstractItemModel::columnsMoved, this, remap),
         connect(m_model, &QAbstractItemModel::modelReset, this, remap),
         connect(m_model, &QAbstractItemModel::layoutChanged, this, remap),
-        connect(m_model, &QObject::destroyed, this, remap), // m_model is already null here
+        // m_model is already null here. The titled model drops its source without telling the
+        // views; told here, they forget the rows they knew.
+        connect(m_model, &QObject::destroyed, this, [this, remap] {
+            m_titled->setSourceModel(nullptr);
+            remap();
+        }),
     };
 }
 
@@ -288,6 +343,7 @@ void DataGrid::mapColumns()
         looks[*modelColumn] = {column.setup.field, column.setup.valueAlignment, column.setup.tooltipWhenNarrow};
     }
     m_delegate->setColumnLooks(std::move(looks));
+    m_titled->titlesChanged();
 }
 
 DataGrid::Column *DataGrid::findColumn(const QString &field)
@@ -503,11 +559,10 @@ void DataGrid::setUniformRowHeight(int height)
 void DataGrid::createCells(Column &column)
 {
     const QString title = titleOf(column.setup);
-    QWidget *band = m_view->gridHeader()->band();
     if (column.setup.filter == FilterCell::Text) {
-        column.filterCell = new QLineEdit(band);
+        column.filterCell = new QLineEdit(m_filterScrollingCells);
     } else if (column.setup.filter == FilterCell::List) {
-        auto *combo = new QComboBox(band);
+        auto *combo = new QComboBox(m_filterScrollingCells);
         combo->setEditable(true);
         combo->setInsertPolicy(QComboBox::NoInsert); // typed texts must not land in the owner's model
         combo->setCurrentIndex(-1);
@@ -530,7 +585,7 @@ void DataGrid::createCells(Column &column)
     footer->setAlignment(column.setup.footerAlignment);
     footer->setWordWrap(column.setup.footerWordWrap);
     if (column.setup.footer == Footer::StaticText)
-        footer->setText(column.setup.footerText);
+        setFooterCellText(footer, column.setup.footerText);
     footer->hide();
     column.footerCell = footer;
 }
@@ -553,15 +608,25 @@ void DataGrid::destroyCells(Column &column)
 
 void DataGrid::placeCells()
 {
+    bool moved = false;
     for (Column &column : m_columns) {
-        if (column.filterCell) {
-            QWidget *band = (column.frozen ? m_frozen : m_view)->gridHeader()->band();
-            if (column.filterCell->parentWidget() != band)
-                column.filterCell->setParent(band);
+        const std::pair<QWidget *, QWidget *> cells[] = {
+            {column.filterCell, column.frozen ? m_filterFrozenCells : m_filterScrollingCells},
+            {column.footerCell, column.frozen ? m_footerFrozenCells : m_footerScrollingCells}};
+        for (const auto &[cell, holder] : cells) {
+            if (cell && cell->parentWidget() != holder) {
+                cell->setParent(holder);
+                moved = true;
+            }
         }
-        QWidget *holder = column.frozen ? m_footerFrozenCells : m_footerScrollingCells;
-        if (column.footerCell->parentWidget() != holder)
-            column.footerCell->setParent(holder);
+    }
+    if (!moved)
+        return;
+    // Assistive technology lists a holder's cells in the order of its children: left to right.
+    for (const Column &column : std::as_const(m_columns)) {
+        if (column.filterCell)
+            column.filterCell->raise();
+        column.footerCell->raise();
     }
 }
 
@@ -592,18 +657,28 @@ void DataGrid::layoutBands()
     m_footerScrollingCells->setGeometry(footerLeft + frozen, 0, std::max(0, viewport.width() - frozen),
                                     footerHeight);
 
-    const int filterHeight = m_view->gridHeader()->bandHeight();
+    // The filter row covers the band under the titles; its scrolling cells start where the frozen
+    // area ends, as the footer's do.
+    const GridHeader *titles = m_view->gridHeader();
+    const int filterHeight = titles->bandHeight();
+    const QRect titlesRect = titles->geometry();
+    m_filterRow->setGeometry(m_view->x() + titlesRect.x(), m_view->y() + titlesRect.bottom() + 1 - filterHeight,
+                             titlesRect.width(), filterHeight);
+    m_filterFrozenCells->setGeometry(0, 0, frozen, filterHeight);
+    m_filterScrollingCells->setGeometry(frozen, 0, std::max(0, titlesRect.width() - frozen), filterHeight);
+    m_filterRow->setVisible(filterHeight > 0 && !titles->isHidden());
+
     for (const Column &column : std::as_const(m_columns)) {
         const bool shown = column.modelColumn >= 0 && column.setup.visible;
         const QHeaderView *header = (column.frozen ? m_frozen : m_view)->horizontalHeader();
         const int x = shown ? header->sectionViewportPosition(column.modelColumn) : 0;
         const int width = shown ? header->sectionSize(column.modelColumn) : 0;
+        const int left = column.frozen ? x : x - frozen;
         if (column.filterCell) {
-            column.filterCell->setGeometry(x, 0, width, filterHeight);
+            column.filterCell->setGeometry(left, 0, width, filterHeight);
             column.filterCell->setVisible(shown && filterHeight > 0);
         }
-        // The scrolling cells start where the frozen area ends.
-        column.footerCell->setGeometry(column.frozen ? x : x - frozen, 0, width, footerHeight);
+        column.footerCell->setGeometry(left, 0, width, footerHeight);
         column.footerCell->setVisible(shown);
     }
 }
@@ -696,6 +771,13 @@ void DataGrid::applyPalettes()
             view->horizontalHeader()->setPalette(titles);
         }
     }
+    // The filter row and its cells take the titles' colour, as the band under the titles does.
+    QPalette filterRow = palette();
+    if (m_titleColor.isValid()) {
+        filterRow.setColor(QPalette::Button, m_titleColor);
+        filterRow.setColor(QPalette::Window, m_titleColor);
+    }
+    m_filterRow->setPalette(filterRow);
     if (m_footerColor.isValid()) {
         QPalette footer = m_footer->palette();
         footer.setColor(QPalette::Window, m_footerColor);
@@ -851,7 +933,7 @@ void DataGrid::setFooterValue(const QString &field, const QString &value)
 {
     Column *column = findColumn(field);
     if (column && column->setup.footer == Footer::Sum)
-        column->footerCell->setText(value);
+        setFooterCellText(column->footerCell, value);
 }
 
 QString DataGrid::footerText(const QString &field) const
@@ -891,6 +973,32 @@ bool DataGrid::autoFitWidths() const
 
 // ---- selection ----
 
+void DataGrid::setWheelMovesCurrentRow(bool on)
+{
+    m_wheelMovesRow = on;
+    m_wheelAngle = 0;
+}
+
+bool DataGrid::wheelMovesCurrentRow() const
+{
+    return m_wheelMovesRow;
+}
+
+bool DataGrid::moveRowByWheel(QWheelEvent *wheel)
+{
+    const QPoint angle = wheel->angleDelta();
+    if (angle.y() == 0 || std::abs(angle.x()) > std::abs(angle.y()))
+        return false; // sideways the view scrolls as usual
+    // A fine-grained wheel sends parts of a notch; the row moves once a whole notch is turned.
+    m_wheelAngle += angle.y();
+    const int notches = m_wheelAngle / QWheelEvent::DefaultDeltasPerStep;
+    m_wheelAngle -= notches * QWheelEvent::DefaultDeltasPerStep;
+    if (notches != 0)
+        setCurrentRow(std::max(currentRow() - notches, 0)); // turning away from oneself moves down
+    wheel->accept();
+    return true;
+}
+
 int DataGrid::currentRow() const
 {
     const QItemSelectionModel *selection = m_view->selectionModel();
@@ -927,7 +1035,7 @@ void DataGrid::setCurrentRow(int row)
             }
         }
     }
-    const QModelIndex index = m_model->index(row, column);
+    const QModelIndex index = m_titled->index(row, column);
     selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     m_view->scrollTo(index);
 }
@@ -1024,9 +1132,11 @@ void DataGrid::changeEvent(QEvent *event)
 
 bool DataGrid::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_view->viewport()) {
-        if (event->type() == QEvent::Resize)
+    if (watched == m_view->viewport() || watched == m_frozen->viewport()) {
+        if (event->type() == QEvent::Resize && watched == m_view->viewport())
             fitWidths();
+        if (event->type() == QEvent::Wheel && m_wheelMovesRow)
+            return moveRowByWheel(static_cast<QWheelEvent *>(event));
         return false;
     }
     if (watched == m_footer) {

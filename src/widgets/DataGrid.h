@@ -20,6 +20,7 @@ class QLabel;
 class QMenu;
 class QScrollBar;
 class QTableView;
+class QWheelEvent;
 
 // The program's shared data grid: a table over any model whose horizontal header gives each
 // column's field name through GridRoles::FieldNameRole. The owner lays out the columns by field
@@ -118,6 +119,11 @@ public:
     void setAutoFitWidths(bool on);
     bool autoFitWidths() const;
 
+    // On: turning the mouse wheel over the cells moves the current row, one row a notch, as the
+    // arrow keys do. Off (the default): the wheel scrolls the rows.
+    void setWheelMovesCurrentRow(bool on);
+    bool wheelMovesCurrentRow() const;
+
     // -1 when there is no current row.
     int currentRow() const;
     // Selects the row (fetching rows of a lazy model as needed) and scrolls to it.
@@ -136,6 +142,8 @@ public:
     // Returns false, leaving the selection, when there is none.
     bool findNext(const QString &text, Qt::CaseSensitivity sensitivity);
 
+    // The main view. It shows the model given to setModel() through a proxy of the grid that gives
+    // the grid's titles as the column headers: its indexes come from its own model().
     QTableView *tableView() const;
 
 public slots:
@@ -168,11 +176,14 @@ private:
         QObject *listWatch = nullptr;  // keeps a list cell's text across its model's updates
     };
 
+    class TitledModel;
+
     Column *findColumn(const QString &field);
     const Column *findColumn(const QString &field) const;
     const Column *columnOfModel(int modelColumn) const;
     QList<GridView *> views() const;
 
+    void showTitledModel();
     void connectModel();
     void mapColumns();
     void applyLayout();
@@ -181,6 +192,7 @@ private:
     int givenWidth(const Column &column) const;
     void onSectionResized(GridView *source, int modelColumn, int newSize);
     void setUniformRowHeight(int height);
+    bool moveRowByWheel(QWheelEvent *wheel);
     int defaultRowHeight() const;
     void onTitleClicked(int modelColumn);
     void updateTitles();
@@ -202,9 +214,15 @@ private:
     QList<Column> m_columns;
     QList<int> m_gridColumnOfModel; // model column -> grid column, -1 for none
 
+    TitledModel *m_titled; // what the views show; a child of the grid
     GridView *m_view;
     GridView *m_frozen;
     GridDelegate *m_delegate;
+    // The filter cells lie over the band the titles keep free under them; as children of the grid,
+    // not of a view, assistive technology finds them among the grid's parts.
+    QWidget *m_filterRow;
+    QWidget *m_filterFrozenCells;
+    QWidget *m_filterScrollingCells;
     QWidget *m_footer;
     QWidget *m_footerFrozenCells;
     QWidget *m_footerScrollingCells;
@@ -219,6 +237,8 @@ private:
     int m_frozenCount = 0;
     int m_footerRows = 0;
     int m_draggedRowHeight = 0; // a row border the user is dragging; 0 when none
+    int m_wheelAngle = 0; // the part of a wheel notch not yet turned into a row move
+    bool m_wheelMovesRow = false;
     bool m_autoFit = false;
     bool m_filterRowVisible = true;
     bool m_applying = false;

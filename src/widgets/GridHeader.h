@@ -27,7 +27,7 @@ public:
 
     void setLookProvider(LookProvider provider);
 
-    // The area under the titles, as wide as the header; the grid places the filter cells in it.
+    // The area under the titles, as wide as the header; the grid lays its filter row over it.
     QWidget *band() const { return m_band; }
     void setBandHeight(int height);
     int bandHeight() const { return m_bandHeight; }

@@ -1,7 +1,14 @@
+#include "AccessibleTree.h"
 #include "FixedClock.h"
 #include "ScriptedMessageBoxes.h"
 #include "TestProgramFolder.h"
 #include "app/MainWindow.h"
+#include "invoices/JournalArea.h"
+#include "invoices/PendingInvoicePanel.h"
+#include "stock/CurrentRecordPanel.h"
+#include "stock/StockListArea.h"
+#include "storage/TextForms.h"
+#include "widgets/DataGrid.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -10,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QtTest>
 
 // Every control of the main window can be found and used by assistive technology: a button by
@@ -78,6 +86,82 @@ private slots:
             }
         }
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QLatin1Char('\n'))));
+    }
+
+    void theMainWindowIsAFrame()
+    {
+        TestProgramFolder folder;
+        ScriptedMessageBoxes boxes;
+        FixedClock clock;
+        TForm1 window(folder.places(), boxes, clock);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QAccessibleInterface *frame = QAccessible::queryAccessibleInterface(&window);
+        QCOMPARE(frame->role(), QAccessible::Window);
+        QCOMPARE(frame->text(QAccessible::Name), QStringLiteral("Zarvo"));
+    }
+
+    // A grid is read by its column captions; its filter cells and its totals are parts of it, and
+    // a total is read with its value.
+    void gridsReadAsTheyShow_data()
+    {
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QStringList>("captions");
+        QTest::addColumn<QStringList>("filters");
+        const QStringList stock{"Категория", "Наименование", "Раздел", "Артикул", "Фирма", "Страна", "Кол-во", "Цена за ед.", "Всего", "Дата"};
+        QTest::newRow("stock list") << "DBGridEh1" << stock
+                                    << QStringList{"Категория", "Наименование", "Раздел", "Артикул", "Фирма", "Страна", "Кол-во", "Цена за ед.", "Дата"};
+        QTest::newRow("pending invoice") << "DBGridEh7" << QStringList(stock.mid(0, 9))
+                                         << QStringList{"Категория", "Раздел", "Фирма", "Страна"};
+        QTest::newRow("journal") << "DBGridEh10" << QStringList{"Номер", "Отправитель", "Получатель", "На сумму", "Дата"}
+                                 << QStringList{"Номер", "Отправитель", "Получатель", "На сумму", "Дата"};
+    }
+    void gridsReadAsTheyShow()
+    {
+        QFETCH(QString, grid);
+        QFETCH(QStringList, captions);
+        QFETCH(QStringList, filters);
+        TestProgramFolder folder;
+        folder.addStock(QStringLiteral("Обувь"), QStringLiteral("Сапоги"), 2, 1500);
+        ScriptedMessageBoxes boxes;
+        FixedClock clock;
+        TForm1 window(folder.places(), boxes, clock);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *shown = window.findChild<DataGrid *>(grid);
+        QVERIFY(shown);
+        if (grid == QLatin1String("DBGridEh7")) {
+            // The pending grid has columns once it shows a line.
+            QTest::mouseClick(window.pendingInvoice()->SpeedButton17(), Qt::LeftButton);
+            QTest::mouseClick(window.currentRecordPanel()->SpeedButton8(), Qt::LeftButton);
+            QCOMPARE(shown->model()->rowCount(), 1);
+        }
+
+        QStringList headers;
+        QStringList filterNames;
+        QMap<QString, QString> totals;
+        for (const AccessibleNode &node : accessibleTreeUnder(shown)) {
+            if (node.role == QAccessible::ColumnHeader && !node.name.isEmpty())
+                headers << node.name;
+            if (node.name.startsWith(QStringLiteral("Фильтр: "))) {
+                filterNames << node.name;
+                QVERIFY2(accessibleParentsReach(node.object, shown), qPrintable(node.name));
+            }
+            if (node.name.startsWith(QStringLiteral("Итог: ")))
+                totals.insert(node.name, node.description);
+        }
+        for (const QString &caption : captions)
+            QVERIFY2(headers.contains(caption), qPrintable(headers.join(QLatin1Char(','))));
+        for (const char *field : {"Name", "Grup", "Kol", "Summa", "Code", "Sender"})
+            QVERIFY2(!headers.contains(QString::fromLatin1(field)), field);
+        QStringList expectedFilters;
+        for (const QString &caption : filters)
+            expectedFilters << QStringLiteral("Фильтр: ") + caption;
+        QCOMPARE(filterNames, expectedFilters);
+        if (grid == QLatin1String("DBGridEh1")) {
+            QCOMPARE(totals.value(QStringLiteral("Итог: Всего")), TextForms::money(3000));
+            QCOMPARE(totals.value(QStringLiteral("Итог: Категория")), QStringLiteral("Итого:"));
+        }
     }
 };
 

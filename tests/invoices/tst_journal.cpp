@@ -1,4 +1,5 @@
 #include "FixedClock.h"
+#include "PickFromList.h"
 #include "ScriptedMessageBoxes.h"
 #include "TestProgramFolder.h"
 #include "app/MainWindow.h"
@@ -126,6 +127,18 @@ private slots:
         applyCells({"", "Никто"});
         QVERIFY(headers().isEmpty());
         QVERIFY(lines().isEmpty());
+    }
+
+    void pickingFromTheListsTakesTheName()
+    {
+        auto *senderCell = journal()->journalGrid()->findChild<QComboBox *>(QStringLiteral("filter_Sender"));
+        QVERIFY(pickFromList(senderCell, QStringLiteral("O'Brien")));
+        QCOMPARE(headers().rowCount(), 1);
+        QCOMPARE(headers().value(QStringLiteral("Code")).toInt(), obrien);
+        for (QComboBox *lookup : {journal()->results()->senderBox(), journal()->results()->recipientBox()}) {
+            QVERIFY2(pickFromList(lookup, QStringLiteral("Склад")), qPrintable(lookup->objectName()));
+            QCOMPARE(lookup->currentText(), QStringLiteral("Склад"));
+        }
     }
 
     void clickFillsResults()

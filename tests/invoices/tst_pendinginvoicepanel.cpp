@@ -1,4 +1,5 @@
 #include "FixedClock.h"
+#include "PickFromList.h"
 #include "ScriptedMessageBoxes.h"
 #include "TestProgramFolder.h"
 #include "TypeText.h"
@@ -12,6 +13,7 @@
 #include "widgets/NumberEdit.h"
 #include "widgets/TextEdit.h"
 
+#include <QComboBox>
 #include <QCompleter>
 #include <QLabel>
 #include <QSqlQuery>
@@ -289,6 +291,24 @@ private slots:
         QCOMPARE(folder->scalar(QStringLiteral("Temp.db"), QStringLiteral("SELECT Name FROM Temp")).toString(), QStringLiteral("Чай"));
         click(panel()->SpeedButton7());
         QCOMPARE(boxes.errors(), QStringList{QStringLiteral("Нет данных для удаления!")});
+    }
+
+    void pickingACategoryFiltersThePendingLines()
+    {
+        folder->addStock(QStringLiteral("Чай"), QStringLiteral("Зелёный"), 4, 2);
+        folder->addStock(QStringLiteral("Кофе"), QStringLiteral("Молотый"), 9, 10);
+        start();
+        click(invoice()->SpeedButton17());
+        for (int row : {0, 1}) {
+            clickRow(window->stockList()->grid(), row);
+            click(panel()->SpeedButton8());
+        }
+        DataGrid *grid = invoice()->DBGridEh7();
+        auto *cell = grid->findChild<QComboBox *>(QStringLiteral("filter_Name"));
+        QVERIFY(pickFromList(cell, QStringLiteral("Кофе")));
+        QCOMPARE(cell->currentText(), QStringLiteral("Кофе"));
+        QCOMPARE(grid->model()->rowCount(), 1);
+        QCOMPARE(sets().Query14.text(QStringLiteral("Name")), QStringLiteral("Кофе"));
     }
 
     void leavingAnEmptyNumberEditorSetsZero()

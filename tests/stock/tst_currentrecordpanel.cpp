@@ -401,6 +401,28 @@ private slots:
         QVERIFY(boxes.shown.isEmpty());
     }
 
+    // The wheel over the stock list moves its current row, and the panel follows that row.
+    void wheelOverTheStockListMovesThePanelAlong()
+    {
+        for (const char *name : {"1", "2", "3"})
+            addRecord(QString::fromLatin1(name), 2, 10);
+        start();
+        QWidget *cells = window->stockList()->grid()->tableView()->viewport();
+        const auto turn = [cells](int notches) {
+            const QPointF at(cells->width() / 2.0, cells->height() / 2.0);
+            QWheelEvent wheel(at, cells->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(cells, &wheel);
+        };
+        const std::pair<int, const char *> steps[] = {{-1, "Товар 2"}, {-1, "Товар 3"}, {1, "Товар 2"}};
+        for (const auto &[notches, shown] : steps) {
+            turn(notches);
+            QCOMPARE(window->stockList()->grid()->currentRow(), stockList().currentRow());
+            QTRY_COMPARE(panel()->DBEditEh2()->text(), QString::fromUtf8(shown));
+        }
+        QVERIFY(boxes.shown.isEmpty());
+    }
+
     void emptiedStockListShowsEmptyTextsAndZeros()
     {
         addRecord(QStringLiteral("1"), 2, 10);

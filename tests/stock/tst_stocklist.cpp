@@ -1,7 +1,9 @@
 #include "FixedClock.h"
+#include "PickFromList.h"
 #include "ScriptedMessageBoxes.h"
 #include "TestProgramFolder.h"
 #include "app/MainWindow.h"
+#include "invoices/PendingInvoicePanel.h"
 #include "stock/DateDialog.h"
 #include "stock/DateFilterMenu.h"
 #include "stock/DisplayOptions.h"
@@ -10,10 +12,12 @@
 
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
+#include <QToolTip>
 #include <QtTest>
 
 #include <memory>
@@ -110,6 +114,16 @@ private slots:
         QCOMPARE(window->recordSets().Query4.rowCount(), 2);
     }
 
+    void pickingACategoryListsItsGoods()
+    {
+        auto *cell = grid()->findChild<QComboBox *>(QStringLiteral("filter_Name"));
+        QVERIFY(pickFromList(cell, QStringLiteral("Одежда")));
+        QCOMPARE(cell->currentText(), QStringLiteral("Одежда"));
+        QCOMPARE(stock().rowCount(), 1);
+        QCOMPARE(stock().text(QStringLiteral("Grup")), QStringLiteral("Пальто"));
+        QCOMPARE(grid()->footerText(QStringLiteral("Summa")), TextFormsMoney(30.0));
+    }
+
     void closingTheDialogOtherwiseChangesNothing()
     {
         applyCell("Grup", QStringLiteral("Пальто"));
@@ -171,6 +185,22 @@ private slots:
         QVERIFY(grid()->columnByName(QStringLiteral("podgroup")).has_value());
     }
 
+    // The width and totals options act on the pending grid as on the stock list.
+    void widthAndTotalsOptionsReachThePendingGrid()
+    {
+        DataGrid *pending = window->pendingInvoice()->DBGridEh7();
+        QCOMPARE(pending->footerRowCount(), 1);
+        QVERIFY(!pending->autoFitWidths());
+        box("CheckBox16")->click();
+        QCOMPARE(pending->footerRowCount(), 0);
+        box("CheckBox11")->click();
+        QVERIFY(pending->autoFitWidths());
+        box("CheckBox16")->click();
+        box("CheckBox11")->click();
+        QCOMPARE(pending->footerRowCount(), 1);
+        QVERIFY(!pending->autoFitWidths());
+    }
+
     void rowColoursByPosition()
     {
         QTableView *view = grid()->tableView();
@@ -188,6 +218,38 @@ private slots:
         QCOMPARE(pixelOfRow(2), QColor(196, 196, 255));
         box("CheckBox13")->click();
         QCOMPARE(pixelOfRow(1), plain);
+    }
+
+    // Only the article column shows its whole text as a tooltip, and only where it is cut.
+    void tooltipOnlyWhereTheArticleIsCut_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("article cut") << "Artikul" << 60 << true;
+        QTest::newRow("article fits") << "Artikul" << 600 << false;
+        QTest::newRow("name cut") << "Grup" << 60 << false;
+        QTest::newRow("name fits") << "Grup" << 600 << false;
+    }
+    void tooltipOnlyWhereTheArticleIsCut()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, width);
+        QFETCH(bool, shown);
+        const QString longText = QStringLiteral("Длинный текст ячейки номер 4711");
+        folder->addStock(QStringLiteral("Я"), longText, 1, 1, QStringLiteral("2004-01-26"), {}, longText);
+        stock().refresh();
+        grid()->setColumnWidth(field, width);
+        QTableView *view = grid()->tableView();
+        const int row = stock().rowCount() - 1;
+        view->scrollTo(view->model()->index(row, stock().fieldIndex(field)));
+        const QPoint at = view->visualRect(view->model()->index(row, stock().fieldIndex(field))).center();
+        QHelpEvent help(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view->viewport(), &help);
+        QCOMPARE(QToolTip::isVisible(), shown);
+        if (shown)
+            QCOMPARE(QToolTip::text(), longText);
+        QToolTip::hideText();
     }
 
     void titleClickSortsTheList()

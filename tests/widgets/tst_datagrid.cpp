@@ -1,4 +1,5 @@
 // The shared data grid, as real widgets on the offscreen platform.
+#include "AccessibleTree.h"
 #include "PagedModel.h"
 #include "widgets/DataGrid.h"
 #include "widgets/GridDelegate.h"
@@ -24,6 +25,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolTip>
+#include <QWheelEvent>
 
 #include <memory>
 #include <set>
@@ -205,9 +207,13 @@ private slots:
     void findNext();
     void findDialog();
     void currentRowFollowsClicksAndKeys();
+    void wheelMovesTheCurrentRowOrScrolls_data();
+    void wheelMovesTheCurrentRowOrScrolls();
     void selectionStaysHighlightedWithoutFocus();
     void contextMenuOverCellsOnly();
     void keyboardAndNames();
+    void assistiveTechnologyReadsWhatTheGridShows_data();
+    void assistiveTechnologyReadsWhatTheGridShows();
     void largeModelAsksOnlyForVisibleRows();
     void lazyModelIsFetchedWhenNeeded();
     void rowHeaderIsSizedAsQtSizesIt_data();
@@ -615,7 +621,7 @@ void TestDataGrid::backgroundHookColoursCells()
     QTableView *view = f.grid.tableView();
     const QImage image = view->viewport()->grab().toImage();
     const auto pixelAt = [&](int row, const QString &field) {
-        const QRect rect = view->visualRect(f.model->index(row, modelColumn(field)));
+        const QRect rect = view->visualRect(view->model()->index(row, modelColumn(field)));
         // Just inside the right edge, clear of the text and the grid line.
         return image.pixelColor(rect.right() - 3, rect.center().y());
     };
@@ -754,6 +760,51 @@ void TestDataGrid::currentRowFollowsClicksAndKeys()
     QCOMPARE(frozen->verticalScrollBar()->value(), view->verticalScrollBar()->value());
 }
 
+void TestDataGrid::wheelMovesTheCurrentRowOrScrolls_data()
+{
+    QTest::addColumn<bool>("movesRow");
+    QTest::newRow("scrolls") << false;
+    QTest::newRow("moves the current row") << true;
+}
+
+void TestDataGrid::wheelMovesTheCurrentRowOrScrolls()
+{
+    QFETCH(bool, movesRow);
+    Fixture f(200);
+    f.grid.setFrozenColumnCount(1);
+    f.grid.setWheelMovesCurrentRow(movesRow);
+    QVERIFY(f.show());
+    f.grid.setCurrentRow(0);
+    QTableView *view = f.grid.tableView();
+    const auto turn = [](QWidget *viewport, int notches) {
+        const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
+        QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &wheel);
+    };
+    turn(view->viewport(), -1);
+    turn(view->viewport(), -1);
+    turn(frozenView(f.grid)->viewport(), -1); // over the frozen columns alike
+    turn(view->viewport(), 1);
+    settle();
+    if (!movesRow) {
+        QCOMPARE(f.grid.currentRow(), 0);
+        QVERIFY(view->verticalScrollBar()->value() > 0);
+        return;
+    }
+    QCOMPARE(f.grid.currentRow(), 2);
+    QCOMPARE(view->verticalScrollBar()->value(), 0); // the row was in sight already
+    // Sideways the wheel scrolls as usual.
+    f.grid.resize(250, 400);
+    settle();
+    const QPointF at(10, 10);
+    QWheelEvent sideways(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(-120, 0), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view->viewport(), &sideways);
+    QCOMPARE(f.grid.currentRow(), 2);
+    QVERIFY(view->horizontalScrollBar()->value() > 0);
+}
+
 void TestDataGrid::selectionStaysHighlightedWithoutFocus()
 {
     Fixture f;
@@ -777,7 +828,7 @@ void TestDataGrid::selectionStaysHighlightedWithoutFocus()
     QVERIFY(!f.grid.isActiveWindow());
 
     const QImage cells = view->viewport()->grab().toImage();
-    const QRect rect = view->visualRect(f.model->index(2, modelColumn("Cena")));
+    const QRect rect = view->visualRect(view->model()->index(2, modelColumn("Cena")));
     const QColor shown = cells.pixelColor(rect.right() - 3, rect.center().y());
     QApplication::setPalette(saved);
     QCOMPARE(shown, active);
@@ -851,6 +902,53 @@ void TestDataGrid::keyboardAndNames()
     auto *dialog = f.grid.findChild<QDialog *>("findDialog");
     QVERIFY(dialog && dialog->isVisible());
     dialog->close();
+}
+
+void TestDataGrid::assistiveTechnologyReadsWhatTheGridShows_data()
+{
+    QTest::addColumn<QList<int>>("frozenCounts");
+    QTest::newRow("nothing frozen") << QList<int>{};
+    QTest::newRow("two frozen") << QList<int>{2};
+    QTest::newRow("one frozen and thawed") << QList<int>{1, 0};
+}
+
+void TestDataGrid::assistiveTechnologyReadsWhatTheGridShows()
+{
+    QFETCH(QList<int>, frozenCounts);
+    Fixture f;
+    f.grid.setFooterRowCount(1);
+    f.grid.setFooterValue("Kol", "1 234,00");
+    for (const int count : frozenCounts)
+        f.grid.setFrozenColumnCount(count);
+    QVERIFY(f.show());
+
+    // The views' headers give the titles; the field names are still there for the columns.
+    const QAbstractItemModel *shown = f.grid.tableView()->model();
+    for (int column = 0; column < f.grid.columnCount(); ++column) {
+        const Column &spec = f.grid.columnSpec(column);
+        const int section = modelColumn(spec.field);
+        QCOMPARE(shown->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString(), spec.title);
+        QCOMPARE(shown->headerData(section, Qt::Horizontal, GridRoles::FieldNameRole).toString(), spec.field);
+    }
+
+    QStringList headers;
+    QStringList filters;
+    QMap<QString, QString> totals;
+    for (const AccessibleNode &node : accessibleTreeUnder(&f.grid)) {
+        if (node.role == QAccessible::ColumnHeader)
+            headers << node.name;
+        if (node.name.startsWith("Фильтр: ")) {
+            filters << node.name;
+            QVERIFY2(accessibleParentsReach(node.object, &f.grid), qPrintable(node.name));
+        }
+        if (node.name.startsWith("Итог: "))
+            totals.insert(node.name, node.description);
+    }
+    for (const QString &title : QStringList{"Наименование", "Категория", "Кол-во", "Цена"})
+        QVERIFY2(headers.contains(title), qPrintable(headers.join(',')));
+    QCOMPARE(filters, (QStringList{"Фильтр: Наименование", "Фильтр: Категория"}));
+    QCOMPARE(totals.value("Итог: Кол-во"), QString("1 234,00"));
+    QCOMPARE(totals.value("Итог: Наименование"), QString("Итого:"));
 }
 
 void TestDataGrid::largeModelAsksOnlyForVisibleRows()
