@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// The schema file the build makes the empty table files from (tables.sql): a line "-- file: <name>"
+// starts the statements of one table file; every statement ends with a semicolon at a line's end.
+namespace Schema {
+
+struct TableFile {
+    QString fileName;
+    QStringList statements;
+};
+
+std::vector<TableFile> parse(const QString &text);
+
+// The columns of every table, by table name, as the schema built into the program makes them.
+QMap<QString, QStringList> columns();
+
+} // namespace Schema
