@@ -8,8 +8,11 @@
 #include "app/MainWindow.h"
 #include "invoices/JournalArea.h"
 #include "stock/StockListArea.h"
+#include "storage/RecordSetModel.h"
 #include "widgets/DataGrid.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -98,6 +101,34 @@ private slots:
         QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
         QCOMPARE(paintedText(grid, 1999, grup), QStringLiteral("товар 2000"));
         QTest::qWait(50);
+        QCOMPARE(boxes.errors().size(), 1);
+    }
+
+    void droppingDownAFilterListWhileTheStockFileIsLocked()
+    {
+        folder->addStock(QStringLiteral("Обувь"), QStringLiteral("Сапоги"), 1, 1);
+        folder->addStock(QStringLiteral("Одежда"), QStringLiteral("Пальто"), 1, 1);
+        start();
+        QComboBox *categories = nullptr;
+        for (auto *combo : window->stockList()->grid()->findChildren<QComboBox *>()) {
+            auto *model = qobject_cast<RecordSetModel *>(combo->model());
+            if (model && &model->recordSet() == &window->recordSets().Query8)
+                categories = combo;
+        }
+        QVERIFY(categories);
+
+        const QString path = folder->dataFile(QStringLiteral("ZarvoBase.DB"));
+        TableLock lock(path, TableLock::Kind::Exclusive);
+        categories->showPopup();
+        categories->view()->viewport()->repaint();
+        QTRY_COMPARE(boxes.errors(), QStringList{busy(path)});
+        categories->hidePopup();
+
+        lock.release();
+        window->findChild<QToolButton *>(QStringLiteral("SpeedButton15"))->click();
+        categories->showPopup();
+        QCOMPARE(categories->view()->model()->index(1, 0).data().toString(), QStringLiteral("Одежда"));
+        categories->hidePopup();
         QCOMPARE(boxes.errors().size(), 1);
     }
 
