@@ -374,6 +374,9 @@ const RecordSet::Page &RecordSet::page(int index) const
     }
     m_pages.insert(index, loaded);
     m_pageUse.push_front(index);
+    // Views stop reading after a failure; a page a handler reads afterwards shows the file readable again.
+    m_readFailure.clear();
+    m_readFailureReported = false;
     return *loaded;
 }
 

@@ -103,7 +103,8 @@ public:
     double sum(const QString &field) const;
 
     // For views, which must not wait for the same lock at every cell they paint: false for a row
-    // whose page is not read yet once a read has failed since the record set was opened.
+    // whose page is not read yet once a read has failed, until the record set is opened again or a
+    // handler's read of a page succeeds.
     bool rowAvailable(int row) const;
     // A read behind a view failed: readFailed is emitted once until the record set is opened again.
     void reportReadFailure(const QString &message);
@@ -154,7 +155,7 @@ private:
     int m_currentRow = -1;
     QVariant m_lastInsertId;
     mutable QString m_readFailure;       // the first read that failed since opening; empty when none
-    bool m_readFailureReported = false;
+    mutable bool m_readFailureReported = false;
 
     // Pages of rows read so far, the least recently used dropped first.
     mutable QHash<int, std::shared_ptr<Page>> m_pages;

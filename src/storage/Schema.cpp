@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
 
@@ -57,6 +58,7 @@ QMap<QString, QStringList> columns()
                                              "WHERE m.type='table' AND m.name NOT LIKE 'sqlite_%' ORDER BY m.name, p.cid"));
         while (ok && query.next())
             columns[query.value(0).toString()] << query.value(1).toString();
+        ok = ok && !query.lastError().isValid();
         query.finish();
         db.close();
         if (!ok)

@@ -7,9 +7,11 @@
 #include "TestProgramFolder.h"
 #include "app/MainWindow.h"
 #include "invoices/JournalArea.h"
+#include "stock/CurrentRecordPanel.h"
 #include "stock/StockListArea.h"
 #include "storage/RecordSetModel.h"
 #include "widgets/DataGrid.h"
+#include "widgets/TextEdit.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -97,9 +99,17 @@ private slots:
         lock.release();
         QCOMPARE(folder->scalar(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT SUM(Kol) FROM ZarvoBase")).toInt(),
                  2000 * 2001 / 2);
-        window->findChild<QToolButton *>(QStringLiteral("SpeedButton15"))->click();
+        // A click on a row that could not be read reads it, and the list shows it again.
         QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(grid->model()->index(1999, grup)).center());
+        QCOMPARE(window->currentRecordPanel()->DBEditEh2()->text(), QStringLiteral("товар 2000"));
         QCOMPARE(paintedText(grid, 1999, grup), QStringLiteral("товар 2000"));
+        // The refresh button reads the whole list again.
+        window->findChild<QToolButton *>(QStringLiteral("SpeedButton15"))->click();
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum() / 2);
+        view->viewport()->repaint();
+        QVERIFY(window->recordSets().Query1.rowAvailable(1000));
+        QCOMPARE(grid->model()->index(1000, grup).data().toString(), QStringLiteral("товар 1001"));
         QTest::qWait(50);
         QCOMPARE(boxes.errors().size(), 1);
     }
