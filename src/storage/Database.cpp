@@ -173,6 +173,38 @@ Failure tableFailure(const QString &path, const QSqlError &error)
     return Failure(describeFailure(error, {path}));
 }
 
+// The columns of every table, by table name, as the schema built into the program makes them:
+// the engine itself reads the definitions, in a database in memory, never in a file.
+QMap<QString, QStringList> requiredColumns()
+{
+    const std::vector<Schema::TableFile> files = Schema::parse(Schema::builtIn());
+    QMap<QString, QStringList> columns;
+    const QString name = QStringLiteral("schema-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        bool ok = db.open();
+        QSqlQuery query(db);
+        for (const Schema::TableFile &file : files) {
+            for (const QString &statement : file.statements)
+                ok = ok && query.exec(statement);
+        }
+        ok = ok && query.exec(QStringLiteral("SELECT m.name, p.name FROM sqlite_master AS m, pragma_table_info(m.name) AS p "
+                                             "WHERE m.type='table' AND m.name NOT LIKE 'sqlite_%' ORDER BY m.name, p.cid"));
+        while (ok && query.next())
+            columns[query.value(0).toString()] << query.value(1).toString();
+        ok = ok && !query.lastError().isValid();
+        query.finish();
+        db.close();
+        if (!ok)
+            columns.clear();
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (columns.isEmpty())
+        throw Failure(QObject::tr("Описание таблиц в программе не читается."));
+    return columns;
+}
+
 } // namespace
 
 Database::Database(QString connectionName, std::chrono::milliseconds busyTimeout)
@@ -223,7 +255,7 @@ void Database::connect(const Places &places)
     }
     m_folder = places.databaseFolder();
     try {
-        const QMap<QString, QStringList> columns = Schema::columns();
+        const QMap<QString, QStringList> columns = requiredColumns();
         const auto check = [this, &columns](const QString &path, const QString &schema, const QString &table) {
             checkTable(path, schema, table);
             checkColumns(path, schema, table, columns.value(table));

@@ -93,7 +93,7 @@ public:
     bool moveTo(int row);
 
     // A row's values are read with its page. A read that fails throws a Failure; rows of pages
-    // read before stay readable, and the failure is kept until the record set is opened again.
+    // read before stay readable.
     QVariant value(const QString &field) const;          // of the current row; empty when none
     QVariant valueAt(int row, int column) const;
     QVariant valueAt(int row, const QString &field) const;
@@ -102,11 +102,11 @@ public:
     // The sum of a field (or of Summa) over every row of the selection, by one query.
     double sum(const QString &field) const;
 
-    // For views, which must not wait for the same lock at every cell they paint: false for a row
-    // whose page is not read yet once a read has failed, until the record set is opened again or a
-    // handler's read of a page succeeds.
+    // A failed read starts an episode that lasts until the record set is opened again or a
+    // handler reads a page anew. Meanwhile views, which must not wait for the same lock at every
+    // cell they paint, find the rows of pages not read yet unavailable.
     bool rowAvailable(int row) const;
-    // A read behind a view failed: readFailed is emitted once until the record set is opened again.
+    // A read behind a view failed: readFailed is emitted once in an episode.
     void reportReadFailure(const QString &message);
 
 signals:
@@ -154,7 +154,7 @@ private:
     int m_rowCount = 0;
     int m_currentRow = -1;
     QVariant m_lastInsertId;
-    mutable QString m_readFailure;       // the first read that failed since opening; empty when none
+    mutable QString m_readFailure;       // the first failed read of the episode; empty when none
     mutable bool m_readFailureReported = false;
 
     // Pages of rows read so far, the least recently used dropped first.

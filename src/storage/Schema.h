@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -17,7 +16,7 @@ struct TableFile {
 
 std::vector<TableFile> parse(const QString &text);
 
-// The columns of every table, by table name, as the schema built into the program makes them.
-QMap<QString, QStringList> columns();
+// The schema built into the program.
+QString builtIn();
 
 } // namespace Schema
