@@ -2,11 +2,12 @@
 // Usage: zarvo_make_tables <schema file> <data folder>
 // A table file that exists already is left alone, so rebuilding never destroys data.
 
+#include "storage/Schema.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -17,34 +18,6 @@
 #include <vector>
 
 namespace {
-
-struct TableFile {
-    QString fileName;
-    QStringList statements;
-};
-
-std::vector<TableFile> parseSchema(const QString &text)
-{
-    static const QRegularExpression fileMarker(QStringLiteral("^--\\s*file:\\s*(\\S+)\\s*$"));
-    std::vector<TableFile> files;
-    QString pending;
-    for (const QString &line : text.split(QLatin1Char('\n'))) {
-        const auto marker = fileMarker.match(line.trimmed());
-        if (marker.hasMatch()) {
-            files.push_back({marker.captured(1), {}});
-            pending.clear();
-            continue;
-        }
-        if (line.trimmed().startsWith(QLatin1String("--")) || files.empty())
-            continue;
-        pending += line + QLatin1Char('\n');
-        if (line.trimmed().endsWith(QLatin1Char(';'))) {
-            files.back().statements << pending.trimmed();
-            pending.clear();
-        }
-    }
-    return files;
-}
 
 bool makeTableFile(const QString &path, const QStringList &statements)
 {
@@ -95,11 +68,11 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot read %s\n", qPrintable(args.at(1)));
         return 1;
     }
-    const auto files = parseSchema(QString::fromUtf8(schema.readAll()));
+    const auto files = Schema::parse(QString::fromUtf8(schema.readAll()));
     QDir dataFolder(args.at(2));
     if (!dataFolder.mkpath(QStringLiteral(".")))
         return 1;
-    for (const TableFile &file : files) {
+    for (const Schema::TableFile &file : files) {
         const QString path = dataFolder.filePath(file.fileName);
         if (QFileInfo::exists(path))
             continue;

@@ -12,6 +12,7 @@
 #include "storage/Failure.h"
 #include "widgets/DataGrid.h"
 #include "widgets/MessageBoxes.h"
+#include "widgets/ReadFailureReporter.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -38,6 +39,10 @@ TForm1::TForm1(Places places, MessageBoxes &boxes, const Clock &clock, QWidget *
     : QMainWindow(parent), m_places(std::move(places)), m_boxes(boxes), m_clock(clock), m_sets(m_database)
 {
     setObjectName(QStringLiteral("TForm1"));
+    // The reads no handler reports (grids painting, lists dropping down, the journal's lines
+    // following their invoice) reach the user through one error box each time they fail.
+    m_readFailures = new ReadFailureReporter(m_boxes, this);
+    m_readFailures->watch(m_sets);
     setWindowTitle(QStringLiteral("Zarvo"));
     resize(1027, 650);
     if (const QScreen *screen = QGuiApplication::primaryScreen())

@@ -17,6 +17,7 @@ class JournalArea;
 class MessageBoxes;
 class QTabWidget;
 class QToolButton;
+class ReadFailureReporter;
 class StockListArea;
 
 // The main window "Zarvo": four pages, the start-up sequence, the refresh button, the mouse
@@ -80,6 +81,7 @@ private:
     int m_stepsDone = 0;
     bool m_wheelReloadPending = false;
 
+    ReadFailureReporter *m_readFailures = nullptr;
     QTabWidget *m_pageControl = nullptr;
     StockListArea *m_stockList = nullptr;
     JournalArea *m_journal = nullptr;

@@ -230,6 +230,10 @@ InvoicePosting::Outcome InvoicePosting::post(const QString &sender, const QStrin
     } catch (const GoodsNotFound &) {
         m_boxes.error(InvoiceMessages::goodsNotInStock());
         return Outcome::Failed;
+    } catch (const Failure &failure) {
+        // A cause the message does not name (a table file busy or read-only) is said below it.
+        m_boxes.error(withCause(InvoiceMessages::postingFailed(), failure.message()));
+        return Outcome::Failed;
     } catch (const std::exception &) {
         m_boxes.error(InvoiceMessages::postingFailed());
         return Outcome::Failed;

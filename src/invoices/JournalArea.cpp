@@ -141,10 +141,12 @@ void JournalArea::DBGridEh10ApplyFilter()
 
 void JournalArea::DBGridEh10CellClick()
 {
-    if (!m_sets.Query4.hasCurrentRow())
-        return;
-    m_results->senderBox()->setCurrentText(m_sets.Query4.text(QStringLiteral("Sender")));
-    m_results->recipientBox()->setCurrentText(m_sets.Query4.text(QStringLiteral("Recipien")));
+    runGuarded(m_boxes, [this] {
+        if (!m_sets.Query4.hasCurrentRow())
+            return;
+        m_results->senderBox()->setCurrentText(m_sets.Query4.text(QStringLiteral("Sender")));
+        m_results->recipientBox()->setCurrentText(m_sets.Query4.text(QStringLiteral("Recipien")));
+    });
 }
 
 void JournalArea::showLastInvoice()

@@ -173,6 +173,9 @@ bool PendingInvoice::removeCurrent()
         scratch.execute();
         reopen();
         return true;
+    } catch (const Failure &failure) {
+        m_boxes.error(withCause(InvoiceMessages::nothingToRemove(), failure.message()));
+        return false;
     } catch (const std::exception &) {
         m_boxes.error(InvoiceMessages::nothingToRemove());
         return false;

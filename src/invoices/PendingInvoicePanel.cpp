@@ -11,6 +11,7 @@
 #include "widgets/MessageBoxes.h"
 #include "widgets/NumberEdit.h"
 #include "widgets/TextEdit.h"
+#include "widgets/WaitCursor.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -225,6 +226,7 @@ void PendingInvoicePanel::SpeedButton19Click()
 void PendingInvoicePanel::SpeedButton20Click()
 {
     runGuarded(m_boxes, [this] {
+        const WaitCursor waiting;
         const InvoiceMode posting = mode() == InvoiceMode::Receipt ? InvoiceMode::Receipt : InvoiceMode::Shipment;
         const auto outcome = m_posting.post(m_sender->text(), m_recipient->text(), posting);
         if (outcome == InvoicePosting::Outcome::Refused || outcome == InvoicePosting::Outcome::Failed)
@@ -263,12 +265,18 @@ PanelValues PendingInvoicePanel::panelValues() const
 
 void PendingInvoicePanel::SpeedButton8Click()
 {
-    runGuarded(m_boxes, [this] { m_lines.add(mode(), panelValues()); });
+    runGuarded(m_boxes, [this] {
+        const WaitCursor waiting;
+        m_lines.add(mode(), panelValues());
+    });
 }
 
 void PendingInvoicePanel::SpeedButton7Click()
 {
-    runGuarded(m_boxes, [this] { m_lines.removeCurrent(); });
+    runGuarded(m_boxes, [this] {
+        const WaitCursor waiting;
+        m_lines.removeCurrent();
+    });
 }
 
 void PendingInvoicePanel::DBNumberEditEh2Exit()

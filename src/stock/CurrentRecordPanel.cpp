@@ -7,6 +7,7 @@
 #include "widgets/MessageBoxes.h"
 #include "widgets/NumberEdit.h"
 #include "widgets/TextEdit.h"
+#include "widgets/WaitCursor.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -214,6 +215,7 @@ void CurrentRecordPanel::SpeedButton6Click()
             throw Failure(tr("Проверьте цену: в поле «Цена:» должно быть число."));
         if (!m_boxes.confirm(tr("Применить изменения?"), MessageBoxes::Buttons::OkCancel))
             return;
+        const WaitCursor waiting;
         RecordSet &stockList = m_sets.Query1;
         const int row = stockList.currentRow();
         const int changed = CurrentRecordRules::writeBack(m_sets.Query3, m_loadedId, edits());

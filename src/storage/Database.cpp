@@ -1,11 +1,29 @@
 #include "storage/Database.h"
 
 #include "storage/Failure.h"
+#include "storage/Schema.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QUuid>
 
 namespace {
+
+// The table files of a connection by table name, kept on its driver so that a query can name the
+// files of its statement when it fails.
+const char tableFilesProperty[] = "zarvoTableFiles";
+
+// The engine's primary result codes the messages tell apart (sqlite.org/rescode.html).
+enum EngineCode { Busy = 5, Locked = 6, ReadOnly = 8, IoError = 10, Corrupt = 11, NotADatabase = 26 };
+
+int engineCode(const QSqlError &error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok ? code & 0xff : -1;
+}
 
 QString engineMessage(const QSqlError &error)
 {
@@ -13,20 +31,186 @@ QString engineMessage(const QSqlError &error)
     return text.trimmed();
 }
 
-QString tableFailure(const QString &path, const QSqlError &error)
+QString quotedList(const QStringList &paths)
 {
-    const QString text = engineMessage(error);
-    if (text.contains(QLatin1String("not a database"), Qt::CaseInsensitive))
-        return QObject::tr("Файл «%1» не является таблицей базы данных.").arg(path);
-    if (text.contains(QLatin1String("locked"), Qt::CaseInsensitive)
-        || text.contains(QLatin1String("busy"), Qt::CaseInsensitive))
-        return QObject::tr("Таблица «%1» занята другой рабочей станцией: %2").arg(path, text);
-    return QObject::tr("Не удалось открыть таблицу «%1»: %2").arg(path, text);
+    QStringList quoted;
+    for (const QString &path : paths)
+        quoted << QStringLiteral("«%1»").arg(path);
+    return quoted.join(QStringLiteral(", "));
+}
+
+QStringList folderOf(const QStringList &paths)
+{
+    QStringList folders;
+    for (const QString &path : paths) {
+        const QString folder = QFileInfo(path).absolutePath();
+        if (!folders.contains(folder))
+            folders << folder;
+    }
+    return folders;
+}
+
+QMap<QString, QString> tableFiles(const QSqlDriver *driver)
+{
+    QMap<QString, QString> files;
+    if (!driver)
+        return files;
+    const QVariantMap stored = driver->property(tableFilesProperty).toMap();
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+        files.insert(it.key(), it.value().toString());
+    return files;
+}
+
+// The files of the tables a statement names; every file of the connection for one that names
+// none (BEGIN, COMMIT, a pragma).
+QStringList filesOfStatement(const QMap<QString, QString> &files, const QString &statement)
+{
+    QStringList named;
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        const QRegularExpression word(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(it.key())),
+                                      QRegularExpression::CaseInsensitiveOption);
+        if (word.match(statement).hasMatch())
+            named << it.value();
+    }
+    return named.isEmpty() ? files.values() : named;
+}
+
+// Which of the files another connection holds a write lock on, asked without waiting. Only
+// meaningful while this connection holds no lock itself: after a failed BEGIN.
+QStringList heldByOthers(const QStringList &paths)
+{
+    QStringList held;
+    for (const QString &path : paths) {
+        if (!QFileInfo(path).isFile())
+            continue;
+        const QString name = QStringLiteral("probe-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(path);
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+            if (db.open()) {
+                QSqlQuery query(db);
+                if (query.exec(QStringLiteral("BEGIN IMMEDIATE")))
+                    query.exec(QStringLiteral("ROLLBACK"));
+                else if (engineCode(query.lastError()) == Busy)
+                    held << path;
+                query.finish();
+                db.close();
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    return held;
+}
+
+// The Russian message for an engine error on the given table files.
+QString describeFailure(const QSqlError &error, const QStringList &paths)
+{
+    if (paths.isEmpty()) {
+        if (engineCode(error) == Busy || engineCode(error) == Locked)
+            return QObject::tr("База данных занята другой рабочей станцией.");
+        return QObject::tr("Ошибка базы данных: %1").arg(engineMessage(error));
+    }
+    const bool one = paths.size() == 1;
+    switch (engineCode(error)) {
+    case Busy:
+    case Locked:
+        return one ? QObject::tr("База данных занята другой рабочей станцией: таблица «%1».").arg(paths.first())
+                   : QObject::tr("База данных занята другой рабочей станцией: таблицы %1.").arg(quotedList(paths));
+    case ReadOnly: {
+        QStringList readOnly;
+        for (const QString &path : paths) {
+            if (!QFileInfo(path).isWritable())
+                readOnly << path;
+        }
+        if (readOnly.isEmpty()) {
+            // The files may be written, but not their folder, where the engine keeps its journal.
+            QStringList folders;
+            for (const QString &folder : folderOf(paths)) {
+                if (!QFileInfo(folder).isWritable())
+                    folders << folder;
+            }
+            if (!folders.isEmpty())
+                return folders.size() == 1
+                    ? QObject::tr("Папка «%1» открыта только для чтения.").arg(folders.first())
+                    : QObject::tr("Папки %1 открыты только для чтения.").arg(quotedList(folders));
+            readOnly = paths;
+        }
+        return readOnly.size() == 1 ? QObject::tr("Файл «%1» открыт только для чтения.").arg(readOnly.first())
+                                    : QObject::tr("Файлы %1 открыты только для чтения.").arg(quotedList(readOnly));
+    }
+    case Corrupt:
+    case NotADatabase:
+        return one ? QObject::tr("Файл «%1» повреждён или не является файлом базы данных.").arg(paths.first())
+                   : QObject::tr("Один из файлов %1 повреждён или не является файлом базы данных.").arg(quotedList(paths));
+    case IoError:
+        return one ? QObject::tr("Не удалось прочитать или записать файл «%1»: %2").arg(paths.first(), engineMessage(error))
+                   : QObject::tr("Не удалось прочитать или записать один из файлов %1: %2")
+                         .arg(quotedList(paths), engineMessage(error));
+    default:
+        break;
+    }
+    return one ? QObject::tr("Ошибка при работе с таблицей «%1»: %2").arg(paths.first(), engineMessage(error))
+               : QObject::tr("Ошибка при работе с таблицами %1: %2").arg(quotedList(paths), engineMessage(error));
+}
+
+// The failure of a statement of a connection, naming the files of the tables it uses.
+Failure statementFailure(const QSqlDriver *driver, const QSqlError &error, const QString &statement)
+{
+    const QMap<QString, QString> files = tableFiles(driver);
+    QStringList paths = filesOfStatement(files, statement);
+    if ((engineCode(error) == Busy || engineCode(error) == Locked)
+        && statement.trimmed().startsWith(QLatin1String("BEGIN"), Qt::CaseInsensitive)) {
+        // A transaction that could not start names no table: ask which file is held.
+        if (const QStringList held = heldByOthers(paths); !held.isEmpty())
+            paths = held;
+    }
+    return Failure(describeFailure(error, paths));
+}
+
+Failure tableFailure(const QString &path, const QSqlError &error)
+{
+    return Failure(describeFailure(error, {path}));
+}
+
+// The columns of every table, by table name, as the schema built into the program makes them:
+// the engine itself reads the definitions, in a database in memory, never in a file.
+QMap<QString, QStringList> requiredColumns()
+{
+    const std::vector<Schema::TableFile> files = Schema::parse(Schema::builtIn());
+    QMap<QString, QStringList> columns;
+    const QString name = QStringLiteral("schema-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        bool ok = db.open();
+        QSqlQuery query(db);
+        for (const Schema::TableFile &file : files) {
+            for (const QString &statement : file.statements)
+                ok = ok && query.exec(statement);
+        }
+        ok = ok && query.exec(QStringLiteral("SELECT m.name, p.name FROM sqlite_master AS m, pragma_table_info(m.name) AS p "
+                                             "WHERE m.type='table' AND m.name NOT LIKE 'sqlite_%' ORDER BY m.name, p.cid"));
+        while (ok && query.next())
+            columns[query.value(0).toString()] << query.value(1).toString();
+        ok = ok && !query.lastError().isValid();
+        query.finish();
+        db.close();
+        if (!ok)
+            columns.clear();
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (columns.isEmpty())
+        throw Failure(QObject::tr("Описание таблиц в программе не читается."));
+    return columns;
 }
 
 } // namespace
 
-Database::Database(QString connectionName) : m_connectionName(std::move(connectionName)) {}
+Database::Database(QString connectionName, std::chrono::milliseconds busyTimeout)
+    : m_connectionName(std::move(connectionName)), m_busyTimeout(busyTimeout)
+{
+}
 
 Database::~Database()
 {
@@ -43,6 +227,13 @@ bool Database::isConnected() const
     return QSqlDatabase::contains(m_connectionName) && connection().isOpen();
 }
 
+void Database::setBusyTimeout(std::chrono::milliseconds timeout)
+{
+    m_busyTimeout = timeout;
+    if (isConnected())
+        run(QStringLiteral("PRAGMA busy_timeout = %1").arg(m_busyTimeout.count()));
+}
+
 void Database::connect(const Places &places)
 {
     disconnect();
@@ -54,40 +245,54 @@ void Database::connect(const Places &places)
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
         db.setDatabaseName(stockPath);
         // Another workstation holding a lock is waited for rather than reported at once.
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(m_busyTimeout.count()));
         if (!db.open()) {
-            const QString message = tableFailure(stockPath, db.lastError());
+            const Failure failure = tableFailure(stockPath, db.lastError());
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(m_connectionName);
-            throw Failure(message);
+            throw failure;
         }
     }
     m_folder = places.databaseFolder();
     try {
-        checkTable(stockPath, QStringLiteral("main"), QStringLiteral("ZarvoBase"));
-        attach(places.inDatabaseFolder(QStringLiteral("Invoice1.DB")), QStringLiteral("invoice_headers"),
-               QStringLiteral("Invoice1"));
-        attach(places.inDatabaseFolder(QStringLiteral("Invoice2.DB")), QStringLiteral("invoice_lines"),
-               QStringLiteral("Invoice2"));
-        attach(places.workingTablePath(), QStringLiteral("working"), QStringLiteral("Temp"));
+        const QMap<QString, QStringList> columns = requiredColumns();
+        const auto check = [this, &columns](const QString &path, const QString &schema, const QString &table) {
+            checkTable(path, schema, table);
+            checkColumns(path, schema, table, columns.value(table));
+            QVariantMap files = connection().driver()->property(tableFilesProperty).toMap();
+            files.insert(table, path);
+            connection().driver()->setProperty(tableFilesProperty, files);
+        };
+        check(stockPath, QStringLiteral("main"), QStringLiteral("ZarvoBase"));
+        const std::pair<QString, QString> attached[] = {
+            {QStringLiteral("invoice_headers"), QStringLiteral("Invoice1")},
+            {QStringLiteral("invoice_lines"), QStringLiteral("Invoice2")},
+            {QStringLiteral("working"), QStringLiteral("Temp")},
+        };
+        for (const auto &[schema, table] : attached) {
+            const QString path = table == QLatin1String("Temp")
+                ? places.workingTablePath()
+                : places.inDatabaseFolder(table + QStringLiteral(".DB"));
+            attach(path, schema);
+            check(path, schema, table);
+        }
     } catch (...) {
         disconnect();
         throw;
     }
 }
 
-void Database::attach(const QString &path, const QString &schema, const QString &table)
+void Database::attach(const QString &path, const QString &schema)
 {
     if (!QFileInfo(path).isFile())
         throw Failure(QObject::tr("Не найден файл таблицы «%1».").arg(path));
     QSqlQuery query(connection());
     // The schema name is ours; the file name is bound, never spliced into the statement.
     if (!query.prepare(QStringLiteral("ATTACH DATABASE :file AS ") + schema))
-        throw Failure(tableFailure(path, query.lastError()));
+        throw tableFailure(path, query.lastError());
     query.bindValue(QStringLiteral(":file"), path);
     if (!query.exec())
-        throw Failure(tableFailure(path, query.lastError()));
-    checkTable(path, schema, table);
+        throw tableFailure(path, query.lastError());
 }
 
 void Database::checkTable(const QString &path, const QString &schema, const QString &table)
@@ -95,15 +300,45 @@ void Database::checkTable(const QString &path, const QString &schema, const QStr
     QSqlQuery query(connection());
     // Only a rollback journal lets one transaction commit atomically over several attached files.
     if (!query.exec(QStringLiteral("PRAGMA %1.journal_mode=DELETE").arg(schema)))
-        throw Failure(tableFailure(path, query.lastError()));
+        throw tableFailure(path, query.lastError());
     query.finish();
     if (!query.prepare(QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type='table' AND name=:table").arg(schema)))
-        throw Failure(tableFailure(path, query.lastError()));
+        throw tableFailure(path, query.lastError());
     query.bindValue(QStringLiteral(":table"), table);
     if (!query.exec())
-        throw Failure(tableFailure(path, query.lastError()));
-    if (!query.next())
+        throw tableFailure(path, query.lastError());
+    const bool found = query.next();
+    if (query.lastError().isValid())
+        throw tableFailure(path, query.lastError());
+    if (!found)
         throw Failure(QObject::tr("Файл «%1» не содержит таблицы %2.").arg(path, table));
+}
+
+void Database::checkColumns(const QString &path, const QString &schema, const QString &table,
+                            const QStringList &required)
+{
+    QSqlQuery query(connection());
+    if (!query.prepare(QStringLiteral("SELECT name FROM pragma_table_info(:table, :schema)")))
+        throw tableFailure(path, query.lastError());
+    query.bindValue(QStringLiteral(":table"), table);
+    query.bindValue(QStringLiteral(":schema"), schema);
+    if (!query.exec())
+        throw tableFailure(path, query.lastError());
+    QStringList present;
+    while (query.next())
+        present << query.value(0).toString().toUpper();
+    if (query.lastError().isValid())
+        throw tableFailure(path, query.lastError());
+    QStringList missing;
+    for (const QString &column : required) {
+        if (!present.contains(column.toUpper()))
+            missing << column;
+    }
+    if (missing.size() == 1)
+        throw Failure(QObject::tr("В таблице %1 файла «%2» нет столбца %3.").arg(table, path, missing.first()));
+    if (!missing.isEmpty())
+        throw Failure(QObject::tr("В таблице %1 файла «%2» нет столбцов %3.")
+                          .arg(table, path, missing.join(QStringLiteral(", "))));
 }
 
 void Database::disconnect()
@@ -126,7 +361,7 @@ QSqlQuery Database::prepare(const QString &statement) const
     QSqlQuery query(connection());
     query.setForwardOnly(true);
     if (!query.prepare(statement))
-        throw Failure(engineMessage(query.lastError()));
+        throw statementFailure(query.driver(), query.lastError(), statement);
     return query;
 }
 
@@ -149,7 +384,13 @@ std::shared_ptr<QSqlQuery> Database::reusable(const QString &statement, const QS
 void Database::exec(QSqlQuery &query)
 {
     if (!query.exec())
-        throw Failure(engineMessage(query.lastError()));
+        throw statementFailure(query.driver(), query.lastError(), query.lastQuery());
+}
+
+void Database::checkRowsRead(const QSqlQuery &query)
+{
+    if (query.lastError().isValid())
+        throw statementFailure(query.driver(), query.lastError(), query.lastQuery());
 }
 
 void Database::run(const QString &statement)

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <memory>
 
 // The connection "Database1": the stock table file of the database folder as the main database,
@@ -15,22 +16,33 @@
 // This is the one place that knows the table engine (SQLite): file handling, locking, paging.
 class Database {
 public:
-    explicit Database(QString connectionName = QStringLiteral("Database1"));
+    // How long a statement waits for another workstation's lock before it fails.
+    static constexpr std::chrono::milliseconds defaultBusyTimeout{15000};
+
+    explicit Database(QString connectionName = QStringLiteral("Database1"),
+                      std::chrono::milliseconds busyTimeout = defaultBusyTimeout);
     ~Database();
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
 
     // Opens the three tables of places.databaseFolder() and the working table; a missing or
-    // foreign table file ends with a Failure naming the file.
+    // foreign table file, or one that lacks a column of its table, ends with a Failure naming the file.
     void connect(const Places &places);
     void disconnect();
     bool isConnected() const;
     QSqlDatabase connection() const;
     const QString &folder() const { return m_folder; }
+    // Takes effect at once on an open connection, and on every later one.
+    void setBusyTimeout(std::chrono::milliseconds timeout);
+    std::chrono::milliseconds busyTimeout() const { return m_busyTimeout; }
 
-    // A query on this connection; failures of prepare/exec become a Failure with the engine's message.
+    // A query on this connection. A failure of prepare or exec, or a read that stops on an error
+    // before the last row (checkRowsRead), becomes a Failure with a Russian message that names the
+    // table files of the statement and the cause: busy, read-only, damaged, or the engine's words.
     QSqlQuery prepare(const QString &statement) const;
     static void exec(QSqlQuery &query);
+    // After reading rows with next(): a read error is not the end of the rows.
+    static void checkRowsRead(const QSqlQuery &query);
     // A prepared query the connection keeps for reuse, so that a statement run again and again
     // (a list re-read page by page) is prepared once. It is kept for the statement and the
     // placeholder names the caller binds, all of them at every use; the others stay empty.
@@ -50,11 +62,13 @@ public:
     static QString pageClause(const QString &limitParameter, const QString &offsetParameter);
 
 private:
-    void attach(const QString &path, const QString &schema, const QString &table);
+    void attach(const QString &path, const QString &schema);
     void checkTable(const QString &path, const QString &schema, const QString &table);
+    void checkColumns(const QString &path, const QString &schema, const QString &table, const QStringList &required);
     void run(const QString &statement);
 
     QString m_connectionName;
+    std::chrono::milliseconds m_busyTimeout;
     QString m_folder;
     bool m_inTransaction = false;
     mutable QHash<QString, std::shared_ptr<QSqlQuery>> m_reusable;

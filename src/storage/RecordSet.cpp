@@ -148,14 +148,21 @@ void RecordSet::setMaster(RecordSet *master, const QString &masterField, const Q
     m_masterField = masterField;
     m_masterParameter = parameter;
     if (m_master) {
-        connect(m_master, &RecordSet::currentRowChanged, this, [this] {
-            if (m_open)
-                refresh();
-        });
-        connect(m_master, &RecordSet::closed, this, [this] {
-            if (m_open)
-                refresh();
-        });
+        connect(m_master, &RecordSet::currentRowChanged, this, &RecordSet::refreshForMaster);
+        connect(m_master, &RecordSet::closed, this, &RecordSet::refreshForMaster);
+    }
+}
+
+void RecordSet::refreshForMaster()
+{
+    if (!m_open && !m_reopenWithMaster)
+        return;
+    try {
+        refresh();
+    } catch (const Failure &failure) {
+        reportReadFailure(failure.message());
+    } catch (const std::exception &error) {
+        reportReadFailure(QString::fromLocal8Bit(error.what()));
     }
 }
 
@@ -259,6 +266,7 @@ void RecordSet::select(const QString &sql, const Bindings &extra, const std::fun
         query->bindValue(name, value);
     Database::exec(*query);
     read(*query);
+    Database::checkRowsRead(*query);
 }
 
 void RecordSet::describe()
@@ -280,6 +288,8 @@ void RecordSet::open()
         close();
     if (m_statement.trimmed().isEmpty())
         throw Failure(tr("Набору данных %1 не задан запрос.").arg(m_name));
+    // Until the rows are counted: a detail whose opening fails opens again with its master's next row.
+    m_reopenWithMaster = m_master != nullptr;
     followMaster();
     // The columns are those of the statement: read again only when it (or Summa) has changed.
     if (m_fields.isEmpty())
@@ -290,6 +300,9 @@ void RecordSet::open()
     m_rowCount = rowCount;
     m_pages.clear();
     m_pageUse.clear();
+    m_readFailure.clear();
+    m_readFailureReported = false;
+    m_reopenWithMaster = false;
     m_open = true;
     m_currentRow = m_rowCount > 0 ? 0 : -1;
     emit opened();
@@ -298,6 +311,7 @@ void RecordSet::open()
 
 void RecordSet::close()
 {
+    m_reopenWithMaster = false;
     if (!m_open)
         return;
     m_open = false;
@@ -360,6 +374,9 @@ const RecordSet::Page &RecordSet::page(int index) const
     }
     m_pages.insert(index, loaded);
     m_pageUse.push_front(index);
+    // Views stop reading after a failure; a page a handler reads afterwards shows the file readable again.
+    m_readFailure.clear();
+    m_readFailureReported = false;
     return *loaded;
 }
 
@@ -367,11 +384,33 @@ QVariant RecordSet::valueAt(int row, int column) const
 {
     if (!m_open || row < 0 || row >= m_rowCount || column < 0 || column >= m_fields.size())
         return {};
-    const Page &rows = page(row / pageSize);
+    const Page *rows = nullptr;
+    try {
+        rows = &page(row / pageSize);
+    } catch (const Failure &failure) {
+        if (m_readFailure.isEmpty())
+            m_readFailure = failure.message();
+        throw;
+    }
     const int inPage = row % pageSize;
-    if (inPage >= rows.rows.size())
+    if (inPage >= rows->rows.size())
         return {};   // the table shrank since it was counted; refreshing shows it as it is now
-    return rows.rows.at(inPage).value(column);
+    return rows->rows.at(inPage).value(column);
+}
+
+bool RecordSet::rowAvailable(int row) const
+{
+    return m_readFailure.isEmpty() || m_pages.contains(row / pageSize);
+}
+
+void RecordSet::reportReadFailure(const QString &message)
+{
+    if (m_readFailure.isEmpty())
+        m_readFailure = message;
+    if (m_readFailureReported)
+        return;
+    m_readFailureReported = true;
+    emit readFailed(message);
 }
 
 QVariant RecordSet::valueAt(int row, const QString &field) const

@@ -64,6 +64,8 @@ public:
 
     // Makes this record set the detail of master: the parameter takes masterField of the master's
     // current row (empty when it has none) and the statement is run again whenever that row changes.
+    // Such a run happens while another control handles its event, so a failure of it closes this
+    // record set and is reported by readFailed; the next change of the master's row reads again.
     void setMaster(RecordSet *master, const QString &masterField, const QString &parameter);
 
     void open();
@@ -90,6 +92,8 @@ public:
     bool prior();
     bool moveTo(int row);
 
+    // A row's values are read with its page. A read that fails throws a Failure; rows of pages
+    // read before stay readable.
     QVariant value(const QString &field) const;          // of the current row; empty when none
     QVariant valueAt(int row, int column) const;
     QVariant valueAt(int row, const QString &field) const;
@@ -98,10 +102,19 @@ public:
     // The sum of a field (or of Summa) over every row of the selection, by one query.
     double sum(const QString &field) const;
 
+    // A failed read starts an episode that lasts until the record set is opened again or a
+    // handler reads a page anew. Meanwhile views, which must not wait for the same lock at every
+    // cell they paint, find the rows of pages not read yet unavailable.
+    bool rowAvailable(int row) const;
+    // A read behind a view failed: readFailed is emitted once in an episode.
+    void reportReadFailure(const QString &message);
+
 signals:
     void opened();
     void closed();
     void currentRowChanged(int row);
+    // A read that no handler reports failed: behind a view, or when following the master.
+    void readFailed(const QString &message);
 
 private:
     struct Page;
@@ -119,6 +132,7 @@ private:
     void describe();
     const Page &page(int index) const;
     void followMaster();
+    void refreshForMaster();
 
     Database &m_database;
     QString m_name;
@@ -132,6 +146,7 @@ private:
     RecordSet *m_master = nullptr;
     QString m_masterField;
     QString m_masterParameter;
+    bool m_reopenWithMaster = false;   // a detail closed by a failed opening: the master's next row opens it
 
     bool m_open = false;
     QStringList m_fields;        // the statement's columns, then Summa when calculated
@@ -139,6 +154,8 @@ private:
     int m_rowCount = 0;
     int m_currentRow = -1;
     QVariant m_lastInsertId;
+    mutable QString m_readFailure;       // the first failed read of the episode; empty when none
+    mutable bool m_readFailureReported = false;
 
     // Pages of rows read so far, the least recently used dropped first.
     mutable QHash<int, std::shared_ptr<Page>> m_pages;

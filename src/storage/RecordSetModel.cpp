@@ -1,5 +1,6 @@
 #include "storage/RecordSetModel.h"
 
+#include "storage/Failure.h"
 #include "storage/RecordSet.h"
 #include "storage/TextForms.h"
 #include "storage/Values.h"
@@ -48,6 +49,22 @@ QString RecordSetModel::display(const QVariant &value, Form form)
 }
 
 QVariant RecordSetModel::data(const QModelIndex &index, int role) const
+{
+    // Views read while they paint: a failed read shows an empty cell and is reported by the record
+    // set once; the rows of its other pages wait for the next opening instead of the lock again.
+    if (index.isValid() && !m_recordSet.rowAvailable(index.row()))
+        return {};
+    try {
+        return cellData(index, role);
+    } catch (const Failure &failure) {
+        m_recordSet.reportReadFailure(failure.message());
+    } catch (const std::exception &error) {
+        m_recordSet.reportReadFailure(QString::fromLocal8Bit(error.what()));
+    }
+    return {};
+}
+
+QVariant RecordSetModel::cellData(const QModelIndex &index, int role) const
 {
     if (!index.isValid())
         return {};

@@ -28,6 +28,8 @@ public:
     static QString display(const QVariant &value, Form form);
 
 private:
+    QVariant cellData(const QModelIndex &index, int role) const;
+
     RecordSet &m_recordSet;
     QHash<QString, Form> m_forms;   // keyed by upper-cased field name
 };

@@ -37,3 +37,7 @@ private:
 // Runs a handler; an error it does not catch ends it and is shown in the error box with its own
 // message. Returns whether the handler ran to its end.
 bool runGuarded(MessageBoxes &boxes, const std::function<void()> &handler);
+
+// A fixed message of a failure, with its cause on a line below when the cause is something else
+// (a busy or read-only table file, say).
+QString withCause(const QString &message, const QString &cause);

@@ -151,6 +151,16 @@ private slots:
         QCOMPARE(boxes.errors().size(), 2);
     }
 
+    void tableFileWithoutAColumnIsReportedAtStartUp()
+    {
+        folder->exec(QStringLiteral("Invoice2.DB"), QStringLiteral("ALTER TABLE Invoice2 DROP COLUMN Price"));
+        auto window = start();
+        QCOMPARE(boxes.errors(), QStringList{QStringLiteral("В таблице Invoice2 файла «%1» нет столбца Price.")
+                                                 .arg(folder->dataFile(QStringLiteral("Invoice2.DB")))});
+        QCOMPARE(window->startUpStepsDone(), 5);   // connecting is the sixth step
+        QVERIFY(!window->recordSets().Query1.isOpen());
+    }
+
     void journalPageShowsTheLastInvoiceWithItsLines()
     {
         const int first = folder->addHeader(QStringLiteral("2004-01-26 10:00:00"), QStringLiteral("А"), QStringLiteral("Б"), 1);

@@ -213,7 +213,11 @@ private slots:
         QVERIFY(!f->pending.removeCurrent());
         QCOMPARE(f->boxes.shown.size(), 1);
         QCOMPARE(f->boxes.shown.first().kind, ScriptedMessageBoxes::Kind::Error);
-        QCOMPARE(f->boxes.shown.first().text, InvoiceMessages::nothingToRemove());
+        // A failure of the table itself is said below the message.
+        const QString cause = state == QLatin1String("broken")
+            ? QStringLiteral("\nОшибка при работе с таблицей «%1»: no such table: Temp").arg(f->places.workingTablePath())
+            : QString();
+        QCOMPARE(f->boxes.shown.first().text, InvoiceMessages::nothingToRemove() + cause);
     }
 
     void leavingTheQuantityEditor_data()

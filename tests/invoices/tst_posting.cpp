@@ -245,7 +245,8 @@ private slots:
                        QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Invoice2 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
         f->boxes.shown.clear();
         QCOMPARE(f->posting.post(QStringLiteral("Склад"), QStringLiteral("Магазин"), InvoiceMode::Receipt), Outcome::Failed);
-        QCOMPARE(f->boxes.errors(), QStringList{InvoiceMessages::postingFailed()});
+        QCOMPARE(f->boxes.errors(), QStringList{InvoiceMessages::postingFailed() + QStringLiteral("\nОшибка при работе с таблицей «%1»: refused")
+                                                                                    .arg(f->folder.dataFile(QStringLiteral("Invoice2.DB")))});
     }
 
     void twoLinesAreWrittenTogetherOrNotAtAll_data()
@@ -257,8 +258,10 @@ private slots:
                                                        << InvoiceMessages::postingFailed();
         QTest::newRow("shipment, second gone") << InvoiceMode::Shipment << "DELETE FROM ZarvoBase WHERE Grup='Б'"
                                                << InvoiceMessages::goodsNotInStock();
+        // The table's refusal is said below the message, naming the file.
         QTest::newRow("receipt, second line refused by the table")
-            << InvoiceMode::Receipt << "trigger" << InvoiceMessages::postingFailed();
+            << InvoiceMode::Receipt << "trigger"
+            << InvoiceMessages::postingFailed() + QStringLiteral("\nОшибка при работе с таблицей «<Invoice2.DB>»: refused");
     }
     void twoLinesAreWrittenTogetherOrNotAtAll()
     {
@@ -277,6 +280,7 @@ private slots:
             f->folder.exec(QStringLiteral("ZarvoBase.DB"), secondLineFails);
         const QStringList before = f->workingTable();
         QCOMPARE(f->posting.post(QStringLiteral("Склад"), QStringLiteral("Магазин"), mode), Outcome::Failed);
+        message.replace(QStringLiteral("<Invoice2.DB>"), f->folder.dataFile(QStringLiteral("Invoice2.DB")));
         QCOMPARE(f->boxes.errors(), QStringList{message});
         verifyNothingStored(before, 2);
         QCOMPARE(f->stock(a, QStringLiteral("Kol")).toDouble(), 10.0);

@@ -109,6 +109,25 @@ int shipAgainstAnother(const QString &folder, const QString &databaseFolder, int
     return 0;
 }
 
+// Receives the same goods, entered by hand, as often as asked, starting at an agreed moment, and
+// prints the outcome of every posting.
+int receiveAgainstAnother(const QString &folder, const QString &databaseFolder, int attempts, qint64 startAt)
+{
+    ChildProgram program(folder, databaseFolder);
+    program.pending.clear();
+    program.pending.add(InvoiceMode::Receipt, InvoiceFixture::typed(pooledGoods(2), 2, 3));
+    QThread::msleep(ulong(qMax<qint64>(0, startAt - QDateTime::currentMSecsSinceEpoch())));
+    for (int i = 0; i < attempts; ++i) {
+        program.boxes.shown.clear();
+        const auto outcome = program.post(InvoiceMode::Receipt);
+        const QString line = outcome == InvoicePosting::Outcome::Posted ? QStringLiteral("posted")
+                                                                        : QStringLiteral("refused ") + program.boxes.texts().join(QLatin1Char('|'));
+        std::printf("%s\n", line.toUtf8().constData());
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
 QString escaped(QString text)
 {
     return text.replace(QLatin1Char('\n'), QLatin1String("\\n")).replace(QLatin1Char('\r'), QLatin1String("\\r"));
@@ -239,6 +258,33 @@ private slots:
         QCOMPARE(shared.scalar(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT SUM(Kol) FROM ZarvoBase")).toDouble(), 0.0);
         QCOMPARE(shared.scalar(QStringLiteral("Invoice2.DB"), QStringLiteral("SELECT COUNT(*) FROM Invoice2")).toInt(), 2 + 2 * stock);
     }
+
+    void twoWorkstationsReceiveAtTheSameMoment()
+    {
+        // Both post receipts of the same goods at once, each waiting for the other's transaction
+        // with the usual busy timeout: every posting succeeds and the stock is the sum of them.
+        TestProgramFolder shared;
+        TestProgramFolder second;
+        const int attempts = 15;
+        const QString databaseFolder = shared.path() + QStringLiteral("/Data");
+        const QString startAt = QString::number(QDateTime::currentMSecsSinceEpoch() + 1000);
+        QProcess *one = startChild({QStringLiteral("receive"), shared.path(), databaseFolder, QString::number(attempts), startAt});
+        QProcess *two = startChild({QStringLiteral("receive"), second.path(), databaseFolder, QString::number(attempts), startAt});
+        for (QProcess *child : {one, two}) {
+            QVERIFY(child->waitForFinished(60000));
+            QCOMPARE(child->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(child->exitCode(), 0);
+            const QStringList outcomes = QString::fromUtf8(child->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            QCOMPARE(outcomes, QStringList(attempts, QStringLiteral("posted")));
+        }
+        int invoices = 0;
+        verifyConsistent(shared, &invoices);
+        QCOMPARE(invoices, 2 * attempts);
+        // The goods came in by hand on both: one stock record holds all of them.
+        QCOMPARE(shared.scalar(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT COUNT(*) FROM ZarvoBase")).toInt(), 1);
+        QCOMPARE(shared.scalar(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT SUM(Kol) FROM ZarvoBase")).toDouble(),
+                 2.0 * 2 * attempts);
+    }
 };
 
 int main(int argc, char **argv)
@@ -249,6 +295,9 @@ int main(int argc, char **argv)
         try {
             if (arguments.value(2) == QLatin1String("crash"))
                 return postUntilKilled(arguments.value(3), arguments.value(4).toUInt());
+            if (arguments.value(2) == QLatin1String("receive"))
+                return receiveAgainstAnother(arguments.value(3), arguments.value(4), arguments.value(5).toInt(),
+                                             arguments.value(6).toLongLong());
             if (arguments.value(2) == QLatin1String("race"))
                 return shipAgainstAnother(arguments.value(3), arguments.value(4), arguments.value(5).toInt(),
                                           arguments.value(6).toLongLong());

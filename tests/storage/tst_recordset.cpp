@@ -1,4 +1,6 @@
 #include "FixedClock.h"
+#include "ReadOnlyFile.h"
+#include "TableLock.h"
 #include "TestProgramFolder.h"
 #include "storage/Database.h"
 #include "storage/Failure.h"
@@ -7,7 +9,16 @@
 
 #include <QtTest>
 
+#include <chrono>
 #include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+// How a table file is kept from the program in a test.
+enum class Hold { ReadLock, WriteLock, ReadOnly };
+} // namespace
+Q_DECLARE_METATYPE(Hold)
 
 class RecordSetTest : public QObject {
     Q_OBJECT
@@ -327,6 +338,129 @@ private slots:
             QVERIFY(failure.message().contains(QStringLiteral("Invoice1.DB")));
             QVERIFY(failure.message().contains(QStringLiteral("Invoice1")));
         }
+    }
+    void failuresNameTheFileAndTheCause_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<Hold>("hold");
+        QTest::addColumn<QString>("statement");   // a selection is opened, others are run; empty: a write begins
+        QTest::addColumn<QString>("message");     // %1 is the file's path
+        const QString busy = QStringLiteral("База данных занята другой рабочей станцией: таблица «%1».");
+        const QString readOnly = QStringLiteral("Файл «%1» открыт только для чтения.");
+        QTest::newRow("reading a stock table another holds")
+            << "ZarvoBase.DB" << Hold::ReadLock << "select * from ZarvoBase" << busy;
+        QTest::newRow("writing headers another writes")
+            << "Invoice1.DB" << Hold::WriteLock << "INSERT INTO Invoice1 (Sender, Summa) VALUES ('a', 1)" << busy;
+        QTest::newRow("beginning to write while another writes lines") << "Invoice2.DB" << Hold::WriteLock << "" << busy;
+        QTest::newRow("writing a read-only stock table")
+            << "ZarvoBase.DB" << Hold::ReadOnly << "UPDATE ZarvoBase SET Kol=1" << readOnly;
+        QTest::newRow("emptying a read-only working table")
+            << "Temp.db" << Hold::ReadOnly << "DELETE FROM Temp WHERE ID<>0" << readOnly;
+    }
+    void failuresNameTheFileAndTheCause()
+    {
+        QFETCH(QString, file);
+        QFETCH(Hold, hold);
+        QFETCH(QString, statement);
+        QFETCH(QString, message);
+        const QString path = folder->dataFile(file);
+        database.reset();
+        std::unique_ptr<ReadOnlyFile> readOnly;
+        if (hold == Hold::ReadOnly) {
+            readOnly = std::make_unique<ReadOnlyFile>(path);
+            if (!readOnly->isReadOnly())
+                QSKIP("this file system cannot make a file read-only for this user");
+        }
+        connectDatabase();
+        database->setBusyTimeout(50ms);
+        std::unique_ptr<TableLock> lock;
+        if (hold != Hold::ReadOnly)
+            lock = std::make_unique<TableLock>(path, hold == Hold::ReadLock ? TableLock::Kind::Exclusive : TableLock::Kind::Write);
+        RecordSets sets(*database);
+        try {
+            if (statement.isEmpty()) {
+                database->beginWrite();
+            } else if (statement.startsWith(QLatin1String("select"))) {
+                sets.Query2.setStatement(statement);
+                sets.Query2.open();
+            } else {
+                sets.Query15.setStatement(statement);
+                sets.Query15.execute();
+            }
+            QFAIL("the statement should fail");
+        } catch (const Failure &failure) {
+            QCOMPARE(failure.message(), message.arg(path));
+        }
+    }
+
+    void aDamagedPageIsAFailureNotAShortPage()
+    {
+        // Rows long enough to fill many pages; the article, which no index holds, marks each row.
+        folder->exec(QStringLiteral("ZarvoBase.DB"),
+                     QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<3000) "
+                                    "INSERT INTO ZarvoBase (Name, Grup, Artikul, Kol, Price) "
+                                    "SELECT 'к', 'г', printf('MARK%05d', i) || hex(zeroblob(100)), i, 1 FROM n"));
+        database.reset();
+        const QString path = folder->dataFile(QStringLiteral("ZarvoBase.DB"));
+        const int pageSize = folder->scalar(QStringLiteral("ZarvoBase.DB"), QStringLiteral("PRAGMA page_size")).toInt();
+        {
+            // The page that holds row 2000 of the table gets a header no page can have.
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            const qint64 at = file.readAll().indexOf("MARK02000");
+            QVERIFY(at > 0);
+            QVERIFY(file.seek(at / pageSize * pageSize));
+            file.write(QByteArray(8, '\xff'));
+        }
+        connectDatabase();
+        RecordSets sets(*database);
+        sets.Query1.open();
+        QCOMPARE(sets.Query1.rowCount(), 3000);   // counted by an index, whose pages are whole
+        QCOMPARE(sets.Query1.valueAt(0, QStringLiteral("Kol")).toDouble(), 1.0);
+        try {
+            sets.Query1.valueAt(1999, QStringLiteral("Kol"));
+            QFAIL("a damaged page should fail");
+        } catch (const Failure &failure) {
+            QCOMPARE(failure.message(), QStringLiteral("Файл «%1» повреждён или не является файлом базы данных.").arg(path));
+        }
+        // The rows read before stay; the damaged ones keep failing until the list is opened again.
+        QCOMPARE(sets.Query1.valueAt(1, QStringLiteral("Kol")).toDouble(), 2.0);
+        QVERIFY(sets.Query1.rowAvailable(1));
+        QVERIFY(!sets.Query1.rowAvailable(1999));
+    }
+
+    void aTableWithoutItsColumnsIsRefused_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("dropped");
+        QTest::addColumn<QString>("message");   // %1 is the file's path
+        QTest::newRow("stock without prices") << "ZarvoBase.DB" << "ZarvoBase" << QStringList{"Price"}
+                                              << "В таблице ZarvoBase файла «%1» нет столбца Price.";
+        QTest::newRow("headers without their moment") << "Invoice1.DB" << "Invoice1" << QStringList{"Chislo"}
+                                                      << "В таблице Invoice1 файла «%1» нет столбца Chislo.";
+        QTest::newRow("lines without quantities") << "Invoice2.DB" << "Invoice2" << QStringList{"Kol"}
+                                                  << "В таблице Invoice2 файла «%1» нет столбца Kol.";
+        QTest::newRow("working table without quantity and price") << "Temp.db" << "Temp" << QStringList{"Kol", "Price"}
+                                                                  << "В таблице Temp файла «%1» нет столбцов Kol, Price.";
+    }
+    void aTableWithoutItsColumnsIsRefused()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, table);
+        QFETCH(QStringList, dropped);
+        QFETCH(QString, message);
+        database.reset();
+        for (const QString &column : dropped)
+            folder->exec(file, QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(table, column));
+        Database db;
+        try {
+            db.connect(folder->places());
+            QFAIL("connect should fail");
+        } catch (const Failure &failure) {
+            QCOMPARE(failure.message(), message.arg(folder->dataFile(file)));
+        }
+        QVERIFY(!db.isConnected());
     }
 };
 

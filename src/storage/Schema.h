@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// The schema file the build makes the empty table files from (tables.sql): a line "-- file: <name>"
+// starts the statements of one table file; every statement ends with a semicolon at a line's end.
+namespace Schema {
+
+struct TableFile {
+    QString fileName;
+    QStringList statements;
+};
+
+std::vector<TableFile> parse(const QString &text);
+
+// The schema built into the program.
+QString builtIn();
+
+} // namespace Schema
