@@ -565,6 +565,8 @@ void DataGrid::createCells(Column &column)
         auto *combo = new QComboBox(m_filterScrollingCells);
         combo->setEditable(true);
         combo->setInsertPolicy(QComboBox::NoInsert); // typed texts must not land in the owner's model
+        // The cell is as wide as its column: no need to read every value of a long list to size it.
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         combo->setCurrentIndex(-1);
         connect(combo, &QComboBox::activated, this, &DataGrid::filterApplied);
         combo->lineEdit()->installEventFilter(this);

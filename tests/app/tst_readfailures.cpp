@@ -101,7 +101,7 @@ private slots:
                  2000 * 2001 / 2);
         // A click on a row that could not be read reads it, and the list shows it again.
         QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(grid->model()->index(1999, grup)).center());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(1999, grup)).center());
         QCOMPARE(window->currentRecordPanel()->DBEditEh2()->text(), QStringLiteral("товар 2000"));
         QCOMPARE(paintedText(grid, 1999, grup), QStringLiteral("товар 2000"));
         // The refresh button reads the whole list again.
@@ -116,8 +116,11 @@ private slots:
 
     void droppingDownAFilterListWhileTheStockFileIsLocked()
     {
-        folder->addStock(QStringLiteral("Обувь"), QStringLiteral("Сапоги"), 1, 1);
-        folder->addStock(QStringLiteral("Одежда"), QStringLiteral("Пальто"), 1, 1);
+        // A list longer than one read: its last values are read only when the list shows them.
+        folder->exec(QStringLiteral("ZarvoBase.DB"),
+                     QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<600) "
+                                    "INSERT INTO ZarvoBase (Name, Grup, Kol, Price) "
+                                    "SELECT 'Категория ' || (1000 + i), 'товар', 1, 1 FROM n"));
         start();
         QComboBox *categories = nullptr;
         for (auto *combo : window->stockList()->grid()->findChildren<QComboBox *>()) {
@@ -130,14 +133,16 @@ private slots:
         const QString path = folder->dataFile(QStringLiteral("ZarvoBase.DB"));
         TableLock lock(path, TableLock::Kind::Exclusive);
         categories->showPopup();
+        categories->view()->scrollToBottom();
         categories->view()->viewport()->repaint();
+        QVERIFY2(boxes.shown.isEmpty(), "no box inside a paint");
         QTRY_COMPARE(boxes.errors(), QStringList{busy(path)});
         categories->hidePopup();
 
         lock.release();
         window->findChild<QToolButton *>(QStringLiteral("SpeedButton15"))->click();
         categories->showPopup();
-        QCOMPARE(categories->view()->model()->index(1, 0).data().toString(), QStringLiteral("Одежда"));
+        QCOMPARE(categories->view()->model()->index(599, 0).data().toString(), QStringLiteral("Категория 1600"));
         categories->hidePopup();
         QCOMPARE(boxes.errors().size(), 1);
     }
