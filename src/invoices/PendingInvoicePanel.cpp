@@ -89,6 +89,7 @@ PendingInvoicePanel::PendingInvoicePanel(Database &database, RecordSets &sets, C
     m_grid->setFooterRowCount(1);
     GridBinding::followCurrentRow(*m_grid, sets.Query14);
     GridBinding::sortByTitles(*m_grid, sets.Query14, boxes);
+    GridBinding::findInRecordSet(*m_grid, *m_model, boxes);
     connect(m_grid, &DataGrid::filterApplied, this, &PendingInvoicePanel::DBGridEh7ApplyFilter);
     // A click in the pending grid loads the stock list's current record, not the clicked line.
     connect(m_grid, &DataGrid::cellClicked, this, [this] { runGuarded(m_boxes, [this] { m_currentRecord.DBGridEh1CellClick(); }); });

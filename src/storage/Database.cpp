@@ -1,6 +1,7 @@
 #include "storage/Database.h"
 
 #include "storage/Failure.h"
+#include "storage/TextFunctions.h"
 
 #include <QFileInfo>
 #include <QSqlError>
@@ -64,6 +65,7 @@ void Database::connect(const Places &places)
     }
     m_folder = places.databaseFolder();
     try {
+        TextFunctions::registerOn(connection());
         checkTable(stockPath, QStringLiteral("main"), QStringLiteral("ZarvoBase"));
         attach(places.inDatabaseFolder(QStringLiteral("Invoice1.DB")), QStringLiteral("invoice_headers"),
                QStringLiteral("Invoice1"));
@@ -186,4 +188,19 @@ QString Database::quoteIdentifier(const QString &name)
 QString Database::pageClause(const QString &limitParameter, const QString &offsetParameter)
 {
     return QStringLiteral(" LIMIT %1 OFFSET %2").arg(limitParameter, offsetParameter);
+}
+
+QString Database::foldExpression(const QString &expression)
+{
+    return QString::fromLatin1(TextFunctions::foldName) + QLatin1Char('(') + expression + QLatin1Char(')');
+}
+
+QString Database::sortKeyExpression(const QString &expression)
+{
+    return QString::fromLatin1(TextFunctions::sortKeyName) + QLatin1Char('(') + expression + QLatin1Char(')');
+}
+
+QString Database::containsCondition(const QString &text, const QString &part)
+{
+    return QStringLiteral("instr(%1, %2) > 0").arg(text, part);
 }

@@ -15,10 +15,13 @@
 #include <utility>
 
 class Database;
+class QSqlQuery;
 
 // One condition of a record set's filter; the value is always bound, never spliced.
+// Contains: the field's text holds the value's text, letter case ignored (Cyrillic as Latin);
+// ContainsMatchingCase: the same with letter case as typed.
 struct Condition {
-    enum class Op { Equal, NotEqual, Less, LessOrEqual, Greater, GreaterOrEqual, Contains };
+    enum class Op { Equal, NotEqual, Less, LessOrEqual, Greater, GreaterOrEqual, Contains, ContainsMatchingCase };
     QString field;
     Op op = Op::Equal;
     QVariant value;
@@ -98,6 +101,16 @@ public:
     // The sum of a field (or of Summa) over every row of the selection, by one query.
     double sum(const QString &field) const;
 
+    // The number of the first row from fromRow on, in the order shown, that one of the filters
+    // accepts (all of its conditions), among the rows the filter in force leaves; -1 when none.
+    // Read afresh from the tables; a failed read ends with a Failure.
+    int findRow(const QList<Filter> &anyOf, int fromRow) const;
+
+    // The given fields (Summa too) of every row shown, in the order shown, read afresh by one
+    // query on the connection with the filter's values bound: prepared, not yet run. The caller
+    // runs it, reads it to its end and checks its error after the last row.
+    QSqlQuery rowsQuery(const QStringList &fields) const;
+
 signals:
     void opened();
     void closed();
@@ -106,10 +119,13 @@ signals:
 private:
     struct Page;
     QString selection() const;
+    using Bindings = QList<std::pair<QString, QVariant>>;
+    // A filter's conditions joined by AND, each value a placeholder of the prefix and its position.
+    QString conditionsText(const Filter &filter, const QString &prefix) const;
+    static void bindConditions(Bindings &bound, const Filter &filter, const QString &prefix, const QString &sql);
     QString whereClause() const;
     QString orderClause() const;
     QString columnExpression(const QString &field) const;
-    using Bindings = QList<std::pair<QString, QVariant>>;
     // The statement's parameters and the filter's values that sql uses, by placeholder.
     Bindings bindings(const QString &sql) const;
     void bindAll(class QSqlQuery &query, const QString &sql) const;
@@ -135,6 +151,7 @@ private:
 
     bool m_open = false;
     QStringList m_fields;        // the statement's columns, then Summa when calculated
+    QList<bool> m_textColumns;   // of the statement's columns: declared as text (sorted as Russian texts)
     int m_statementColumns = 0;
     int m_rowCount = 0;
     int m_currentRow = -1;

@@ -1,4 +1,5 @@
 #include "FixedClock.h"
+#include "TypeText.h"
 #include "ScriptedMessageBoxes.h"
 #include "TestProgramFolder.h"
 #include "app/MainWindow.h"
@@ -11,6 +12,7 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -201,6 +203,30 @@ private slots:
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
         QCOMPARE(stock().valueAt(0, QStringLiteral("Kol")).toDouble(), 3.0);
         QCOMPARE(grid()->sortMarker(QStringLiteral("Kol")), std::optional(Qt::DescendingOrder));
+    }
+
+    void textCellIgnoresLetterCase_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("small letters") << "сапоги" << 1;
+        QTest::newRow("capitals") << "ЗИМА" << 1;
+        QTest::newRow("mixed") << "тУФЛИ" << 1;
+        QTest::newRow("ё for Ё") << "ёлка" << 1;
+        QTest::newRow("Latin") << "boots" << 1;
+    }
+    void textCellIgnoresLetterCase()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, rows);
+        folder->addStock(QStringLiteral("Игрушки"), QStringLiteral("ЁЛКА"), 1, 1);
+        folder->addStock(QStringLiteral("Обувь"), QStringLiteral("Boots"), 1, 1);
+        auto *cell = grid()->findChild<QLineEdit *>(QStringLiteral("filter_Grup"));
+        QVERIFY(cell);
+        typeText(cell, typed);
+        QTest::keyClick(cell, Qt::Key_Return);
+        QCOMPARE(stock().rowCount(), rows);
+        QVERIFY(stock().text(QStringLiteral("Grup")).contains(typed, Qt::CaseInsensitive));
     }
 
     void emptyStockList()
