@@ -177,6 +177,9 @@ void PendingInvoicePanel::beginMode(InvoiceMode mode)
     runGuarded(m_boxes, [this, mode] {
         // Emptied first: when that fails, nothing has switched and the panel stays idle.
         m_lines.clear();
+        // A new invoice never starts with lines hidden by the filter the last one was left with.
+        m_grid->clearFilterTexts();
+        m_sets.Query14.clearFilter();
         const bool receipt = mode == InvoiceMode::Receipt;
         m_caption->setText(captionOfMode(mode));
         // In shipment mode the lists are exchanged: goods go out to those who sent to the stock

@@ -12,6 +12,7 @@
 #include "widgets/NumberEdit.h"
 #include "widgets/TextEdit.h"
 
+#include <QComboBox>
 #include <QCompleter>
 #include <QLabel>
 #include <QSqlQuery>
@@ -289,6 +290,45 @@ private slots:
         QCOMPARE(folder->scalar(QStringLiteral("Temp.db"), QStringLiteral("SELECT Name FROM Temp")).toString(), QStringLiteral("Чай"));
         click(panel()->SpeedButton7());
         QCOMPARE(boxes.errors(), QStringList{QStringLiteral("Нет данных для удаления!")});
+    }
+
+    void aFilteredInvoicePostsWhatTheGridShows()
+    {
+        const int tea = folder->addStock(QStringLiteral("Чай"), QStringLiteral("Зелёный"), 4, 2);
+        const int coffee = folder->addStock(QStringLiteral("Кофе"), QStringLiteral("Молотый"), 9, 10);
+        start();
+        click(invoice()->SpeedButton17());
+        for (int row : {0, 1}) {
+            clickRow(window->stockList()->grid(), row);
+            click(panel()->SpeedButton8());
+        }
+        DataGrid *grid = invoice()->DBGridEh7();
+        auto *category = grid->findChild<QComboBox *>(QStringLiteral("filter_Name"));
+        QVERIFY(category);
+        typeText(category->lineEdit(), QStringLiteral("Кофе"));
+        QTest::keyClick(category->lineEdit(), Qt::Key_Return);
+        QCOMPARE(grid->model()->rowCount(), 1);
+        QCOMPARE(grid->footerText(QStringLiteral("Summa")), TextForms::money(90));
+        enterText(invoice()->DBLookupComboboxEh5(), QStringLiteral("Поставщик"));
+        enterText(invoice()->DBLookupComboboxEh1(), QStringLiteral("Склад"));
+        click(invoice()->SpeedButton20());
+        QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.texts().join('\n')));
+        // The header's total is the footer's; the line hidden by the filter is not posted.
+        QCOMPARE(folder->scalar(QStringLiteral("Invoice1.DB"), QStringLiteral("SELECT Summa FROM Invoice1")).toDouble(), 90.0);
+        QCOMPARE(folder->scalar(QStringLiteral("Invoice2.DB"), QStringLiteral("SELECT group_concat(Grup) FROM Invoice2")).toString(),
+                 QStringLiteral("Молотый"));
+        QCOMPARE(stockKol(coffee), 18.0);
+        QCOMPARE(stockKol(tea), 4.0);
+
+        // The next invoice starts with no filter: a line of any category is shown.
+        click(invoice()->SpeedButton17());
+        QCOMPARE(pendingLines(), 0);
+        QVERIFY(grid->filterTexts().isEmpty());
+        QVERIFY(sets().Query14.filter().isEmpty());
+        clickRow(window->stockList()->grid(), 0);
+        click(panel()->SpeedButton8());
+        QCOMPARE(grid->model()->rowCount(), 1);
+        QCOMPARE(grid->footerText(QStringLiteral("Summa")), TextForms::money(8));
     }
 
     void leavingAnEmptyNumberEditorSetsZero()

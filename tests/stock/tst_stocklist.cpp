@@ -12,7 +12,10 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -227,6 +230,50 @@ private slots:
         QTest::keyClick(cell, Qt::Key_Return);
         QCOMPARE(stock().rowCount(), rows);
         QVERIFY(stock().text(QStringLiteral("Grup")).contains(typed, Qt::CaseInsensitive));
+    }
+
+    void findDialogSearchesTheListShown()
+    {
+        // Ctrl+F over the list, a text typed, "Найти далее" pressed: the rows from the current one on.
+        grid()->tableView()->setFocus();
+        QTest::keyClick(grid()->tableView(), Qt::Key_F, Qt::ControlModifier);
+        auto *dialog = grid()->findChild<QDialog *>(QStringLiteral("findDialog"));
+        QVERIFY(dialog && dialog->isVisible());
+        auto *text = dialog->findChild<QLineEdit *>(QStringLiteral("findText"));
+        auto *next = dialog->findChild<QPushButton *>(QStringLiteral("findNext"));
+        auto *message = dialog->findChild<QLabel *>(QStringLiteral("findMessage"));
+        const auto find = [&](const QString &typed) {
+            replaceText(text, typed);
+            QTest::mouseClick(next, Qt::LeftButton);
+        };
+        QCOMPARE(stock().currentRow(), 0);
+        find(QStringLiteral("обувь"));   // the category of the second row, in other letter case
+        QCOMPARE(stock().currentRow(), 1);
+        QCOMPARE(grid()->currentRow(), 1);
+        find(QStringLiteral("обувь"));
+        QCOMPARE(message->text(), QStringLiteral("Текст не найден"));
+        QCOMPARE(stock().currentRow(), 1);
+        find(QStringLiteral("15,5"));   // a price is found by its amount, not by a part of it
+        QCOMPARE(message->text(), QStringLiteral("Текст не найден"));
+        stock().moveTo(0);
+        find(QStringLiteral("15,5"));
+        QCOMPARE(stock().currentRow(), 1);
+        // A hidden column is not searched.
+        box("CheckBox10")->click();
+        stock().moveTo(0);
+        find(QStringLiteral("одежда"));
+        QCOMPARE(message->text(), QStringLiteral("Текст не найден"));
+        find(QStringLiteral("ПАЛЬТО"));
+        QCOMPARE(stock().currentRow(), 2);
+
+        // A search that cannot read the table says why in the error box, and not "not found".
+        stock().moveTo(0);
+        QSqlQuery(window->database().connection()).exec(QStringLiteral("DROP TABLE main.ZarvoBase"));
+        find(QStringLiteral("пальто"));
+        QCOMPARE(boxes.errors().size(), 1);
+        QVERIFY(message->text().isEmpty());
+        QCOMPARE(stock().currentRow(), 0);
+        boxes.shown.clear();
     }
 
     void emptyStockList()
