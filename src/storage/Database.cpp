@@ -190,17 +190,14 @@ QString Database::pageClause(const QString &limitParameter, const QString &offse
     return QStringLiteral(" LIMIT %1 OFFSET %2").arg(limitParameter, offsetParameter);
 }
 
-QString Database::foldExpression(const QString &expression)
-{
-    return QString::fromLatin1(TextFunctions::foldName) + QLatin1Char('(') + expression + QLatin1Char(')');
-}
-
 QString Database::sortKeyExpression(const QString &expression)
 {
     return QString::fromLatin1(TextFunctions::sortKeyName) + QLatin1Char('(') + expression + QLatin1Char(')');
 }
 
-QString Database::containsCondition(const QString &text, const QString &part)
+QString Database::containsCondition(const QString &text, const QString &part, Qt::CaseSensitivity sensitivity)
 {
-    return QStringLiteral("instr(%1, %2) > 0").arg(text, part);
+    if (sensitivity == Qt::CaseSensitive)
+        return QStringLiteral("instr(%1, %2) > 0").arg(text, part);
+    return QStringLiteral("%1(%2, %3) = 1").arg(QString::fromLatin1(TextFunctions::containsName), text, part);
 }

@@ -190,9 +190,9 @@ QString RecordSet::conditionsText(const Filter &filter, const QString &prefix) c
         else if (condition.value.isNull() && condition.op == Condition::Op::NotEqual)
             conditions << column + QStringLiteral(" IS NOT NULL");
         else if (condition.op == Condition::Op::Contains)
-            conditions << Database::containsCondition(Database::foldExpression(column), Database::foldExpression(parameter));
+            conditions << Database::containsCondition(column, parameter, Qt::CaseInsensitive);
         else if (condition.op == Condition::Op::ContainsMatchingCase)
-            conditions << Database::containsCondition(column, parameter);
+            conditions << Database::containsCondition(column, parameter, Qt::CaseSensitive);
         else
             conditions << column + QLatin1Char(' ') + operatorText(condition.op) + QLatin1Char(' ') + parameter;
     }
@@ -226,10 +226,16 @@ QString RecordSet::orderClause() const
     const bool text = sortIndex >= 0 && sortIndex < m_statementColumns && m_textColumns.value(sortIndex);
     const QString column = columnExpression(m_sortField);
     QString clause = QStringLiteral(" ORDER BY ") + (text ? Database::sortKeyExpression(column) : column) + direction;
-    // Rows equal in the sort field keep one order from page to page: every column breaks the tie.
-    // The columns are named, not numbered, so that a query listing other columns orders alike.
-    for (int column = 0; column < m_statementColumns; ++column)
-        clause += QStringLiteral(", ") + Database::quoteIdentifier(m_fields.at(column));
+    // Rows equal in the sort field keep one order from page to page: the key field, or else every
+    // column, breaks the tie. The columns are named, not numbered, so that a query listing other
+    // columns orders alike.
+    const int key = m_keyField.isEmpty() ? -1 : fieldIndex(m_keyField);
+    if (key >= 0 && key < m_statementColumns) {
+        clause += QStringLiteral(", ") + Database::quoteIdentifier(m_fields.at(key));
+    } else {
+        for (int column = 0; column < m_statementColumns; ++column)
+            clause += QStringLiteral(", ") + Database::quoteIdentifier(m_fields.at(column));
+    }
     return clause;
 }
 

@@ -58,6 +58,9 @@ public:
     const Filter &filter() const { return m_filter; }
 
     void setSort(const QString &field, Qt::SortOrder order);
+    // A field that is unique in every row (the table's key): rows equal in the sort field are
+    // ordered by it alone. Without one every column breaks the tie, which sorts more slowly.
+    void setKeyField(const QString &field) { m_keyField = field; }
     void clearSort();
     const QString &sortField() const { return m_sortField; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
@@ -142,6 +145,7 @@ private:
     QMap<QString, QVariant> m_parameters;
     Filter m_filter;
     QString m_sortField;
+    QString m_keyField;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     bool m_calculatedSumma = false;
 

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -137,10 +139,17 @@ public:
                 throw Failure(QObject::tr("Русский порядок сортировки не уложился в свою таблицу."));
             at(ordered[i]) = rank;
         }
+        for (char32_t c = 0; c < m_near.size(); ++c) {
+            if (const auto &page = m_pages[c >> 8])
+                m_near[c] = (*page)[c & 0xFF];
+        }
     }
 
+    // The weights of a character; none for one outside the repertoire.
     const Weights *find(char32_t c) const
     {
+        if (c < m_near.size())
+            return m_near[c].known ? &m_near[c] : nullptr;
         if (c > 0xFFFF)
             return nullptr;
         const auto &page = m_pages[c >> 8];
@@ -161,6 +170,7 @@ private:
     }
 
     std::array<std::unique_ptr<Page>, 256> m_pages;
+    std::array<Weights, 0x800> m_near{};   // Latin and Cyrillic at hand, copied from the pages
 };
 
 const DictionaryOrder &dictionaryOrder()
@@ -170,12 +180,15 @@ const DictionaryOrder &dictionaryOrder()
 }
 
 // The next code point of UTF-8 text; a malformed sequence reads as U+FFFD, one byte long.
-char32_t nextCodePoint(const unsigned char *bytes, qsizetype size, qsizetype &at)
+// Latin and Cyrillic, one and two bytes long, take the short way.
+inline char32_t nextCodePoint(const unsigned char *bytes, qsizetype size, qsizetype &at)
 {
     const unsigned char lead = bytes[at++];
     if (lead < 0x80)
         return lead;
-    const int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (lead >= 0xC2 && lead < 0xE0 && at < size && (bytes[at] & 0xC0) == 0x80)
+        return (char32_t(lead & 0x1F) << 6) | (bytes[at++] & 0x3F);
+    const int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 0;
     if (length == 0 || at + length - 1 > size)
         return 0xFFFD;
     char32_t c = lead & (0x7F >> length);
@@ -189,51 +202,85 @@ char32_t nextCodePoint(const unsigned char *bytes, qsizetype size, qsizetype &at
     return c;
 }
 
-// The key: the first-level ranks of the characters, a zero byte, the second-level ranks, a zero
-// byte, the third-level ranks. Compared byte by byte it compares two texts level by level.
-void sortKeyUtf8(const DictionaryOrder &order, const char *text, qsizetype size, Bytes &key)
+// The room a key of UTF-8 text of `size` bytes may need: up to four first-level bytes, one second-
+// and one third-level byte for each byte of text, and two separators.
+constexpr qsizetype keyRoom(qsizetype size)
 {
-    QVarLengthArray<char, 512> secondary;
-    QVarLengthArray<char, 512> tertiary;
-    key.clear();
+    return 6 * size + 2;
+}
+
+// Writes the key into `key` (keyRoom(size) bytes) and returns its length: the first-level ranks of
+// the characters, a zero byte, the second-level ranks, a zero byte, the third-level ranks.
+// Compared byte by byte it compares two texts level by level. The lowest rank (1) at the end of the
+// second and third levels is left out, as it changes no order: those levels are compared only
+// between texts of equally many characters.
+qsizetype sortKeyUtf8(const DictionaryOrder &order, const char *text, qsizetype size, char *key)
+{
+    char *primary = key;
+    char *const secondary = key + 4 * size + 2;   // moved in place behind the first level at the end
+    char *const tertiary = secondary + size;
+    qsizetype characters = 0;
+    qsizetype secondaryEnd = 0;
+    qsizetype tertiaryEnd = 0;
     const auto *bytes = reinterpret_cast<const unsigned char *>(text);
     for (qsizetype at = 0; at < size;) {
         const char32_t c = nextCodePoint(bytes, size, at);
-        if (const Weights *weights = order.find(c)) {
-            if (weights->primary == 0)
-                continue;
-            key.append(char(weights->primary));
-            secondary.append(char(weights->secondary));
-            tertiary.append(char(weights->tertiary));
-        } else {
-            key.append(char(beyondRepertoire));
-            key.append(char(c >> 16));
-            key.append(char((c >> 8) & 0xFF));
-            key.append(char(c & 0xFF));
-            secondary.append(char(1));
-            tertiary.append(char(1));
+        const Weights *found = order.find(c);
+        const Weights weights = found ? *found : Weights{beyondRepertoire, 1, 1, false};
+        if (weights.primary == 0)
+            continue;
+        *primary++ = char(weights.primary);
+        if (!found) {
+            *primary++ = char(c >> 16);
+            *primary++ = char((c >> 8) & 0xFF);
+            *primary++ = char(c & 0xFF);
         }
+        secondary[characters] = char(weights.secondary);
+        tertiary[characters] = char(weights.tertiary);
+        ++characters;
+        if (weights.secondary != 1)
+            secondaryEnd = characters;
+        if (weights.tertiary != 1)
+            tertiaryEnd = characters;
     }
-    key.append(char(0));
-    key.append(secondary.constData(), secondary.size());
-    key.append(char(0));
-    key.append(tertiary.constData(), tertiary.size());
+    *primary++ = char(0);
+    primary = std::copy_n(secondary, secondaryEnd, primary);
+    *primary++ = char(0);
+    primary = std::copy_n(tertiary, tertiaryEnd, primary);
+    return primary - key;
 }
 
 // ---- the functions of the connection ----
 
-void foldFunction(sqlite3_context *context, int, sqlite3_value **arguments)
+// The folded text of a function argument.
+std::string foldedArgument(sqlite3_value *value)
 {
-    sqlite3_value *value = arguments[0];
-    if (sqlite3_value_type(value) == SQLITE_NULL) {
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
+    Bytes folded;
+    foldUtf8(text ? text : "", sqlite3_value_bytes(value), folded);
+    return std::string(folded.constData(), std::size_t(folded.size()));
+}
+
+void containsFunction(sqlite3_context *context, int, sqlite3_value **arguments)
+{
+    if (sqlite3_value_type(arguments[0]) == SQLITE_NULL || sqlite3_value_type(arguments[1]) == SQLITE_NULL) {
         sqlite3_result_null(context);
         return;
     }
-    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
-    const int size = sqlite3_value_bytes(value);
+    // The part is the same for every row of a statement: folded once, it is kept with the statement.
+    const auto *part = static_cast<const std::string *>(sqlite3_get_auxdata(context, 1));
+    std::unique_ptr<std::string> foldedPart;
+    if (!part) {
+        foldedPart = std::make_unique<std::string>(foldedArgument(arguments[1]));
+        part = foldedPart.get();
+    }
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(arguments[0]));
     Bytes folded;
-    foldUtf8(text ? text : "", size, folded);
-    sqlite3_result_text(context, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
+    foldUtf8(text ? text : "", sqlite3_value_bytes(arguments[0]), folded);
+    const bool holds = std::string_view(folded.constData(), std::size_t(folded.size())).find(*part) != std::string_view::npos;
+    sqlite3_result_int(context, holds ? 1 : 0);
+    if (foldedPart)
+        sqlite3_set_auxdata(context, 1, foldedPart.release(), [](void *kept) { delete static_cast<std::string *>(kept); });
 }
 
 void sortKeyFunction(sqlite3_context *context, int, sqlite3_value **arguments)
@@ -246,9 +293,9 @@ void sortKeyFunction(sqlite3_context *context, int, sqlite3_value **arguments)
     const auto *order = static_cast<const DictionaryOrder *>(sqlite3_user_data(context));
     const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
     const int size = sqlite3_value_bytes(value);
-    Bytes key;
-    sortKeyUtf8(*order, text ? text : "", size, key);
-    sqlite3_result_blob(context, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+    QVarLengthArray<char, keyRoom(1024)> key(keyRoom(size));
+    const qsizetype length = sortKeyUtf8(*order, text ? text : "", size, key.data());
+    sqlite3_result_blob(context, key.constData(), int(length), SQLITE_TRANSIENT);
 }
 
 } // namespace
@@ -267,13 +314,14 @@ void registerOn(const QSqlDatabase &connection)
     constexpr int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     const struct {
         const char *name;
+        int arguments;
         void (*function)(sqlite3_context *, int, sqlite3_value **);
         void *data;
-    } functions[] = {{foldName, foldFunction, nullptr},
-                     {sortKeyName, sortKeyFunction, const_cast<DictionaryOrder *>(&order)}};
+    } functions[] = {{containsName, 2, containsFunction, nullptr},
+                     {sortKeyName, 1, sortKeyFunction, const_cast<DictionaryOrder *>(&order)}};
     for (const auto &function : functions) {
-        if (sqlite3_create_function_v2(database, function.name, 1, flags, function.data, function.function, nullptr,
-                                       nullptr, nullptr)
+        if (sqlite3_create_function_v2(database, function.name, function.arguments, flags, function.data,
+                                       function.function, nullptr, nullptr, nullptr)
             != SQLITE_OK)
             throw Failure(QObject::tr("Не удалось подготовить функцию %1 базы данных: %2")
                               .arg(QString::fromLatin1(function.name), QString::fromUtf8(sqlite3_errmsg(database))));
@@ -291,9 +339,9 @@ QString fold(const QString &text)
 QByteArray sortKey(const QString &text)
 {
     const QByteArray utf8 = text.toUtf8();
-    Bytes key;
-    sortKeyUtf8(dictionaryOrder(), utf8.constData(), utf8.size(), key);
-    return QByteArray(key.constData(), key.size());
+    QByteArray key(keyRoom(utf8.size()), Qt::Uninitialized);
+    key.truncate(sortKeyUtf8(dictionaryOrder(), utf8.constData(), utf8.size(), key.data()));
+    return key;
 }
 
 } // namespace TextFunctions

@@ -12,16 +12,17 @@ class QSqlDatabase;
 // reads and writes the files as ever.
 namespace TextFunctions {
 
-// zarvo_fold(text): the text with its letter case folded; empty stays empty, NULL stays NULL.
-inline constexpr char foldName[] = "zarvo_fold";
+// zarvo_contains(text, part): 1 when the text holds the part with letter case folded on both
+// sides, else 0; NULL when either is NULL.
+inline constexpr char containsName[] = "zarvo_contains";
 // zarvo_sort_key(value): for a text the BLOB key of its dictionary order; any other value as it is,
 // so numbers sort as numbers before the texts.
 inline constexpr char sortKeyName[] = "zarvo_sort_key";
 
-// Registers both functions on an open SQLite connection; a Failure when the engine refuses.
+// Registers the functions on an open SQLite connection; a Failure when the engine refuses.
 void registerOn(const QSqlDatabase &connection);
 
-// The same rules on this side of the engine.
+// The same rules on this side of the engine: the text with its letter case folded, and the key.
 QString fold(const QString &text);
 QByteArray sortKey(const QString &text);
 

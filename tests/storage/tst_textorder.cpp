@@ -1,7 +1,9 @@
 #include "TestProgramFolder.h"
 #include "storage/Database.h"
 #include "storage/RecordSets.h"
+#include "storage/TextFunctions.h"
 
+#include <QCollator>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -74,6 +76,26 @@ private slots:
         QCOMPARE(listed(stock, QStringLiteral("Grup")), reversed);
     }
 
+    void keysOrderAsTheRussianCollation()
+    {
+        // Pairs of words from letters, digits, blanks and punctuation of the tables' repertoire.
+        const QStringList words = {
+            "", "а", "А", "аб", "Аб", "аБ", "ё", "Ё", "е", "Е", "ёж", "еж", "Ёж", "ежи", "ель", "Ель", "ёлка", "елка",
+            "й", "и", "Й", "ъ", "ь", "я", "Я", "z", "Z", "a", "A", "ab", "aB", "Ab", "1", "10", "2", "2 кг", "2-й", "2.5",
+            "a b", "ab.", "(а)", "«а»", "№ 5", "ґ", "Ґ", "г", "є", "е-мое", "Товар номер 10", "товар номер 9", "Ї", "і", "i",
+        };
+        QCollator russian(QLocale(QLocale::Russian, QLocale::Russia));
+        for (const QString &a : words) {
+            for (const QString &b : words) {
+                const int expected = russian.compare(a, b);
+                if (expected == 0)
+                    continue;
+                const int actual = TextFunctions::sortKey(a).compare(TextFunctions::sortKey(b));
+                QVERIFY2((actual < 0) == (expected < 0), qPrintable(QStringLiteral("«%1» and «%2»").arg(a, b)));
+            }
+        }
+    }
+
     void numbersAndDatesSortAsBefore()
     {
         folder->addStock(QStringLiteral("А"), QStringLiteral("а"), 10, 1, QStringLiteral("2004-02-01"));
@@ -122,19 +144,23 @@ private slots:
 
     void foldingAgreesWithUnicodeForEveryStoredCharacter()
     {
-        // The connection folds the letters of the tables' repertoire by a short way of its own.
+        // Letter case is folded by a short way of its own for the letters of the tables' repertoire.
         QStringDecoder decoder("windows-1251", QStringConverter::Flag::Stateless);
         QString all;
         for (int byte = 32; byte < 256; ++byte) {
             const char one = char(byte);
             all += QString(decoder.decode(QByteArrayView(&one, 1)));
         }
+        for (const QString &text : {all, all.toUpper(), all.toLower()})
+            QCOMPARE(TextFunctions::fold(text), text.toCaseFolded());
+        // The connection matches by that folding.
         QSqlQuery query(database->connection());
-        QVERIFY(query.prepare(QStringLiteral("SELECT %1").arg(Database::foldExpression(QStringLiteral(":text")))));
-        for (const QString &text : {all, all.toUpper(), all.toLower()}) {
+        QVERIFY(query.prepare(QStringLiteral("SELECT %1").arg(Database::containsCondition(QStringLiteral(":text"), QStringLiteral(":part"), Qt::CaseInsensitive))));
+        for (const auto &[text, part] : {std::pair{all.toUpper(), all.toLower()}, std::pair{all.toLower(), all.toUpper()}}) {
             query.bindValue(QStringLiteral(":text"), text);
+            query.bindValue(QStringLiteral(":part"), part);
             QVERIFY(query.exec() && query.next());
-            QCOMPARE(query.value(0).toString(), text.toCaseFolded());
+            QCOMPARE(query.value(0).toInt(), 1);
         }
     }
 
