@@ -459,10 +459,13 @@ int RecordSet::findRow(const QList<Filter> &anyOf, int fromRow) const
     }
     if (alternatives.isEmpty())
         return -1;
-    // One flag for each row from fromRow on, in the order shown: 1 where a row matches.
-    const QString flags = QStringLiteral("SELECT CASE WHEN ") + alternatives.join(QStringLiteral(" OR "))
+    // The rows from fromRow on, as the pages read them, each with a flag: 1 where the row matches.
+    // They are selected whole, as the pages are, so that the engine reads them in the same way and
+    // order (asked for a few columns only, it might read them from an index in that index's order).
+    const QString shown = QStringLiteral("SELECT *, CASE WHEN ") + alternatives.join(QStringLiteral(" OR "))
         + QStringLiteral(" THEN 1 ELSE 0 END AS zarvo_hit FROM (") + m_statement + QStringLiteral(") AS zarvo_rows")
         + whereClause() + orderClause() + Database::pageClause(QStringLiteral(":zlimit"), QStringLiteral(":zoffset"));
+    const QString flags = QStringLiteral("SELECT zarvo_hit FROM (") + shown + QStringLiteral(") AS zarvo_flags");
     for (int i = 0; i < anyOf.size(); ++i)
         bindConditions(extra, anyOf.at(i), QStringLiteral("zs%1_").arg(i), flags);
     extra << std::pair{QStringLiteral(":zlimit"), QVariant(std::numeric_limits<int>::max())}
@@ -475,7 +478,7 @@ int RecordSet::findRow(const QList<Filter> &anyOf, int fromRow) const
     // Whether any row matches is asked first: the engine answers that without handing over a row
     // for every one that does not, which is all a search for a text that is not there costs.
     bool any = false;
-    select(QStringLiteral("SELECT 1 FROM (") + flags + QStringLiteral(") AS zarvo_flags WHERE zarvo_hit = 1")
+    select(QStringLiteral("SELECT 1 FROM (") + shown + QStringLiteral(") AS zarvo_flags WHERE zarvo_hit = 1")
                + Database::pageClause(QStringLiteral("1"), QStringLiteral("0")),
            extra, [&any, &failed](QSqlQuery &query) {
                any = query.next();

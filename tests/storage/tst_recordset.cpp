@@ -259,6 +259,28 @@ private slots:
         }
     }
 
+    void findRowOverAnIndexedColumnAloneKeepsTheOrderShown()
+    {
+        // The engine could answer from the index of that column, in an order of its own.
+        for (const char *grup : {"Сапоги", "пальто", "сапоги детские", "Ёлка"})
+            folder->addStock(QStringLiteral("Обувь"), QString::fromUtf8(grup), 1, 1);
+        RecordSets sets(*database);
+        RecordSet &stock = sets.Query1;
+        for (const Filter &filter : {Filter{}, Filter{{QStringLiteral("Grup"), Condition::Op::Greater, QStringLiteral("")}}}) {
+            stock.setFilter(filter);
+            stock.refresh();
+            for (const char *text : {"ёлка", "пальто", "сапоги"}) {
+                const QString typed = QString::fromUtf8(text);
+                int shown = -1;
+                for (int row = 0; row < stock.rowCount() && shown < 0; ++row) {
+                    if (stock.valueAt(row, QStringLiteral("Grup")).toString().contains(typed, Qt::CaseInsensitive))
+                        shown = row;
+                }
+                QCOMPARE(stock.findRow({{{QStringLiteral("Grup"), Condition::Op::Contains, typed}}}, 0), shown);
+            }
+        }
+    }
+
     void findRowFailureIsAFailure()
     {
         RecordSets sets(*database);
