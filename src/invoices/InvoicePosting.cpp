@@ -6,13 +6,17 @@
 #include "storage/Database.h"
 #include "storage/Failure.h"
 #include "storage/RecordSets.h"
+#include "storage/TextForms.h"
 #include "storage/Values.h"
 #include "widgets/MessageBoxes.h"
 
 #include <QObject>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QStringList>
 #include <QVector>
 
+#include <cmath>
 #include <stdexcept>
 
 namespace {
@@ -71,10 +75,46 @@ void checkStoredText(const QString &text)
         throw Failure(QObject::tr("Текст «%1» не помещается в таблицу.").arg(text.left(40)));
 }
 
-QVector<PendingLine> readPendingLines(Database &database)
+// How a pending line's goods are named in a message: category, name and article number.
+QString goodsName(const GoodsKey &goods)
 {
-    QSqlQuery query = database.prepare(QStringLiteral("Select ID, Name, Grup, Podgroup, Artikul, Firma, Strana, Kol, "
-                                                      "Price From Temp"));
+    QStringList parts;
+    for (const QString &part : {goods.name, goods.grup, goods.artikul}) {
+        if (!part.trimmed().isEmpty())
+            parts << part.trimmed();
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+// A pending line's quantity or price as posted. The working table is a file any program can
+// write: a value that is no finite number, or is below zero, ends the posting. Empty reads as 0.
+double checkedNumber(const QVariant &value, const GoodsKey &goods, bool quantity)
+{
+    if (value.isNull())
+        return 0.0;
+    const int type = value.typeId();
+    const bool stored = type == QMetaType::Double || type == QMetaType::LongLong || type == QMetaType::Int;
+    const double number = stored ? value.toDouble() : 0.0;
+    if (!stored || !std::isfinite(number))
+        throw Failure(quantity ? QObject::tr("В строке накладной «%1» количество «%2» не является числом.")
+                                     .arg(goodsName(goods), value.toString())
+                               : QObject::tr("В строке накладной «%1» цена «%2» не является числом.")
+                                     .arg(goodsName(goods), value.toString()));
+    if (number < 0)
+        throw Failure(quantity ? QObject::tr("В строке накладной «%1» отрицательное количество: %2.")
+                                     .arg(goodsName(goods), TextForms::number(number))
+                               : QObject::tr("В строке накладной «%1» отрицательная цена: %2.")
+                                     .arg(goodsName(goods), TextForms::number(number)));
+    return number;
+}
+
+// The lines the pending record set shows, read afresh under the write lock with its filter and in
+// its order: the lines posted are the lines the user sees in the pending grid.
+QVector<PendingLine> readPendingLines(const RecordSet &pending)
+{
+    QSqlQuery query = pending.rowsQuery({QStringLiteral("ID"), QStringLiteral("Name"), QStringLiteral("Grup"),
+                                         QStringLiteral("Podgroup"), QStringLiteral("Artikul"), QStringLiteral("Firma"),
+                                         QStringLiteral("Strana"), QStringLiteral("Kol"), QStringLiteral("Price")});
     QVector<PendingLine> lines;
     Database::exec(query);
     while (query.next()) {
@@ -82,10 +122,13 @@ QVector<PendingLine> readPendingLines(Database &database)
         line.id = query.value(0).toInt();
         line.goods = {storedText(query.value(1)), storedText(query.value(2)), storedText(query.value(3)),
                       storedText(query.value(4)), storedText(query.value(5)), storedText(query.value(6))};
-        line.kol = Values::number(query.value(7));
-        line.price = Values::number(query.value(8));
+        line.kol = checkedNumber(query.value(7), line.goods, true);
+        line.price = checkedNumber(query.value(8), line.goods, false);
         lines.append(line);
     }
+    // A read that breaks off is no shorter invoice.
+    if (query.lastError().isValid())
+        throw Failure(QObject::tr("Не удалось прочитать строки накладной: %1").arg(query.lastError().text()));
     query.finish();
     return lines;
 }
@@ -111,8 +154,9 @@ InvoicePosting::Outcome InvoicePosting::post(const QString &sender, const QStrin
         m_boxes.inform(InvoiceMessages::senderEqualsRecipient());
         return Outcome::Refused;
     }
-    // No line was added since the mode began.
-    if (!m_sets.Query14.isOpen())
+    // No line was added since the mode began, or the filter of the pending grid shows none.
+    const RecordSet &pending = m_sets.Query14;
+    if (!pending.isOpen() || pending.isEmpty())
         return Outcome::Empty;
 
     const bool receipt = mode == InvoiceMode::Receipt;
@@ -122,27 +166,17 @@ InvoicePosting::Outcome InvoicePosting::post(const QString &sender, const QStrin
     try {
         checkStoredText(sender);
         checkStoredText(recipient);
-        {
-            Statement count(m_database, QStringLiteral("Select Count(*) From Temp"));
-            const bool any = count.run() && count.value(0).toInt() > 0;
-            count.finish();
-            if (!any)
-                return Outcome::Empty;
-        }
 
         // The write lock is taken here, before anything is read: a second workstation posting at
         // the same moment waits until this transaction ends, and then reads the stock as it left it.
         WriteTransaction transaction(m_database);
-        const QVector<PendingLine> lines = readPendingLines(m_database);
+        const QVector<PendingLine> lines = readPendingLines(pending);
         if (lines.isEmpty())
             return Outcome::Empty;
-
+        // The total of the lines posted: what the pending grid's footer sums over the same lines.
         double total = 0;
-        {
-            Statement sum(m_database, QStringLiteral("Select Sum(%1) From Temp").arg(Values::summaExpression()));
-            total = sum.run() ? Values::number(sum.value(0)) : 0.0;
-            sum.finish();
-        }
+        for (const PendingLine &line : lines)
+            total += line.kol * line.price;
         total = Values::money(total);
 
         Statement header(m_database, QStringLiteral("Insert Into Invoice1 (Sender, Recipien, Summa, Chislo) "

@@ -23,8 +23,9 @@ public:
         Failed,    // rolled back; the error box was shown and the pending invoice is as it was
     };
 
-    // Posts every line of the working table (whatever a filter of the pending record set hides) as a
-    // receipt in receipt mode and as a shipment otherwise. The pending invoice itself is not changed.
+    // Posts the lines the pending record set shows (a filter of the pending grid leaves the lines it
+    // hides unposted), with their total as the invoice total, as a receipt in receipt mode and as a
+    // shipment otherwise. The pending invoice itself is not changed.
     Outcome post(const QString &sender, const QString &recipient, InvoiceMode mode);
 
     // After a posting: reopens the stock list, the journal and its lines, moves the journal to its

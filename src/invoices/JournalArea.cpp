@@ -109,6 +109,8 @@ JournalArea::JournalArea(RecordSets &sets, MessageBoxes &boxes, QWidget *parent)
     GridBinding::followCurrentRow(*m_linesGrid, sets.Query5);
     GridBinding::sortByTitles(*m_journalGrid, sets.Query4, boxes);
     GridBinding::sortByTitles(*m_linesGrid, sets.Query5, boxes);
+    GridBinding::findInRecordSet(*m_journalGrid, *journalModel, boxes);
+    GridBinding::findInRecordSet(*m_linesGrid, *linesModel, boxes);
     connect(m_journalGrid, &DataGrid::filterApplied, this, &JournalArea::DBGridEh10ApplyFilter);
     connect(m_journalGrid, &DataGrid::cellClicked, this, &JournalArea::DBGridEh10CellClick);
 }

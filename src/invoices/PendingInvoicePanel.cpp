@@ -90,6 +90,7 @@ PendingInvoicePanel::PendingInvoicePanel(Database &database, RecordSets &sets, C
     m_grid->setFooterRowCount(1);
     GridBinding::followCurrentRow(*m_grid, sets.Query14);
     GridBinding::sortByTitles(*m_grid, sets.Query14, boxes);
+    GridBinding::findInRecordSet(*m_grid, *m_model, boxes);
     connect(m_grid, &DataGrid::filterApplied, this, &PendingInvoicePanel::DBGridEh7ApplyFilter);
     // A click in the pending grid loads the stock list's current record, not the clicked line.
     connect(m_grid, &DataGrid::cellClicked, this, [this] { runGuarded(m_boxes, [this] { m_currentRecord.DBGridEh1CellClick(); }); });
@@ -177,6 +178,9 @@ void PendingInvoicePanel::beginMode(InvoiceMode mode)
     runGuarded(m_boxes, [this, mode] {
         // Emptied first: when that fails, nothing has switched and the panel stays idle.
         m_lines.clear();
+        // A new invoice never starts with lines hidden by the filter the last one was left with.
+        m_grid->clearFilterTexts();
+        m_sets.Query14.clearFilter();
         const bool receipt = mode == InvoiceMode::Receipt;
         m_caption->setText(captionOfMode(mode));
         // In shipment mode the lists are exchanged: goods go out to those who sent to the stock

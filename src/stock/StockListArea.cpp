@@ -87,6 +87,7 @@ StockListArea::StockListArea(RecordSets &sets, MessageBoxes &boxes, QWidget *par
     connect(m_grid, &DataGrid::filterApplied, this, &StockListArea::DBGridEh1ApplyFilter);
     GridBinding::sortByTitles(*m_grid, sets.Query1, boxes);
     GridBinding::followCurrentRow(*m_grid, sets.Query1);
+    GridBinding::findInRecordSet(*m_grid, *m_model, boxes);
     connect(&sets.Query1, &RecordSet::opened, this, &StockListArea::updateTotals);
     connect(&sets.Query1, &RecordSet::closed, this, &StockListArea::updateTotals);
 

@@ -2,6 +2,7 @@
 
 #include "storage/Failure.h"
 #include "storage/Schema.h"
+#include "storage/TextFunctions.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -255,6 +256,7 @@ void Database::connect(const Places &places)
     }
     m_folder = places.databaseFolder();
     try {
+        TextFunctions::registerOn(connection());
         const QMap<QString, QStringList> columns = requiredColumns();
         const auto check = [this, &columns](const QString &path, const QString &schema, const QString &table) {
             checkTable(path, schema, table);
@@ -427,4 +429,16 @@ QString Database::quoteIdentifier(const QString &name)
 QString Database::pageClause(const QString &limitParameter, const QString &offsetParameter)
 {
     return QStringLiteral(" LIMIT %1 OFFSET %2").arg(limitParameter, offsetParameter);
+}
+
+QString Database::sortKeyExpression(const QString &expression)
+{
+    return QString::fromLatin1(TextFunctions::sortKeyName) + QLatin1Char('(') + expression + QLatin1Char(')');
+}
+
+QString Database::containsCondition(const QString &text, const QString &part, Qt::CaseSensitivity sensitivity)
+{
+    if (sensitivity == Qt::CaseSensitive)
+        return QStringLiteral("instr(%1, %2) > 0").arg(text, part);
+    return QStringLiteral("%1(%2, %3) = 1").arg(QString::fromLatin1(TextFunctions::containsName), text, part);
 }

@@ -60,6 +60,11 @@ public:
     // Pieces of statements that differ between engines.
     static QString quoteIdentifier(const QString &name);
     static QString pageClause(const QString &limitParameter, const QString &offsetParameter);
+    // Texts as Russian users compare them, through the functions the connection is given: the
+    // key of a text's dictionary order (for sorting; other values are left as they are), and
+    // whether a text holds another, letter case ignored (Cyrillic as Latin) or as written.
+    static QString sortKeyExpression(const QString &expression);
+    static QString containsCondition(const QString &text, const QString &part, Qt::CaseSensitivity sensitivity);
 
 private:
     void attach(const QString &path, const QString &schema);

@@ -4,10 +4,13 @@
 #include "storage/Failure.h"
 #include "storage/Values.h"
 
+#include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -25,19 +28,10 @@ QString operatorText(Condition::Op op)
     case Condition::Op::LessOrEqual: return QStringLiteral("<=");
     case Condition::Op::Greater: return QStringLiteral(">");
     case Condition::Op::GreaterOrEqual: return QStringLiteral(">=");
-    case Condition::Op::Contains: return QStringLiteral("LIKE");
+    case Condition::Op::Contains:
+    case Condition::Op::ContainsMatchingCase: break;   // written as a condition of their own
     }
     return QStringLiteral("=");
-}
-
-// A text searched for anywhere in a field: % and _ typed by the user are matched as themselves.
-QString containsPattern(const QString &text)
-{
-    QString escaped = text;
-    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    escaped.replace(QLatin1Char('%'), QLatin1String("\\%"));
-    escaped.replace(QLatin1Char('_'), QLatin1String("\\_"));
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
 }
 
 bool isWordCharacter(QChar c)
@@ -191,23 +185,42 @@ QString RecordSet::columnExpression(const QString &field) const
     return Database::quoteIdentifier(m_fields.at(index));
 }
 
-QString RecordSet::whereClause() const
+QString RecordSet::conditionsText(const Filter &filter, const QString &prefix) const
 {
     QStringList conditions;
-    for (int i = 0; i < m_filter.size(); ++i) {
-        const Condition &condition = m_filter.at(i);
+    for (int i = 0; i < filter.size(); ++i) {
+        const Condition &condition = filter.at(i);
         const QString column = columnExpression(condition.field);
-        const QString parameter = QStringLiteral(":zf%1").arg(i);
+        const QString parameter = QLatin1Char(':') + prefix + QString::number(i);
         if (condition.value.isNull() && condition.op == Condition::Op::Equal)
             conditions << column + QStringLiteral(" IS NULL");
         else if (condition.value.isNull() && condition.op == Condition::Op::NotEqual)
             conditions << column + QStringLiteral(" IS NOT NULL");
         else if (condition.op == Condition::Op::Contains)
-            conditions << column + QStringLiteral(" LIKE ") + parameter + QStringLiteral(" ESCAPE '\\'");
+            conditions << Database::containsCondition(column, parameter, Qt::CaseInsensitive);
+        else if (condition.op == Condition::Op::ContainsMatchingCase)
+            conditions << Database::containsCondition(column, parameter, Qt::CaseSensitive);
         else
             conditions << column + QLatin1Char(' ') + operatorText(condition.op) + QLatin1Char(' ') + parameter;
     }
-    return conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    return conditions.join(QStringLiteral(" AND "));
+}
+
+void RecordSet::bindConditions(Bindings &bound, const Filter &filter, const QString &prefix, const QString &sql)
+{
+    for (int i = 0; i < filter.size(); ++i) {
+        const Condition &condition = filter.at(i);
+        const QString name = prefix + QString::number(i);
+        if (!mentionsParameter(sql, name))
+            continue;
+        const bool text = condition.op == Condition::Op::Contains || condition.op == Condition::Op::ContainsMatchingCase;
+        bound.append({QLatin1Char(':') + name, text ? QVariant(condition.value.toString()) : condition.value});
+    }
+}
+
+QString RecordSet::whereClause() const
+{
+    return m_filter.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditionsText(m_filter, QStringLiteral("zf"));
 }
 
 QString RecordSet::orderClause() const
@@ -215,10 +228,21 @@ QString RecordSet::orderClause() const
     if (m_sortField.isEmpty())
         return QString();
     const QString direction = m_sortOrder == Qt::DescendingOrder ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
-    QString clause = QStringLiteral(" ORDER BY ") + columnExpression(m_sortField) + direction;
-    // Rows equal in the sort field keep one order from page to page: every column breaks the tie.
-    for (int column = 1; column <= m_statementColumns; ++column)
-        clause += QStringLiteral(", %1").arg(column);
+    // Texts in Russian dictionary order, by a key computed once for each row.
+    const int sortIndex = fieldIndex(m_sortField);
+    const bool text = sortIndex >= 0 && sortIndex < m_statementColumns && m_textColumns.value(sortIndex);
+    const QString column = columnExpression(m_sortField);
+    QString clause = QStringLiteral(" ORDER BY ") + (text ? Database::sortKeyExpression(column) : column) + direction;
+    // Rows equal in the sort field keep one order from page to page: the key field, or else every
+    // column, breaks the tie. The columns are named, not numbered, so that a query listing other
+    // columns orders alike.
+    const int key = m_keyField.isEmpty() ? -1 : fieldIndex(m_keyField);
+    if (key >= 0 && key < m_statementColumns) {
+        clause += QStringLiteral(", ") + Database::quoteIdentifier(m_fields.at(key));
+    } else {
+        for (int column = 0; column < m_statementColumns; ++column)
+            clause += QStringLiteral(", ") + Database::quoteIdentifier(m_fields.at(column));
+    }
     return clause;
 }
 
@@ -234,16 +258,7 @@ RecordSet::Bindings RecordSet::bindings(const QString &sql) const
         if (mentionsParameter(sql, it.key()))
             bound.append({QLatin1Char(':') + it.key(), it.value()});
     }
-    for (int i = 0; i < m_filter.size(); ++i) {
-        const Condition &condition = m_filter.at(i);
-        const QString parameter = QStringLiteral(":zf%1").arg(i);
-        if (!mentionsParameter(sql, parameter.mid(1)))
-            continue;
-        if (condition.op == Condition::Op::Contains)
-            bound.append({parameter, containsPattern(condition.value.toString())});
-        else
-            bound.append({parameter, condition.value});
-    }
+    bindConditions(bound, m_filter, QStringLiteral("zf"), sql);
     return bound;
 }
 
@@ -274,8 +289,11 @@ void RecordSet::describe()
     select(selection() + QStringLiteral(" WHERE 1=0"), {}, [this](QSqlQuery &query) {
         const QSqlRecord record = query.record();
         m_fields.clear();
-        for (int i = 0; i < record.count(); ++i)
+        m_textColumns.clear();
+        for (int i = 0; i < record.count(); ++i) {
             m_fields << record.fieldName(i);
+            m_textColumns << (record.field(i).metaType().id() == QMetaType::QString);
+        }
     });
     m_statementColumns = int(m_fields.size());
     if (m_calculatedSumma && fieldIndex(summaField) < 0)
@@ -449,4 +467,73 @@ double RecordSet::sum(const QString &field) const
                + whereClause() + QStringLiteral(") AS zarvo_sum"),
            {}, [&total](QSqlQuery &query) { total = query.next() ? Values::number(query.value(0)) : 0.0; });
     return total;
+}
+
+QSqlQuery RecordSet::rowsQuery(const QStringList &fields) const
+{
+    if (!m_open)
+        throw Failure(tr("Набор данных %1 закрыт.").arg(m_name));
+    QStringList columns;
+    for (const QString &field : fields)
+        columns << columnExpression(field);
+    const QString sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM (")
+        + m_statement + QStringLiteral(") AS zarvo_rows") + whereClause() + orderClause();
+    QSqlQuery query = m_database.prepare(sql);
+    bindAll(query, sql);
+    return query;
+}
+
+int RecordSet::findRow(const QList<Filter> &anyOf, int fromRow) const
+{
+    const int from = std::max(fromRow, 0);
+    if (!m_open || from >= m_rowCount)
+        return -1;
+    QStringList alternatives;
+    Bindings extra;
+    for (int i = 0; i < anyOf.size(); ++i) {
+        if (anyOf.at(i).isEmpty())
+            continue;
+        const QString prefix = QStringLiteral("zs%1_").arg(i);
+        alternatives << QLatin1Char('(') + conditionsText(anyOf.at(i), prefix) + QLatin1Char(')');
+    }
+    if (alternatives.isEmpty())
+        return -1;
+    // The rows from fromRow on, as the pages read them, each with a flag: 1 where the row matches.
+    // They are selected whole, as the pages are, so that the engine reads them in the same way and
+    // order (asked for a few columns only, it might read them from an index in that index's order).
+    const QString shown = QStringLiteral("SELECT *, CASE WHEN ") + alternatives.join(QStringLiteral(" OR "))
+        + QStringLiteral(" THEN 1 ELSE 0 END AS zarvo_hit FROM (") + m_statement + QStringLiteral(") AS zarvo_rows")
+        + whereClause() + orderClause() + Database::pageClause(QStringLiteral(":zlimit"), QStringLiteral(":zoffset"));
+    const QString flags = QStringLiteral("SELECT zarvo_hit FROM (") + shown + QStringLiteral(") AS zarvo_flags");
+    for (int i = 0; i < anyOf.size(); ++i)
+        bindConditions(extra, anyOf.at(i), QStringLiteral("zs%1_").arg(i), flags);
+    extra << std::pair{QStringLiteral(":zlimit"), QVariant(std::numeric_limits<int>::max())}
+          << std::pair{QStringLiteral(":zoffset"), QVariant(from)};
+    const auto failed = [this](const QSqlQuery &query) {
+        if (query.lastError().isValid())
+            throw Failure(tr("Поиск в наборе данных %1 не удался: %2").arg(m_name, query.lastError().text()));
+    };
+
+    // Whether any row matches is asked first: the engine answers that without handing over a row
+    // for every one that does not, which is all a search for a text that is not there costs.
+    bool any = false;
+    select(QStringLiteral("SELECT 1 FROM (") + shown + QStringLiteral(") AS zarvo_flags WHERE zarvo_hit = 1")
+               + Database::pageClause(QStringLiteral("1"), QStringLiteral("0")),
+           extra, [&any, &failed](QSqlQuery &query) {
+               any = query.next();
+               failed(query);
+           });
+    if (!any)
+        return -1;
+    int found = -1;
+    select(flags, extra, [&found, from, &failed](QSqlQuery &query) {
+        for (int row = from; query.next(); ++row) {
+            if (query.value(0).toInt() == 1) {
+                found = row;
+                return;
+            }
+        }
+        failed(query);
+    });
+    return found;
 }

@@ -15,10 +15,13 @@
 #include <utility>
 
 class Database;
+class QSqlQuery;
 
 // One condition of a record set's filter; the value is always bound, never spliced.
+// Contains: the field's text holds the value's text, letter case ignored (Cyrillic as Latin);
+// ContainsMatchingCase: the same with letter case as typed.
 struct Condition {
-    enum class Op { Equal, NotEqual, Less, LessOrEqual, Greater, GreaterOrEqual, Contains };
+    enum class Op { Equal, NotEqual, Less, LessOrEqual, Greater, GreaterOrEqual, Contains, ContainsMatchingCase };
     QString field;
     Op op = Op::Equal;
     QVariant value;
@@ -55,6 +58,9 @@ public:
     const Filter &filter() const { return m_filter; }
 
     void setSort(const QString &field, Qt::SortOrder order);
+    // A field that is unique in every row (the table's key): rows equal in the sort field are
+    // ordered by it alone. Without one every column breaks the tie, which sorts more slowly.
+    void setKeyField(const QString &field) { m_keyField = field; }
     void clearSort();
     const QString &sortField() const { return m_sortField; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
@@ -109,6 +115,16 @@ public:
     // A read behind a view failed: readFailed is emitted once in an episode.
     void reportReadFailure(const QString &message);
 
+    // The number of the first row from fromRow on, in the order shown, that one of the filters
+    // accepts (all of its conditions), among the rows the filter in force leaves; -1 when none.
+    // Read afresh from the tables; a failed read ends with a Failure.
+    int findRow(const QList<Filter> &anyOf, int fromRow) const;
+
+    // The given fields (Summa too) of every row shown, in the order shown, read afresh by one
+    // query on the connection with the filter's values bound: prepared, not yet run. The caller
+    // runs it, reads it to its end and checks its error after the last row.
+    QSqlQuery rowsQuery(const QStringList &fields) const;
+
 signals:
     void opened();
     void closed();
@@ -119,10 +135,13 @@ signals:
 private:
     struct Page;
     QString selection() const;
+    using Bindings = QList<std::pair<QString, QVariant>>;
+    // A filter's conditions joined by AND, each value a placeholder of the prefix and its position.
+    QString conditionsText(const Filter &filter, const QString &prefix) const;
+    static void bindConditions(Bindings &bound, const Filter &filter, const QString &prefix, const QString &sql);
     QString whereClause() const;
     QString orderClause() const;
     QString columnExpression(const QString &field) const;
-    using Bindings = QList<std::pair<QString, QVariant>>;
     // The statement's parameters and the filter's values that sql uses, by placeholder.
     Bindings bindings(const QString &sql) const;
     void bindAll(class QSqlQuery &query, const QString &sql) const;
@@ -140,6 +159,7 @@ private:
     QMap<QString, QVariant> m_parameters;
     Filter m_filter;
     QString m_sortField;
+    QString m_keyField;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     bool m_calculatedSumma = false;
 
@@ -150,6 +170,7 @@ private:
 
     bool m_open = false;
     QStringList m_fields;        // the statement's columns, then Summa when calculated
+    QList<bool> m_textColumns;   // of the statement's columns: declared as text (sorted as Russian texts)
     int m_statementColumns = 0;
     int m_rowCount = 0;
     int m_currentRow = -1;

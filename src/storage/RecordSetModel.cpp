@@ -95,3 +95,43 @@ QVariant RecordSetModel::headerData(int section, Qt::Orientation orientation, in
         return m_recordSet.fieldNames().value(section);
     return {};
 }
+
+QList<Filter> RecordSetModel::cellsShowing(const QStringList &fields, const QString &text,
+                                           Qt::CaseSensitivity sensitivity) const
+{
+    double number = 0;
+    const bool isNumber = TextForms::parseNumber(text, &number);
+    QDateTime moment;
+    const bool isMoment = TextForms::parseDateTime(text, &moment);
+    const bool isDay = isMoment && moment.time() == QTime(0, 0);
+    using Op = Condition::Op;
+    QList<Filter> filters;
+    for (const QString &field : fields) {
+        switch (form(field)) {
+        case Form::Text:
+            filters << Filter{{field, sensitivity == Qt::CaseSensitive ? Op::ContainsMatchingCase : Op::Contains, text}};
+            break;
+        case Form::Number:
+            if (isNumber)
+                filters << Filter{{field, Op::Equal, number}};
+            break;
+        case Form::Money:
+            // Shown rounded to kopecks: every amount that rounds to the typed one.
+            if (isNumber)
+                filters << Filter{{field, Op::GreaterOrEqual, number - 0.005}, {field, Op::Less, number + 0.005}};
+            break;
+        case Form::Date:
+            if (isDay)
+                filters << Filter{{field, Op::Equal, Values::dateToStored(moment.date())}};
+            break;
+        case Form::DateTime:
+            if (isDay)
+                filters << Filter{{field, Op::GreaterOrEqual, Values::dateTimeToStored(moment)},
+                                  {field, Op::Less, Values::dateTimeToStored(moment.addDays(1))}};
+            else if (isMoment)
+                filters << Filter{{field, Op::Equal, Values::dateTimeToStored(moment)}};
+            break;
+        }
+    }
+    return filters;
+}

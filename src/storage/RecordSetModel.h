@@ -1,9 +1,9 @@
 #pragma once
 
+#include "storage/RecordSet.h"
+
 #include <QAbstractTableModel>
 #include <QHash>
-
-class RecordSet;
 
 // A grid model over a record set. It reports the record set's row count and asks for the
 // values of the rows a view paints, which the record set reads a page at a time.
@@ -26,6 +26,13 @@ public:
 
     // The text a cell shows for a stored value of the given form.
     static QString display(const QVariant &value, Form form);
+
+    // The rows whose cell of one of the fields shows the text, as filters for RecordSet::findRow:
+    // a text cell that contains it (letter case as asked); a number cell whose number it is; a money
+    // cell that shows that amount in kopecks; a date cell of that day; a date-and-time cell of that
+    // moment, or of that day when no time is typed. A text that reads as no number or date looks
+    // in the text cells alone.
+    QList<Filter> cellsShowing(const QStringList &fields, const QString &text, Qt::CaseSensitivity sensitivity) const;
 
 private:
     QVariant cellData(const QModelIndex &index, int role) const;

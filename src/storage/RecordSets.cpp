@@ -16,6 +16,10 @@ RecordSets::RecordSets(Database &database)
       Query14(database, QStringLiteral("Query14")),
       Query15(database, QStringLiteral("Query15"))
 {
+    // The tables' keys break the ties of a sort.
+    for (RecordSet *set : {&Query1, &Query2, &Query5, &Query14})
+        set->setKeyField(QStringLiteral("ID"));
+    Query4.setKeyField(QStringLiteral("Code"));
     Query1.setStatement(QStringLiteral("select * from ZarvoBase"));
     Query1.setCalculatedSumma(true);
     Query2.setCalculatedSumma(true);

@@ -3,6 +3,8 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <cmath>
+
 namespace TextForms {
 
 namespace {
@@ -53,9 +55,12 @@ bool parseNumber(const QString &text, double *value)
         return false;
     bool ok = false;
     const double result = QLocale::c().toDouble(cleaned, &ok);
-    if (ok && value)
+    // "nan", "inf" and their kin are no amounts a user means.
+    if (!ok || !std::isfinite(result))
+        return false;
+    if (value)
         *value = result;
-    return ok;
+    return true;
 }
 
 bool parseDateTime(const QString &text, QDateTime *value)

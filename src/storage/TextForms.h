@@ -15,6 +15,7 @@ QString money(double value);                       // 1 234,50 ₽
 QString number(double value);                      // general form with a comma: 12,5
 
 // Reads what a user typed as a number: a comma or a point as decimal separator, blanks between groups.
+// Only finite numbers: "nan", "inf" and the like are no number.
 bool parseNumber(const QString &text, double *value);
 // Reads a date typed as dd.MM.yyyy (also d.M.yyyy), optionally followed by a time H:mm[:ss].
 bool parseDateTime(const QString &text, QDateTime *value);

@@ -1081,19 +1081,37 @@ void DataGrid::setContextMenu(QMenu *menu)
 
 // ---- finding ----
 
-bool DataGrid::findNext(const QString &text, Qt::CaseSensitivity sensitivity)
+void DataGrid::setSearchHook(SearchHook hook)
 {
-    if (!m_model)
-        return false;
+    m_searchHook = std::move(hook);
+}
+
+std::optional<int> DataGrid::searchNext(const QString &text, Qt::CaseSensitivity sensitivity)
+{
+    if (!m_model || text.isEmpty())
+        return -1;
     QList<int> columns;
+    QStringList fields;
     for (const Column &column : std::as_const(m_columns)) {
-        if (column.modelColumn >= 0 && column.setup.visible)
+        if (column.modelColumn >= 0 && column.setup.visible) {
             columns << column.modelColumn;
+            fields << column.setup.field;
+        }
     }
+    if (columns.isEmpty())
+        return -1;
+    if (m_searchHook)
+        return m_searchHook(fields, text, sensitivity, currentRow() + 1);
     const std::optional<int> row = GridLogic::findRow(
         *m_model, columns, currentRow() + 1, text, sensitivity,
         [this](const QModelIndex &index) { return m_delegate->cellText(index, m_view->locale()); });
-    if (!row)
+    return row.value_or(-1);
+}
+
+bool DataGrid::findNext(const QString &text, Qt::CaseSensitivity sensitivity)
+{
+    const std::optional<int> row = searchNext(text, sensitivity);
+    if (!row || *row < 0)
         return false;
     setCurrentRow(*row);
     return true;
@@ -1105,7 +1123,11 @@ void DataGrid::showFindDialog()
         m_findDialog = new GridFindDialog(this);
         connect(m_findDialog, &GridFindDialog::findNextRequested, this,
                 [this](const QString &text, Qt::CaseSensitivity sensitivity) {
-                    m_findDialog->setNotFound(!findNext(text, sensitivity));
+                    const std::optional<int> row = searchNext(text, sensitivity);
+                    if (row && *row >= 0)
+                        setCurrentRow(*row);
+                    // A failed search has been reported already; it does not say "not found".
+                    m_findDialog->setNotFound(row && *row < 0);
                 });
     }
     m_findDialog->present();

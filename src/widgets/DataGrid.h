@@ -139,8 +139,16 @@ public:
     void setContextMenu(QMenu *menu);
 
     // Selects the first row after the current one whose visible cells contain `text`.
-    // Returns false, leaving the selection, when there is none.
+    // Returns false, leaving the selection, when there is none (or the search failed).
     bool findNext(const QString &text, Qt::CaseSensitivity sensitivity);
+
+    // A search by the owner, who can ask its tables at once instead of the grid walking the model
+    // row by row: given the fields of the visible columns, the text, the letter case rule and the
+    // first row to look at, it answers the row found or -1, or none when the search failed (the
+    // hook has told the user why). Without a hook the grid walks the model.
+    using SearchHook = std::function<std::optional<int>(const QStringList &fields, const QString &text,
+                                                       Qt::CaseSensitivity sensitivity, int fromRow)>;
+    void setSearchHook(SearchHook hook);
 
     // The main view. It shows the model given to setModel() through a proxy of the grid that gives
     // the grid's titles as the column headers: its indexes come from its own model().
@@ -195,6 +203,8 @@ private:
     bool moveRowByWheel(QWheelEvent *wheel);
     int defaultRowHeight() const;
     void onTitleClicked(int modelColumn);
+    // The row findNext() goes to: -1 when none matches, none when the search failed.
+    std::optional<int> searchNext(const QString &text, Qt::CaseSensitivity sensitivity);
     void updateTitles();
 
     void createCells(Column &column);
@@ -228,6 +238,7 @@ private:
     QWidget *m_footerScrollingCells;
     QScrollBar *m_hbar;
     GridFindDialog *m_findDialog = nullptr;
+    SearchHook m_searchHook;
     QPointer<QMenu> m_contextMenu;
 
     GridLogic::SortToggle m_sortToggle;

@@ -31,6 +31,17 @@ void sortByTitles(DataGrid &grid, RecordSet &recordSet, MessageBoxes &boxes)
                      });
 }
 
+void findInRecordSet(DataGrid &grid, RecordSetModel &model, MessageBoxes &boxes)
+{
+    grid.setSearchHook([&model, &boxes](const QStringList &fields, const QString &text, Qt::CaseSensitivity sensitivity,
+                                        int fromRow) -> std::optional<int> {
+        int row = -1;
+        if (!runGuarded(boxes, [&] { row = model.recordSet().findRow(model.cellsShowing(fields, text, sensitivity), fromRow); }))
+            return std::nullopt;
+        return row;
+    });
+}
+
 void offerReferenceLists(DataGrid &grid, RecordSets &sets)
 {
     const std::pair<const char *, RecordSet *> lists[] = {

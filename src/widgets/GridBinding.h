@@ -3,6 +3,7 @@
 class DataGrid;
 class MessageBoxes;
 class RecordSet;
+class RecordSetModel;
 class RecordSets;
 
 // Ties a data grid to the record set it shows.
@@ -13,6 +14,10 @@ void followCurrentRow(DataGrid &grid, RecordSet &recordSet);
 
 // A click on a sortable title reads the record set again ordered by that field.
 void sortByTitles(DataGrid &grid, RecordSet &recordSet, MessageBoxes &boxes);
+
+// The find dialog of the grid searches the record set of the model in one query, over the rows
+// the record set shows and in their order; a failed search is shown in the error box.
+void findInRecordSet(DataGrid &grid, RecordSetModel &model, MessageBoxes &boxes);
 
 // The list filter cells of the category, section, maker and country columns offer the distinct
 // values of the stock table (Query8, Query10, Query12, Query13).

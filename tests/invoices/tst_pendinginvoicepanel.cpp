@@ -293,10 +293,10 @@ private slots:
         QCOMPARE(boxes.errors(), QStringList{QStringLiteral("Нет данных для удаления!")});
     }
 
-    void pickingACategoryFiltersThePendingLines()
+    void aCategoryPickedInThePendingGridLimitsWhatIsPosted()
     {
-        folder->addStock(QStringLiteral("Чай"), QStringLiteral("Зелёный"), 4, 2);
-        folder->addStock(QStringLiteral("Кофе"), QStringLiteral("Молотый"), 9, 10);
+        const int tea = folder->addStock(QStringLiteral("Чай"), QStringLiteral("Зелёный"), 4, 2);
+        const int coffee = folder->addStock(QStringLiteral("Кофе"), QStringLiteral("Молотый"), 9, 10);
         start();
         click(invoice()->SpeedButton17());
         for (int row : {0, 1}) {
@@ -309,6 +309,27 @@ private slots:
         QCOMPARE(cell->currentText(), QStringLiteral("Кофе"));
         QCOMPARE(grid->model()->rowCount(), 1);
         QCOMPARE(sets().Query14.text(QStringLiteral("Name")), QStringLiteral("Кофе"));
+        QCOMPARE(grid->footerText(QStringLiteral("Summa")), TextForms::money(90));
+        enterText(invoice()->DBLookupComboboxEh5(), QStringLiteral("Поставщик"));
+        enterText(invoice()->DBLookupComboboxEh1(), QStringLiteral("Склад"));
+        click(invoice()->SpeedButton20());
+        QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.texts().join('\n')));
+        // The header's total is the footer's; the line hidden by the filter is not posted.
+        QCOMPARE(folder->scalar(QStringLiteral("Invoice1.DB"), QStringLiteral("SELECT Summa FROM Invoice1")).toDouble(), 90.0);
+        QCOMPARE(folder->scalar(QStringLiteral("Invoice2.DB"), QStringLiteral("SELECT group_concat(Grup) FROM Invoice2")).toString(),
+                 QStringLiteral("Молотый"));
+        QCOMPARE(stockKol(coffee), 18.0);
+        QCOMPARE(stockKol(tea), 4.0);
+
+        // The next invoice starts with no filter: a line of any category is shown.
+        click(invoice()->SpeedButton17());
+        QCOMPARE(pendingLines(), 0);
+        QVERIFY(grid->filterTexts().isEmpty());
+        QVERIFY(sets().Query14.filter().isEmpty());
+        clickRow(window->stockList()->grid(), 0);
+        click(panel()->SpeedButton8());
+        QCOMPARE(grid->model()->rowCount(), 1);
+        QCOMPARE(grid->footerText(QStringLiteral("Summa")), TextForms::money(8));
     }
 
     void leavingAnEmptyNumberEditorSetsZero()

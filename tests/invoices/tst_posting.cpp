@@ -308,17 +308,83 @@ private slots:
                           QStringLiteral("Sootv=%1").arg(f->posting.lastCode())), 1);
     }
 
-    void aFilterOfThePendingGridHidesNoLineFromPosting()
+    void aFilterOfThePendingGridLimitsTheLinesPosted()
     {
         f->pending.add(InvoiceMode::Receipt, InvoiceFixture::typed(goods(QStringLiteral("Чай"), QStringLiteral("А")), 2, 1.5));
         f->pending.add(InvoiceMode::Receipt, InvoiceFixture::typed(goods(QStringLiteral("Кофе"), QStringLiteral("Б")), 3, 4));
+        f->pending.add(InvoiceMode::Receipt, InvoiceFixture::typed(goods(QStringLiteral("Чай"), QStringLiteral("В")), 1, 0.25));
         f->sets.Query14.setFilter({{QStringLiteral("Name"), Condition::Op::Equal, QStringLiteral("Чай")}});
         f->pending.reopen();
-        QCOMPARE(f->sets.Query14.rowCount(), 1);
+        const double footer = f->sets.Query14.sum(QStringLiteral("Summa"));
+        QCOMPARE(footer, 3.25);
+        const QStringList pendingBefore = f->workingTable();
         QCOMPARE(f->posting.post(QStringLiteral("Поставщик"), QStringLiteral("Склад"), InvoiceMode::Receipt), Outcome::Posted);
-        QCOMPARE(f->invoiceLines(), 2);
-        QCOMPARE(f->count(QStringLiteral("ZarvoBase.DB"), QStringLiteral("ZarvoBase")), 2);
-        QCOMPARE(number(QStringLiteral("Invoice1.DB"), QStringLiteral("SELECT Summa FROM Invoice1")), 15.0);
+        QCOMPARE(number(QStringLiteral("Invoice1.DB"), QStringLiteral("SELECT Summa FROM Invoice1")), footer);
+        QCOMPARE(text(QStringLiteral("Invoice2.DB"), QStringLiteral("SELECT group_concat(Grup, ' ') FROM Invoice2")), QStringLiteral("А В"));
+        QCOMPARE(text(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT group_concat(Grup, ' ') FROM ZarvoBase")), QStringLiteral("А В"));
+        // Posting leaves the working table as it was, hidden line included; the next mode empties it.
+        QCOMPARE(f->workingTable(), pendingBefore);
+    }
+
+    void aFilterHidingEveryLinePostsNothing()
+    {
+        f->pending.add(InvoiceMode::Receipt, InvoiceFixture::typed(goods(QStringLiteral("Чай"), QStringLiteral("А")), 2, 1.5));
+        f->sets.Query14.setFilter({{QStringLiteral("Name"), Condition::Op::Equal, QStringLiteral("Кофе")}});
+        f->pending.reopen();
+        QCOMPARE(f->posting.post(QStringLiteral("Поставщик"), QStringLiteral("Склад"), InvoiceMode::Receipt), Outcome::Empty);
+        QCOMPARE(f->headers(), 0);
+        QCOMPARE(f->count(QStringLiteral("ZarvoBase.DB"), QStringLiteral("ZarvoBase")), 0);
+    }
+
+    void aLineThatIsNoSoundNumberIsRefused_data()
+    {
+        QTest::addColumn<InvoiceMode>("mode");
+        QTest::addColumn<QString>("change");
+        QTest::newRow("negative quantity, receipt") << InvoiceMode::Receipt << "Kol=-1";
+        QTest::newRow("negative quantity, shipment") << InvoiceMode::Shipment << "Kol=-1";
+        QTest::newRow("negative price") << InvoiceMode::Receipt << "Price=-0.5";
+        QTest::newRow("quantity a text") << InvoiceMode::Receipt << "Kol='много'";
+        QTest::newRow("price a text") << InvoiceMode::Shipment << "Price='дёшево'";
+        QTest::newRow("quantity infinite") << InvoiceMode::Receipt << "Kol=9e999";
+        QTest::newRow("price infinite") << InvoiceMode::Shipment << "Price=-9e999";
+        QTest::newRow("quantity a blob") << InvoiceMode::Receipt << "Kol=x'01'";
+    }
+    void aLineThatIsNoSoundNumberIsRefused()
+    {
+        QFETCH(InvoiceMode, mode);
+        QFETCH(QString, change);
+        const int tea = f->folder.addStock(QStringLiteral("Чай"), QStringLiteral("Зелёный"), 10, 2);
+        f->pending.add(mode, f->fromStock(tea, mode, 1, 2));
+        const int coffee = f->folder.addStock(QStringLiteral("Кофе"), QStringLiteral("Молотый"), 10, 3);
+        f->pending.add(mode, f->fromStock(coffee, mode, 2, 3));
+        // Another program writes the working table.
+        f->folder.exec(QStringLiteral("Temp.db"), QStringLiteral("UPDATE Temp SET %1 WHERE ID=?").arg(change), {coffee});
+        f->pending.reopen();
+        const QStringList pendingBefore = f->workingTable();
+        f->boxes.shown.clear();
+        QCOMPARE(f->posting.post(QStringLiteral("Склад"), QStringLiteral("Магазин"), mode), Outcome::Failed);
+        QCOMPARE(f->boxes.errors().size(), 1);
+        QVERIFY(f->boxes.errors().first().startsWith(InvoiceMessages::postingFailed()));
+        verifyNothingStored(pendingBefore, 2);
+        QCOMPARE(f->stock(tea, QStringLiteral("Kol")).toDouble(), 10.0);
+        QCOMPARE(f->stock(coffee, QStringLiteral("Kol")).toDouble(), 10.0);
+    }
+
+    void aReadOfThePendingLinesThatBreaksOffPostsNothing()
+    {
+        for (const char *grup : {"А", "Б", "В"})
+            f->pending.add(InvoiceMode::Receipt, InvoiceFixture::typed(goods(QStringLiteral("Чай"), QString::fromUtf8(grup)), 1, 1));
+        // A statement whose reading fails at its second line once an invoice is stored: the
+        // reading breaks off in the middle, as on a damaged page or a share that stalls.
+        f->sets.Query14.setStatement(QStringLiteral("Select * From Temp Where ID < 100000002 "
+                                                    "Or (Select Count(*) From Invoice1) = 0 Or json('no json') Is Null"));
+        f->sets.Query14.open();
+        QCOMPARE(f->sets.Query14.rowCount(), 3);
+        f->folder.addHeader(QStringLiteral("2004-01-01 10:00:00"), QStringLiteral("Другая"), QStringLiteral("Станция"), 1);
+        QCOMPARE(f->posting.post(QStringLiteral("Поставщик"), QStringLiteral("Склад"), InvoiceMode::Receipt), Outcome::Failed);
+        QCOMPARE(f->headers(), 1);
+        QCOMPARE(f->invoiceLines(), 0);
+        QCOMPARE(f->count(QStringLiteral("ZarvoBase.DB"), QStringLiteral("ZarvoBase")), 0);
     }
 
     void refreshingAfterPostingFollowsItsOrder()

@@ -7,6 +7,7 @@
 
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 using Cell = ListFilters::Cell;
@@ -79,6 +80,30 @@ private slots:
         } catch (const Failure &failure) {
             QVERIFY(failure.message().contains(QStringLiteral("«Дата»")));
         }
+    }
+
+    void nonFiniteNumbersAreRefused_data()
+    {
+        QTest::addColumn<QString>("typed");
+        for (const char *typed : {"nan", "NaN", "inf", "-inf", "+INF", "Infinity", "1e999"})
+            QTest::newRow(typed) << QString::fromLatin1(typed);
+    }
+    void nonFiniteNumbersAreRefused()
+    {
+        // Refused with the message a cell gives for any text that is no number.
+        QFETCH(QString, typed);
+        const auto refusal = [](const std::function<void()> &read) {
+            try {
+                read();
+            } catch (const Failure &failure) {
+                return failure.message();
+            }
+            return QString();
+        };
+        QCOMPARE(refusal([&] { ListFilters::fromCells({{QStringLiteral("Price"), QStringLiteral("Цена за ед."), Cell::Kind::Number, typed}}); }),
+                 QStringLiteral("В фильтре столбца «Цена за ед.» должно стоять число, а не «%1».").arg(typed));
+        QCOMPARE(refusal([&] { JournalFilter::build({QString(), QString(), QString(), typed, QString()}); }),
+                 QStringLiteral("«%1» не является суммой.").arg(typed));
     }
 
     void dateDialogDays()

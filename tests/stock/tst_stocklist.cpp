@@ -1,5 +1,6 @@
 #include "FixedClock.h"
 #include "PickFromList.h"
+#include "TypeText.h"
 #include "ScriptedMessageBoxes.h"
 #include "TestProgramFolder.h"
 #include "app/MainWindow.h"
@@ -14,6 +15,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -263,6 +268,74 @@ private slots:
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
         QCOMPARE(stock().valueAt(0, QStringLiteral("Kol")).toDouble(), 3.0);
         QCOMPARE(grid()->sortMarker(QStringLiteral("Kol")), std::optional(Qt::DescendingOrder));
+    }
+
+    void textCellIgnoresLetterCase_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("small letters") << "сапоги" << 1;
+        QTest::newRow("capitals") << "ЗИМА" << 1;
+        QTest::newRow("mixed") << "тУФЛИ" << 1;
+        QTest::newRow("ё for Ё") << "ёлка" << 1;
+        QTest::newRow("Latin") << "boots" << 1;
+    }
+    void textCellIgnoresLetterCase()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, rows);
+        folder->addStock(QStringLiteral("Игрушки"), QStringLiteral("ЁЛКА"), 1, 1);
+        folder->addStock(QStringLiteral("Обувь"), QStringLiteral("Boots"), 1, 1);
+        auto *cell = grid()->findChild<QLineEdit *>(QStringLiteral("filter_Grup"));
+        QVERIFY(cell);
+        typeText(cell, typed);
+        QTest::keyClick(cell, Qt::Key_Return);
+        QCOMPARE(stock().rowCount(), rows);
+        QVERIFY(stock().text(QStringLiteral("Grup")).contains(typed, Qt::CaseInsensitive));
+    }
+
+    void findDialogSearchesTheListShown()
+    {
+        // Ctrl+F over the list, a text typed, "Найти далее" pressed: the rows from the current one on.
+        grid()->tableView()->setFocus();
+        QTest::keyClick(grid()->tableView(), Qt::Key_F, Qt::ControlModifier);
+        auto *dialog = grid()->findChild<QDialog *>(QStringLiteral("findDialog"));
+        QVERIFY(dialog && dialog->isVisible());
+        auto *text = dialog->findChild<QLineEdit *>(QStringLiteral("findText"));
+        auto *next = dialog->findChild<QPushButton *>(QStringLiteral("findNext"));
+        auto *message = dialog->findChild<QLabel *>(QStringLiteral("findMessage"));
+        const auto find = [&](const QString &typed) {
+            replaceText(text, typed);
+            QTest::mouseClick(next, Qt::LeftButton);
+        };
+        QCOMPARE(stock().currentRow(), 0);
+        find(QStringLiteral("обувь"));   // the category of the second row, in other letter case
+        QCOMPARE(stock().currentRow(), 1);
+        QCOMPARE(grid()->currentRow(), 1);
+        find(QStringLiteral("обувь"));
+        QCOMPARE(message->text(), QStringLiteral("Текст не найден"));
+        QCOMPARE(stock().currentRow(), 1);
+        find(QStringLiteral("15,5"));   // a price is found by its amount, not by a part of it
+        QCOMPARE(message->text(), QStringLiteral("Текст не найден"));
+        stock().moveTo(0);
+        find(QStringLiteral("15,5"));
+        QCOMPARE(stock().currentRow(), 1);
+        // A hidden column is not searched.
+        box("CheckBox10")->click();
+        stock().moveTo(0);
+        find(QStringLiteral("одежда"));
+        QCOMPARE(message->text(), QStringLiteral("Текст не найден"));
+        find(QStringLiteral("ПАЛЬТО"));
+        QCOMPARE(stock().currentRow(), 2);
+
+        // A search that cannot read the table says why in the error box, and not "not found".
+        stock().moveTo(0);
+        QSqlQuery(window->database().connection()).exec(QStringLiteral("DROP TABLE main.ZarvoBase"));
+        find(QStringLiteral("пальто"));
+        QCOMPARE(boxes.errors().size(), 1);
+        QVERIFY(message->text().isEmpty());
+        QCOMPARE(stock().currentRow(), 0);
+        boxes.shown.clear();
     }
 
     void emptyStockList()

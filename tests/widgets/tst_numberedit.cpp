@@ -72,6 +72,21 @@ private slots:
         QCOMPARE(edit.value(), 12.0);
     }
 
+    void textOfNoFiniteNumberHoldsNone_data()
+    {
+        QTest::addColumn<QString>("text");
+        for (const char *text : {"nan", "NaN", "inf", "-inf", "Infinity"})
+            QTest::newRow(text) << QString::fromLatin1(text);
+    }
+    void textOfNoFiniteNumberHoldsNone()
+    {
+        QFETCH(QString, text);
+        NumberEdit edit;
+        edit.setText(text);
+        QVERIFY(!edit.hasValue());
+        QCOMPARE(edit.value(), 0.0);
+    }
+
     void valueSetByProgramIsKeptExactly()
     {
         NumberEdit edit;

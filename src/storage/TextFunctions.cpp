@@ -1,0 +1,347 @@
+#include "storage/TextFunctions.h"
+
+#include "storage/Failure.h"
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QStringDecoder>
+#include <QVarLengthArray>
+#include <QVariant>
+
+#include <sqlite3.h>
+#include <unicode/ucol.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// ---- letter case ----
+
+using Bytes = QVarLengthArray<char, 1024>;
+
+// Folds UTF-8 text. Latin and the Cyrillic letters of the tables' repertoire are folded here, byte
+// by byte; a text with any other letter is folded whole by Qt's Unicode rules, which agree with
+// these for the letters folded here.
+void foldUtf8(const char *text, qsizetype size, Bytes &folded)
+{
+    folded.clear();
+    folded.reserve(size);
+    const auto *bytes = reinterpret_cast<const unsigned char *>(text);
+    for (qsizetype i = 0; i < size; ++i) {
+        const unsigned char lead = bytes[i];
+        if (lead < 0x80) {
+            folded.append(char(lead >= 'A' && lead <= 'Z' ? lead + ('a' - 'A') : lead));
+            continue;
+        }
+        const unsigned char next = i + 1 < size ? bytes[i + 1] : 0;
+        if (lead == 0xD0 && next >= 0x80 && next <= 0xBF) {
+            // U+0400..U+043F: Ѐ..Џ fold to ѐ..џ (U+0450..), А..Я to а..я (U+0430..), а..п stay.
+            const char32_t c = 0x400 + (next - 0x80);
+            const char32_t lower = c < 0x410 ? c + 0x50 : c < 0x430 ? c + 0x20 : c;
+            folded.append(char(0xC0 | (lower >> 6)));
+            folded.append(char(0x80 | (lower & 0x3F)));
+            ++i;
+            continue;
+        }
+        if ((lead == 0xD1 && next >= 0x80 && next <= 0x9F) || (lead == 0xD2 && (next == 0x90 || next == 0x91))) {
+            // р..я and ѐ..џ stay; Ґ folds to ґ.
+            folded.append(char(lead));
+            folded.append(char(lead == 0xD2 ? 0x91 : next));
+            ++i;
+            continue;
+        }
+        const QByteArray whole = QString::fromUtf8(text, size).toCaseFolded().toUtf8();
+        folded.clear();
+        folded.append(whole.constData(), whole.size());
+        return;
+    }
+}
+
+// ---- dictionary order ----
+
+// A character's place in the order, level by level, as small ranks: the first level tells letters
+// apart (е and ё, Е and е are equal there), the second accents within one letter (е before ё), the
+// third letter case within that (е before Е).
+struct Weights {
+    quint8 primary = 0;   // 0: the character is ignored (control characters, the soft hyphen)
+    quint8 secondary = 0;
+    quint8 tertiary = 0;
+    bool known = false;
+};
+
+// The first-level byte of a character outside the tables' repertoire: such characters sort after
+// all others, by code point (three more bytes).
+constexpr quint8 beyondRepertoire = 0xFF;
+
+// The ranks of every character the tables can hold (Windows-1251), taken from ICU's Russian
+// collation once. A key made from them orders texts of those characters as that collation does
+// (compared level by level), at a fraction of the cost of ICU's own sort keys, which matters when
+// 100,000 rows are sorted by a key computed for each.
+class DictionaryOrder {
+public:
+    DictionaryOrder()
+    {
+        QStringDecoder decoder("windows-1251", QStringConverter::Flag::Stateless);
+        if (!decoder.isValid())
+            throw Failure(QObject::tr("Не найдена кодировка Windows-1251 для русского порядка сортировки."));
+        std::vector<char16_t> characters;
+        for (int byte = 0; byte < 256; ++byte) {
+            const char one = char(byte);
+            const QString decoded = decoder.decode(QByteArrayView(&one, 1));
+            if (decoded.size() == 1 && decoded.at(0) != QChar::ReplacementCharacter)
+                characters.push_back(decoded.at(0).unicode());
+        }
+
+        UErrorCode status = U_ZERO_ERROR;
+        const std::unique_ptr<UCollator, void (*)(UCollator *)> collator(ucol_open("ru", &status), ucol_close);
+        if (U_FAILURE(status))
+            throw Failure(QObject::tr("Не удалось подготовить русский порядок сортировки: %1.")
+                              .arg(QString::fromLatin1(u_errorName(status))));
+        const auto compare = [&collator](UCollationStrength strength, char16_t a, char16_t b) {
+            ucol_setStrength(collator.get(), strength);
+            const UChar left = a;
+            const UChar right = b;
+            return ucol_strcoll(collator.get(), &left, 1, &right, 1);
+        };
+        const auto ignored = [&collator](char16_t c) {
+            ucol_setStrength(collator.get(), UCOL_PRIMARY);
+            const UChar one = c;
+            return ucol_strcoll(collator.get(), &one, 1, nullptr, 0) == UCOL_EQUAL;
+        };
+
+        std::vector<char16_t> ordered;
+        for (const char16_t c : characters) {
+            if (ignored(c))
+                at(c) = Weights{0, 0, 0, true};
+            else
+                ordered.push_back(c);
+        }
+        std::stable_sort(ordered.begin(), ordered.end(),
+                         [&compare](char16_t a, char16_t b) { return compare(UCOL_TERTIARY, a, b) == UCOL_LESS; });
+        Weights rank{1, 1, 1, true};
+        for (std::size_t i = 0; i < ordered.size(); ++i) {
+            if (i > 0) {
+                const char16_t before = ordered[i - 1];
+                if (compare(UCOL_PRIMARY, before, ordered[i]) != UCOL_EQUAL)
+                    rank = Weights{quint8(rank.primary + 1), 1, 1, true};
+                else if (compare(UCOL_SECONDARY, before, ordered[i]) != UCOL_EQUAL)
+                    rank = Weights{rank.primary, quint8(rank.secondary + 1), 1, true};
+                else if (compare(UCOL_TERTIARY, before, ordered[i]) != UCOL_EQUAL)
+                    ++rank.tertiary;
+            }
+            if (rank.primary >= beyondRepertoire)
+                throw Failure(QObject::tr("Русский порядок сортировки не уложился в свою таблицу."));
+            at(ordered[i]) = rank;
+        }
+        for (char32_t c = 0; c < m_near.size(); ++c) {
+            if (const auto &page = m_pages[c >> 8])
+                m_near[c] = (*page)[c & 0xFF];
+        }
+    }
+
+    // The weights of a character; none for one outside the repertoire.
+    const Weights *find(char32_t c) const
+    {
+        if (c < m_near.size())
+            return m_near[c].known ? &m_near[c] : nullptr;
+        if (c > 0xFFFF)
+            return nullptr;
+        const auto &page = m_pages[c >> 8];
+        if (!page || !(*page)[c & 0xFF].known)
+            return nullptr;
+        return &(*page)[c & 0xFF];
+    }
+
+private:
+    using Page = std::array<Weights, 256>;
+
+    Weights &at(char16_t c)
+    {
+        auto &page = m_pages[c >> 8];
+        if (!page)
+            page = std::make_unique<Page>();
+        return (*page)[c & 0xFF];
+    }
+
+    std::array<std::unique_ptr<Page>, 256> m_pages;
+    std::array<Weights, 0x800> m_near{};   // Latin and Cyrillic at hand, copied from the pages
+};
+
+const DictionaryOrder &dictionaryOrder()
+{
+    static const DictionaryOrder order;
+    return order;
+}
+
+// The next code point of UTF-8 text; a malformed sequence reads as U+FFFD, one byte long.
+// Latin and Cyrillic, one and two bytes long, take the short way.
+inline char32_t nextCodePoint(const unsigned char *bytes, qsizetype size, qsizetype &at)
+{
+    const unsigned char lead = bytes[at++];
+    if (lead < 0x80)
+        return lead;
+    if (lead >= 0xC2 && lead < 0xE0 && at < size && (bytes[at] & 0xC0) == 0x80)
+        return (char32_t(lead & 0x1F) << 6) | (bytes[at++] & 0x3F);
+    const int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 0;
+    if (length == 0 || at + length - 1 > size)
+        return 0xFFFD;
+    char32_t c = lead & (0x7F >> length);
+    for (int k = 1; k < length; ++k) {
+        const unsigned char continuation = bytes[at + k - 1];
+        if ((continuation & 0xC0) != 0x80)
+            return 0xFFFD;
+        c = (c << 6) | (continuation & 0x3F);
+    }
+    at += length - 1;
+    return c;
+}
+
+// The room a key of UTF-8 text of `size` bytes may need: up to four first-level bytes, one second-
+// and one third-level byte for each byte of text, and two separators.
+constexpr qsizetype keyRoom(qsizetype size)
+{
+    return 6 * size + 2;
+}
+
+// Writes the key into `key` (keyRoom(size) bytes) and returns its length: the first-level ranks of
+// the characters, a zero byte, the second-level ranks, a zero byte, the third-level ranks.
+// Compared byte by byte it compares two texts level by level. The lowest rank (1) at the end of the
+// second and third levels is left out, as it changes no order: those levels are compared only
+// between texts of equally many characters.
+qsizetype sortKeyUtf8(const DictionaryOrder &order, const char *text, qsizetype size, char *key)
+{
+    char *primary = key;
+    char *const secondary = key + 4 * size + 2;   // moved in place behind the first level at the end
+    char *const tertiary = secondary + size;
+    qsizetype characters = 0;
+    qsizetype secondaryEnd = 0;
+    qsizetype tertiaryEnd = 0;
+    const auto *bytes = reinterpret_cast<const unsigned char *>(text);
+    for (qsizetype at = 0; at < size;) {
+        const char32_t c = nextCodePoint(bytes, size, at);
+        const Weights *found = order.find(c);
+        const Weights weights = found ? *found : Weights{beyondRepertoire, 1, 1, false};
+        if (weights.primary == 0)
+            continue;
+        *primary++ = char(weights.primary);
+        if (!found) {
+            *primary++ = char(c >> 16);
+            *primary++ = char((c >> 8) & 0xFF);
+            *primary++ = char(c & 0xFF);
+        }
+        secondary[characters] = char(weights.secondary);
+        tertiary[characters] = char(weights.tertiary);
+        ++characters;
+        if (weights.secondary != 1)
+            secondaryEnd = characters;
+        if (weights.tertiary != 1)
+            tertiaryEnd = characters;
+    }
+    *primary++ = char(0);
+    primary = std::copy_n(secondary, secondaryEnd, primary);
+    *primary++ = char(0);
+    primary = std::copy_n(tertiary, tertiaryEnd, primary);
+    return primary - key;
+}
+
+// ---- the functions of the connection ----
+
+// The folded text of a function argument.
+std::string foldedArgument(sqlite3_value *value)
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
+    Bytes folded;
+    foldUtf8(text ? text : "", sqlite3_value_bytes(value), folded);
+    return std::string(folded.constData(), std::size_t(folded.size()));
+}
+
+void containsFunction(sqlite3_context *context, int, sqlite3_value **arguments)
+{
+    if (sqlite3_value_type(arguments[0]) == SQLITE_NULL || sqlite3_value_type(arguments[1]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    // The part is the same for every row of a statement: folded once, it is kept with the statement.
+    const auto *part = static_cast<const std::string *>(sqlite3_get_auxdata(context, 1));
+    std::unique_ptr<std::string> foldedPart;
+    if (!part) {
+        foldedPart = std::make_unique<std::string>(foldedArgument(arguments[1]));
+        part = foldedPart.get();
+    }
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(arguments[0]));
+    Bytes folded;
+    foldUtf8(text ? text : "", sqlite3_value_bytes(arguments[0]), folded);
+    const bool holds = std::string_view(folded.constData(), std::size_t(folded.size())).find(*part) != std::string_view::npos;
+    sqlite3_result_int(context, holds ? 1 : 0);
+    if (foldedPart)
+        sqlite3_set_auxdata(context, 1, foldedPart.release(), [](void *kept) { delete static_cast<std::string *>(kept); });
+}
+
+void sortKeyFunction(sqlite3_context *context, int, sqlite3_value **arguments)
+{
+    sqlite3_value *value = arguments[0];
+    if (sqlite3_value_type(value) != SQLITE_TEXT) {
+        sqlite3_result_value(context, value);
+        return;
+    }
+    const auto *order = static_cast<const DictionaryOrder *>(sqlite3_user_data(context));
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
+    const int size = sqlite3_value_bytes(value);
+    QVarLengthArray<char, keyRoom(1024)> key(keyRoom(size));
+    const qsizetype length = sortKeyUtf8(*order, text ? text : "", size, key.data());
+    sqlite3_result_blob(context, key.constData(), int(length), SQLITE_TRANSIENT);
+}
+
+} // namespace
+
+namespace TextFunctions {
+
+void registerOn(const QSqlDatabase &connection)
+{
+    const QVariant handle = connection.driver() ? connection.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        throw Failure(QObject::tr("Соединение с базой данных не допускает русского сравнения текстов."));
+    sqlite3 *database = *static_cast<sqlite3 *const *>(handle.constData());
+    if (!database)
+        throw Failure(QObject::tr("Нет соединения с базой данных."));
+    const DictionaryOrder &order = dictionaryOrder();
+    constexpr int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+    const struct {
+        const char *name;
+        int arguments;
+        void (*function)(sqlite3_context *, int, sqlite3_value **);
+        void *data;
+    } functions[] = {{containsName, 2, containsFunction, nullptr},
+                     {sortKeyName, 1, sortKeyFunction, const_cast<DictionaryOrder *>(&order)}};
+    for (const auto &function : functions) {
+        if (sqlite3_create_function_v2(database, function.name, function.arguments, flags, function.data,
+                                       function.function, nullptr, nullptr, nullptr)
+            != SQLITE_OK)
+            throw Failure(QObject::tr("Не удалось подготовить функцию %1 базы данных: %2")
+                              .arg(QString::fromLatin1(function.name), QString::fromUtf8(sqlite3_errmsg(database))));
+    }
+}
+
+QString fold(const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    Bytes folded;
+    foldUtf8(utf8.constData(), utf8.size(), folded);
+    return QString::fromUtf8(folded.constData(), folded.size());
+}
+
+QByteArray sortKey(const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    QByteArray key(keyRoom(utf8.size()), Qt::Uninitialized);
+    key.truncate(sortKeyUtf8(dictionaryOrder(), utf8.constData(), utf8.size(), key.data()));
+    return key;
+}
+
+} // namespace TextFunctions
