@@ -364,7 +364,10 @@ private slots:
         f->boxes.shown.clear();
         QCOMPARE(f->posting.post(QStringLiteral("Склад"), QStringLiteral("Магазин"), mode), Outcome::Failed);
         QCOMPARE(f->boxes.errors().size(), 1);
-        QVERIFY(f->boxes.errors().first().startsWith(InvoiceMessages::postingFailed()));
+        // The cause is said below the message, naming the goods of the line.
+        QVERIFY2(f->boxes.errors().first().startsWith(InvoiceMessages::postingFailed()
+                                                      + QStringLiteral("\nВ строке накладной «Кофе Молотый»")),
+                 qPrintable(f->boxes.errors().first()));
         verifyNothingStored(pendingBefore, 2);
         QCOMPARE(f->stock(tea, QStringLiteral("Kol")).toDouble(), 10.0);
         QCOMPARE(f->stock(coffee, QStringLiteral("Kol")).toDouble(), 10.0);
