@@ -11,7 +11,6 @@
 #include "widgets/MessageBoxes.h"
 
 #include <QObject>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVector>
@@ -127,8 +126,7 @@ QVector<PendingLine> readPendingLines(const RecordSet &pending)
         lines.append(line);
     }
     // A read that breaks off is no shorter invoice.
-    if (query.lastError().isValid())
-        throw Failure(QObject::tr("Не удалось прочитать строки накладной: %1").arg(query.lastError().text()));
+    Database::checkRowsRead(query);
     query.finish();
     return lines;
 }

@@ -4,7 +4,6 @@
 #include "storage/Failure.h"
 #include "storage/Values.h"
 
-#include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -509,31 +508,22 @@ int RecordSet::findRow(const QList<Filter> &anyOf, int fromRow) const
         bindConditions(extra, anyOf.at(i), QStringLiteral("zs%1_").arg(i), flags);
     extra << std::pair{QStringLiteral(":zlimit"), QVariant(std::numeric_limits<int>::max())}
           << std::pair{QStringLiteral(":zoffset"), QVariant(from)};
-    const auto failed = [this](const QSqlQuery &query) {
-        if (query.lastError().isValid())
-            throw Failure(tr("Поиск в наборе данных %1 не удался: %2").arg(m_name, query.lastError().text()));
-    };
-
     // Whether any row matches is asked first: the engine answers that without handing over a row
     // for every one that does not, which is all a search for a text that is not there costs.
     bool any = false;
     select(QStringLiteral("SELECT 1 FROM (") + shown + QStringLiteral(") AS zarvo_flags WHERE zarvo_hit = 1")
                + Database::pageClause(QStringLiteral("1"), QStringLiteral("0")),
-           extra, [&any, &failed](QSqlQuery &query) {
-               any = query.next();
-               failed(query);
-           });
+           extra, [&any](QSqlQuery &query) { any = query.next(); });
     if (!any)
         return -1;
     int found = -1;
-    select(flags, extra, [&found, from, &failed](QSqlQuery &query) {
+    select(flags, extra, [&found, from](QSqlQuery &query) {
         for (int row = from; query.next(); ++row) {
             if (query.value(0).toInt() == 1) {
                 found = row;
                 return;
             }
         }
-        failed(query);
     });
     return found;
 }
