@@ -925,10 +925,10 @@ void TestDataGrid::assistiveTechnologyReadsWhatTheGridShows()
     // The views' headers give the titles; the field names are still there for the columns.
     const QAbstractItemModel *shown = f.grid.tableView()->model();
     for (int column = 0; column < f.grid.columnCount(); ++column) {
-        const Column &spec = f.grid.columnSpec(column);
-        const int section = modelColumn(spec.field);
-        QCOMPARE(shown->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString(), spec.title);
-        QCOMPARE(shown->headerData(section, Qt::Horizontal, GridRoles::FieldNameRole).toString(), spec.field);
+        const Column &described = f.grid.columnSpec(column);
+        const int section = modelColumn(described.field);
+        QCOMPARE(shown->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString(), described.title);
+        QCOMPARE(shown->headerData(section, Qt::Horizontal, GridRoles::FieldNameRole).toString(), described.field);
     }
 
     QStringList headers;
