@@ -1108,13 +1108,20 @@ std::optional<int> DataGrid::searchNext(const QString &text, Qt::CaseSensitivity
     return row.value_or(-1);
 }
 
-bool DataGrid::findNext(const QString &text, Qt::CaseSensitivity sensitivity)
+std::optional<bool> DataGrid::moveToNextMatch(const QString &text, Qt::CaseSensitivity sensitivity)
 {
     const std::optional<int> row = searchNext(text, sensitivity);
-    if (!row || *row < 0)
+    if (!row)
+        return std::nullopt;
+    if (*row < 0)
         return false;
     setCurrentRow(*row);
     return true;
+}
+
+bool DataGrid::findNext(const QString &text, Qt::CaseSensitivity sensitivity)
+{
+    return moveToNextMatch(text, sensitivity).value_or(false);
 }
 
 void DataGrid::showFindDialog()
@@ -1123,11 +1130,9 @@ void DataGrid::showFindDialog()
         m_findDialog = new GridFindDialog(this);
         connect(m_findDialog, &GridFindDialog::findNextRequested, this,
                 [this](const QString &text, Qt::CaseSensitivity sensitivity) {
-                    const std::optional<int> row = searchNext(text, sensitivity);
-                    if (row && *row >= 0)
-                        setCurrentRow(*row);
+                    const std::optional<bool> found = moveToNextMatch(text, sensitivity);
                     // A failed search has been reported already; it does not say "not found".
-                    m_findDialog->setNotFound(row && *row < 0);
+                    m_findDialog->setNotFound(found && !*found);
                 });
     }
     m_findDialog->present();

@@ -205,6 +205,8 @@ private:
     void onTitleClicked(int modelColumn);
     // The row findNext() goes to: -1 when none matches, none when the search failed.
     std::optional<int> searchNext(const QString &text, Qt::CaseSensitivity sensitivity);
+    // Selects the row searchNext() finds: true when found, false when not, none when it failed.
+    std::optional<bool> moveToNextMatch(const QString &text, Qt::CaseSensitivity sensitivity);
     void updateTitles();
 
     void createCells(Column &column);
