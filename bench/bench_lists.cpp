@@ -49,7 +49,7 @@ struct Program {
     int stockRecords = 0;
     SilentBoxes boxes;
     Clock clock;
-    std::unique_ptr<TForm1> window;
+    std::unique_ptr<MainWindow> window;
 };
 
 // One window at a time, as in the program: every window opens the connection "Database1", so a
@@ -68,7 +68,7 @@ Program &programFor(int stockRecords)
         program.reset();
         program = std::make_unique<Program>();
         program->stockRecords = stockRecords;
-        program->window = std::make_unique<TForm1>(Places(folderFor(stockRecords)), program->boxes, program->clock);
+        program->window = std::make_unique<MainWindow>(Places(folderFor(stockRecords)), program->boxes, program->clock);
         program->window->show();
         if (!QTest::qWaitForWindowExposed(program->window.get()))
             std::fprintf(stderr, "the window was not shown\n");

@@ -40,7 +40,7 @@ void programStartUp(benchmark::State &state)
     Clock clock;
     long resident = 0;
     for (auto _ : state) {
-        TForm1 window{Places(folder), boxes, clock};
+        MainWindow window{Places(folder), boxes, clock};
         window.show();
         if (!QTest::qWaitForWindowExposed(&window))
             state.SkipWithError("window not shown");

@@ -30,7 +30,7 @@ struct Program {
     QTemporaryDir dir;
     SilentBoxes boxes;
     Clock clock;
-    std::unique_ptr<TForm1> window;
+    std::unique_ptr<MainWindow> window;
 };
 
 // One program over 100,000 stock records for the whole run; it goes before the application does.
@@ -46,7 +46,7 @@ Program &program()
     if (!program) {
         program = std::make_unique<Program>();
         generateProgramFolder(program->dir.path(), {100'000, 0, 0});
-        program->window = std::make_unique<TForm1>(Places(program->dir.path()), program->boxes, program->clock);
+        program->window = std::make_unique<MainWindow>(Places(program->dir.path()), program->boxes, program->clock);
         program->window->show();
         if (!QTest::qWaitForWindowExposed(program->window.get()))
             std::fprintf(stderr, "the window was not shown\n");

@@ -2,6 +2,7 @@
 
 #include "invoices/JournalArea.h"
 #include "invoices/PendingInvoicePanel.h"
+#include "reports/ResultsBox.h"
 #include "stock/DateDialog.h"
 #include "stock/DateFilterMenu.h"
 #include "stock/DisplayOptions.h"
@@ -35,7 +36,7 @@ namespace {
 constexpr int rightPanelWidth = 411;
 } // namespace
 
-TForm1::TForm1(Places places, MessageBoxes &boxes, const Clock &clock, QWidget *parent)
+MainWindow::MainWindow(Places places, MessageBoxes &boxes, const Clock &clock, QWidget *parent)
     : QMainWindow(parent), m_places(std::move(places)), m_boxes(boxes), m_clock(clock), m_sets(m_database)
 {
     setObjectName(QStringLiteral("TForm1"));
@@ -61,6 +62,9 @@ TForm1::TForm1(Places places, MessageBoxes &boxes, const Clock &clock, QWidget *
     auto *journalPage = new QWidget;
     journalPage->setObjectName(QStringLiteral("TabSheet10"));
     m_journal = new JournalArea(m_sets, m_boxes, journalPage);
+    m_results = new ResultsBox(m_sets, m_journal->sideArea());
+    m_journal->sideArea()->layout()->addWidget(m_results);
+    connect(m_journal, &JournalArea::invoicePartiesChosen, m_results, &ResultsBox::showInvoiceParties);
     auto *journalLayout = new QVBoxLayout(journalPage);
     journalLayout->setContentsMargins(0, 0, 0, 0);
     journalLayout->addWidget(m_journal);
@@ -76,20 +80,20 @@ TForm1::TForm1(Places places, MessageBoxes &boxes, const Clock &clock, QWidget *
     m_pageControl->addTab(settingsPage, tr("Настройки"));
 
     m_pageControl->setCurrentIndex(0);
-    connect(m_pageControl, &QTabWidget::currentChanged, this, &TForm1::PageControl1Change);
+    connect(m_pageControl, &QTabWidget::currentChanged, this, &MainWindow::PageControl1Change);
     qApp->installEventFilter(this);
 
     FormCreate();
 
     // The date dialog is made once, hidden, and serves the stock list and the journal.
-    m_dateDialog = new TForm3(m_clock, this);
+    m_dateDialog = new DateDialog(m_clock, this);
     m_dateMenu = new DateFilterMenu(*m_dateDialog, m_sets.Query1, m_sets.Query4,
                                     [this] { return m_pageControl->currentIndex(); }, m_boxes, this);
     m_stockList->grid()->setContextMenu(m_dateMenu);
     m_journal->journalGrid()->setContextMenu(m_dateMenu);
 }
 
-TForm1::~TForm1()
+MainWindow::~MainWindow()
 {
     if (qApp)
         qApp->removeEventFilter(this);
@@ -98,7 +102,7 @@ TForm1::~TForm1()
     m_sets.closeAll();
 }
 
-void TForm1::buildStockPage(QWidget *page)
+void MainWindow::buildStockPage(QWidget *page)
 {
     auto *splitter = new QSplitter(Qt::Horizontal, page);
     splitter->setObjectName(QStringLiteral("RxSplitter1"));
@@ -117,7 +121,7 @@ void TForm1::buildStockPage(QWidget *page)
     m_refreshButton->setToolTip(refreshHint);
     m_refreshButton->setAccessibleName(refreshHint);
     m_refreshButton->setFocusPolicy(Qt::StrongFocus);
-    connect(m_refreshButton, &QToolButton::clicked, this, &TForm1::SpeedButton15Click);
+    connect(m_refreshButton, &QToolButton::clicked, this, &MainWindow::SpeedButton15Click);
 
     // Under the list: the print and export buttons, the refresh button and the zero check box.
     auto *buttonRow = new QHBoxLayout;
@@ -156,7 +160,7 @@ void TForm1::buildStockPage(QWidget *page)
     layout->addWidget(splitter);
 }
 
-void TForm1::buildSettingsPage(QWidget *page)
+void MainWindow::buildSettingsPage(QWidget *page)
 {
     auto *lists = new QTabWidget(page);
     lists->setObjectName(QStringLiteral("PageControl2"));
@@ -183,7 +187,7 @@ void TForm1::buildSettingsPage(QWidget *page)
     layout->addWidget(right, 1);
 }
 
-void TForm1::connectStockGridClicks()
+void MainWindow::connectStockGridClicks()
 {
     // Every click in a cell of the stock list loads its record into the current-record panel.
     connect(m_stockList->grid(), &DataGrid::cellClicked, this, [this](int row) {
@@ -195,7 +199,7 @@ void TForm1::connectStockGridClicks()
     });
 }
 
-void TForm1::FormCreate()
+void MainWindow::FormCreate()
 {
     const std::pair<const char *, std::function<void()>> steps[] = {
         {"backup folder", [this] {
@@ -236,37 +240,37 @@ void TForm1::FormCreate()
     }
 }
 
-void TForm1::makeDailyBackup()
+void MainWindow::makeDailyBackup()
 {
     // Not built yet: the daily backup copy and the purge of old copies.
 }
 
-void TForm1::fillBackupList()
+void MainWindow::fillBackupList()
 {
     // Not built yet: the list of backup copies and the view of the last one.
 }
 
-void TForm1::reloadCurrentRecord()
+void MainWindow::reloadCurrentRecord()
 {
     m_currentRecord->DBGridEh1CellClick();
 }
 
-void TForm1::setPeriodDatesToToday()
+void MainWindow::setPeriodDatesToToday()
 {
     // Not built yet: the period fields of the reports.
 }
 
-void TForm1::saveSettings()
+void MainWindow::saveSettings()
 {
     // Not built yet: saving the settings file.
 }
 
-void TForm1::runRetentionPurge()
+void MainWindow::runRetentionPurge()
 {
     // Not built yet: purging old invoices and old sold-out goods.
 }
 
-void TForm1::PageControl1Change(int index)
+void MainWindow::PageControl1Change(int index)
 {
     runGuarded(m_boxes, [this, index] {
         if (index == 1)
@@ -275,18 +279,18 @@ void TForm1::PageControl1Change(int index)
     });
 }
 
-void TForm1::SpeedButton15Click()
+void MainWindow::SpeedButton15Click()
 {
     runGuarded(m_boxes, [this] { m_sets.refreshAll(); });
 }
 
-void TForm1::MouseWheelHandler()
+void MainWindow::MouseWheelHandler()
 {
     m_wheelReloadPending = false;
     runGuarded(m_boxes, [this] { reloadCurrentRecord(); });
 }
 
-bool TForm1::eventFilter(QObject *watched, QEvent *event)
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Wheel) {
         auto *widget = qobject_cast<QWidget *>(watched);
@@ -294,18 +298,18 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
         // once the wheel has moved whatever it was over.
         if (widget && widget->window() == this && !m_wheelReloadPending) {
             m_wheelReloadPending = true;
-            QMetaObject::invokeMethod(this, &TForm1::MouseWheelHandler, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, &MainWindow::MouseWheelHandler, Qt::QueuedConnection);
         }
     }
     return QMainWindow::eventFilter(watched, event);
 }
 
-bool TForm1::FormClose()
+bool MainWindow::FormClose()
 {
     return runGuarded(m_boxes, [this] { runRetentionPurge(); });
 }
 
-void TForm1::closeEvent(QCloseEvent *event)
+void MainWindow::closeEvent(QCloseEvent *event)
 {
     saveSettings();
     if (!FormClose()) {

@@ -12,22 +12,23 @@ class CurrentRecordPanel;
 class PendingInvoicePanel;
 class DateFilterMenu;
 class DisplayOptions;
-class TForm3;
+class DateDialog;
 class JournalArea;
 class MessageBoxes;
 class QTabWidget;
 class QToolButton;
 class ReadFailureReporter;
+class ResultsBox;
 class StockListArea;
 
 // The main window "Zarvo": four pages, the start-up sequence, the refresh button, the mouse
 // wheel and the shutdown.
-class TForm1 : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     // Creating the window runs the start-up sequence; an error in it is shown and skips the rest.
-    TForm1(Places places, MessageBoxes &boxes, const Clock &clock, QWidget *parent = nullptr);
-    ~TForm1() override;
+    MainWindow(Places places, MessageBoxes &boxes, const Clock &clock, QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     const Places &places() const { return m_places; }
     RecordSets &recordSets() { return m_sets; }
@@ -40,8 +41,9 @@ public:
     QTabWidget *pageControl() const { return m_pageControl; }
     StockListArea *stockList() const { return m_stockList; }
     JournalArea *journal() const { return m_journal; }
+    ResultsBox *results() const { return m_results; }
     DisplayOptions *displayOptions() const { return m_displayOptions; }
-    TForm3 *dateDialog() const { return m_dateDialog; }
+    DateDialog *dateDialog() const { return m_dateDialog; }
     DateFilterMenu *dateMenu() const { return m_dateMenu; }
     CurrentRecordPanel *currentRecordPanel() const { return m_currentRecord; }
     PendingInvoicePanel *pendingInvoice() const { return m_pendingInvoice; }
@@ -85,10 +87,11 @@ private:
     QTabWidget *m_pageControl = nullptr;
     StockListArea *m_stockList = nullptr;
     JournalArea *m_journal = nullptr;
+    ResultsBox *m_results = nullptr;
     CurrentRecordPanel *m_currentRecord = nullptr;
     PendingInvoicePanel *m_pendingInvoice = nullptr;
     QToolButton *m_refreshButton = nullptr;
     DisplayOptions *m_displayOptions = nullptr;
-    TForm3 *m_dateDialog = nullptr;
+    DateDialog *m_dateDialog = nullptr;
     DateFilterMenu *m_dateMenu = nullptr;
 };

@@ -21,7 +21,7 @@ int main(int argc, char **argv)
         return 1;
     }
     Clock clock;
-    TForm1 window(places, boxes, clock);
+    MainWindow window(places, boxes, clock);
     boxes.setParent(&window);
     window.show();
     return QApplication::exec();

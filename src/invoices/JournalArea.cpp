@@ -1,16 +1,14 @@
 #include "invoices/JournalArea.h"
 
 #include "invoices/JournalFilter.h"
-#include "reports/ResultsBox.h"
 #include "storage/Failure.h"
-#include "storage/RecordSetModel.h"
+#include "widgets/RecordSetModel.h"
 #include "storage/RecordSets.h"
 #include "widgets/DataGrid.h"
 #include "widgets/GridBinding.h"
 #include "widgets/MessageBoxes.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QSplitter>
 #include <QTableView>
@@ -62,11 +60,9 @@ JournalArea::JournalArea(RecordSets &sets, MessageBoxes &boxes, QWidget *parent)
 
     m_side = new QWidget(upper);
     m_side->setObjectName(QStringLiteral("JournalSide"));
-    m_results = new ResultsBox(sets, m_side);
     auto *sideLayout = new QVBoxLayout(m_side);
     sideLayout->setContentsMargins(0, 0, 0, 0);
     sideLayout->addStretch(1);
-    sideLayout->addWidget(m_results);
     m_side->setFixedWidth(260);
 
     auto *upperLayout = new QHBoxLayout(upper);
@@ -146,8 +142,8 @@ void JournalArea::DBGridEh10CellClick()
     runGuarded(m_boxes, [this] {
         if (!m_sets.Query4.hasCurrentRow())
             return;
-        m_results->senderBox()->setCurrentText(m_sets.Query4.text(QStringLiteral("Sender")));
-        m_results->recipientBox()->setCurrentText(m_sets.Query4.text(QStringLiteral("Recipien")));
+        emit invoicePartiesChosen(m_sets.Query4.text(QStringLiteral("Sender")),
+                                  m_sets.Query4.text(QStringLiteral("Recipien")));
     });
 }
 

@@ -6,10 +6,9 @@ class DataGrid;
 class MessageBoxes;
 class QMenu;
 class RecordSets;
-class ResultsBox;
 
 // The tab "Накладные": the invoice journal DBGridEh10 over Query4 above the lines DBGridEh9 of
-// its current invoice (Query5), and the group "Результаты" at the journal's right.
+// its current invoice (Query5), and a side area at the journal's right where the reports stand.
 class JournalArea : public QWidget {
     Q_OBJECT
 public:
@@ -17,8 +16,7 @@ public:
 
     DataGrid *journalGrid() const { return m_journalGrid; }
     DataGrid *linesGrid() const { return m_linesGrid; }
-    ResultsBox *results() const { return m_results; }
-    // The right side beside the journal, where the report buttons stand.
+    // The right side beside the journal, where the group "Результаты" and the report buttons stand.
     QWidget *sideArea() const { return m_side; }
 
     // Entering the tab: the journal gets the focus and its last invoice becomes current.
@@ -28,11 +26,14 @@ public slots:
     void DBGridEh10ApplyFilter();
     void DBGridEh10CellClick();
 
+signals:
+    // A click on an invoice hands its sender and recipient to the period reports.
+    void invoicePartiesChosen(const QString &sender, const QString &recipient);
+
 private:
     RecordSets &m_sets;
     MessageBoxes &m_boxes;
     DataGrid *m_journalGrid;
     DataGrid *m_linesGrid;
-    ResultsBox *m_results;
     QWidget *m_side;
 };

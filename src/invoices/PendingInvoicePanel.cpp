@@ -2,7 +2,8 @@
 
 #include "stock/CurrentRecordPanel.h"
 #include "stock/ListFilters.h"
-#include "storage/RecordSetModel.h"
+#include "stock/ReferenceLists.h"
+#include "widgets/RecordSetModel.h"
 #include "storage/RecordSets.h"
 #include "storage/TextForms.h"
 #include "widgets/DataGrid.h"
@@ -86,7 +87,7 @@ PendingInvoicePanel::PendingInvoicePanel(Database &database, RecordSets &sets, C
     m_grid->setAccessibleName(tr("Накладная"));
     m_grid->setColumns(pendingColumns());
     m_grid->setModel(m_model);
-    GridBinding::offerReferenceLists(*m_grid, sets);
+    ReferenceLists::offerInFilterCells(*m_grid, sets);
     m_grid->setFooterRowCount(1);
     GridBinding::followCurrentRow(*m_grid, sets.Query14);
     GridBinding::sortByTitles(*m_grid, sets.Query14, boxes);

@@ -1,6 +1,6 @@
 #include "reports/ResultsBox.h"
 
-#include "storage/RecordSetModel.h"
+#include "widgets/RecordSetModel.h"
 #include "storage/RecordSets.h"
 
 #include <QComboBox>
@@ -33,4 +33,10 @@ ResultsBox::ResultsBox(RecordSets &sets, QWidget *parent)
     recipientLabel->setBuddy(m_recipient);
     layout->addRow(senderLabel, m_sender);
     layout->addRow(recipientLabel, m_recipient);
+}
+
+void ResultsBox::showInvoiceParties(const QString &sender, const QString &recipient)
+{
+    m_sender->setCurrentText(sender);
+    m_recipient->setCurrentText(recipient);
 }

@@ -15,6 +15,10 @@ public:
     QComboBox *senderBox() const { return m_sender; }
     QComboBox *recipientBox() const { return m_recipient; }
 
+public slots:
+    // The sender and recipient of the invoice clicked in the journal.
+    void showInvoiceParties(const QString &sender, const QString &recipient);
+
 private:
     QComboBox *m_sender;
     QComboBox *m_recipient;

@@ -8,7 +8,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TForm3::TForm3(const Clock &clock, QWidget *parent)
+DateDialog::DateDialog(const Clock &clock, QWidget *parent)
     : QDialog(parent), m_calendar(new QCalendarWidget(this)), m_filterButton(new QToolButton(this))
 {
     setObjectName(QStringLiteral("TForm3"));
@@ -29,9 +29,9 @@ TForm3::TForm3(const Clock &clock, QWidget *parent)
     m_filterButton->setAutoRaise(true);
     m_filterButton->setFocusPolicy(Qt::StrongFocus);
     m_filterButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(m_filterButton, &QToolButton::clicked, this, &TForm3::SpeedButton11Click);
+    connect(m_filterButton, &QToolButton::clicked, this, &DateDialog::SpeedButton11Click);
     // Enter on the calendar chooses the day as the button does.
-    connect(m_calendar, &QCalendarWidget::activated, this, &TForm3::SpeedButton11Click);
+    connect(m_calendar, &QCalendarWidget::activated, this, &DateDialog::SpeedButton11Click);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
@@ -51,17 +51,17 @@ TForm3::TForm3(const Clock &clock, QWidget *parent)
         move(screen->availableGeometry().center() - rect().center());
 }
 
-QDate TForm3::selectedDate() const
+QDate DateDialog::selectedDate() const
 {
     return m_calendar->selectedDate();
 }
 
-void TForm3::SpeedButton11Click()
+void DateDialog::SpeedButton11Click()
 {
     accept();
 }
 
-QDate TForm3::choose()
+QDate DateDialog::choose()
 {
     m_calendar->setFocus();
     return exec() == QDialog::Accepted ? selectedDate() : QDate();

@@ -9,10 +9,10 @@ class QToolButton;
 
 // The date dialog "Фильтрация накладных": one day chosen on a calendar filters the stock list
 // or the invoice journal. Made once and kept, so each opening shows the day chosen last.
-class TForm3 : public QDialog {
+class DateDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm3(const Clock &clock, QWidget *parent = nullptr);
+    explicit DateDialog(const Clock &clock, QWidget *parent = nullptr);
 
     QDate selectedDate() const;
     QCalendarWidget *calendar() const { return m_calendar; }

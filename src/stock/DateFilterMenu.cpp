@@ -5,7 +5,7 @@
 #include "storage/RecordSet.h"
 #include "widgets/MessageBoxes.h"
 
-DateFilterMenu::DateFilterMenu(TForm3 &dialog, RecordSet &stockList, RecordSet &journal,
+DateFilterMenu::DateFilterMenu(DateDialog &dialog, RecordSet &stockList, RecordSet &journal,
                                std::function<int()> activePage, MessageBoxes &boxes, QWidget *parent)
     : QMenu(parent), m_dialog(dialog), m_stockList(stockList), m_journal(journal),
       m_activePage(std::move(activePage)), m_boxes(boxes)

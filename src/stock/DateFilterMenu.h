@@ -6,7 +6,7 @@
 
 class MessageBoxes;
 class RecordSet;
-class TForm3;
+class DateDialog;
 
 // The context menu of the stock list and of the journal: filter by one day through the date
 // dialog, or cancel the filter. Which list is meant follows the active page of the main window:
@@ -14,7 +14,7 @@ class TForm3;
 class DateFilterMenu : public QMenu {
     Q_OBJECT
 public:
-    DateFilterMenu(TForm3 &dialog, RecordSet &stockList, RecordSet &journal, std::function<int()> activePage,
+    DateFilterMenu(DateDialog &dialog, RecordSet &stockList, RecordSet &journal, std::function<int()> activePage,
                    MessageBoxes &boxes, QWidget *parent = nullptr);
 
 public slots:
@@ -24,7 +24,7 @@ public slots:
 private:
     RecordSet &listOfActivePage() const;
 
-    TForm3 &m_dialog;
+    DateDialog &m_dialog;
     RecordSet &m_stockList;
     RecordSet &m_journal;
     std::function<int()> m_activePage;

@@ -1,7 +1,8 @@
 #include "stock/StockListArea.h"
 
 #include "stock/ListFilters.h"
-#include "storage/RecordSetModel.h"
+#include "stock/ReferenceLists.h"
+#include "widgets/RecordSetModel.h"
 #include "storage/RecordSets.h"
 #include "storage/TextForms.h"
 #include "widgets/DataGrid.h"
@@ -75,7 +76,7 @@ StockListArea::StockListArea(RecordSets &sets, MessageBoxes &boxes, QWidget *par
         columns << column.grid;
     m_grid->setColumns(columns);
     m_grid->setModel(m_model);
-    GridBinding::offerReferenceLists(*m_grid, sets);
+    ReferenceLists::offerInFilterCells(*m_grid, sets);
     m_grid->setFooterRowCount(1);
     // The wheel walks the list row by row, so the current-record panel can follow it.
     m_grid->setWheelMovesCurrentRow(true);

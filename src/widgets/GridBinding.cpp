@@ -1,8 +1,7 @@
 #include "widgets/GridBinding.h"
 
 #include "storage/RecordSet.h"
-#include "storage/RecordSetModel.h"
-#include "storage/RecordSets.h"
+#include "widgets/RecordSetModel.h"
 #include "widgets/DataGrid.h"
 #include "widgets/MessageBoxes.h"
 
@@ -40,14 +39,6 @@ void findInRecordSet(DataGrid &grid, RecordSetModel &model, MessageBoxes &boxes)
             return std::nullopt;
         return row;
     });
-}
-
-void offerReferenceLists(DataGrid &grid, RecordSets &sets)
-{
-    const std::pair<const char *, RecordSet *> lists[] = {
-        {"Name", &sets.Query8}, {"Podgroup", &sets.Query10}, {"Firma", &sets.Query12}, {"Strana", &sets.Query13}};
-    for (const auto &[field, list] : lists)
-        grid.setFilterListModel(QString::fromLatin1(field), new RecordSetModel(*list, &grid));
 }
 
 } // namespace GridBinding

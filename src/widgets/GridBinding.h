@@ -4,7 +4,6 @@ class DataGrid;
 class MessageBoxes;
 class RecordSet;
 class RecordSetModel;
-class RecordSets;
 
 // Ties a data grid to the record set it shows.
 namespace GridBinding {
@@ -18,9 +17,5 @@ void sortByTitles(DataGrid &grid, RecordSet &recordSet, MessageBoxes &boxes);
 // The find dialog of the grid searches the record set of the model in one query, over the rows
 // the record set shows and in their order; a failed search is shown in the error box.
 void findInRecordSet(DataGrid &grid, RecordSetModel &model, MessageBoxes &boxes);
-
-// The list filter cells of the category, section, maker and country columns offer the distinct
-// values of the stock table (Query8, Query10, Query12, Query13).
-void offerReferenceLists(DataGrid &grid, RecordSets &sets);
 
 } // namespace GridBinding

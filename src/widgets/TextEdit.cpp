@@ -1,6 +1,6 @@
 #include "widgets/TextEdit.h"
 
-#include "storage/RecordSetModel.h"
+#include "widgets/RecordSetModel.h"
 #include "storage/Values.h"
 #include "widgets/GridRoles.h"
 #include "widgets/MessageBoxes.h"

@@ -32,7 +32,7 @@ private slots:
         folder.addStock(QStringLiteral("Обувь"), QStringLiteral("Сапоги"), 1, 1);
         ScriptedMessageBoxes boxes;
         FixedClock clock;
-        TForm1 window(folder.places(), boxes, clock);
+        MainWindow window(folder.places(), boxes, clock);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
@@ -93,7 +93,7 @@ private slots:
         TestProgramFolder folder;
         ScriptedMessageBoxes boxes;
         FixedClock clock;
-        TForm1 window(folder.places(), boxes, clock);
+        MainWindow window(folder.places(), boxes, clock);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QAccessibleInterface *frame = QAccessible::queryAccessibleInterface(&window);
@@ -125,7 +125,7 @@ private slots:
         folder.addStock(QStringLiteral("Обувь"), QStringLiteral("Сапоги"), 2, 1500);
         ScriptedMessageBoxes boxes;
         FixedClock clock;
-        TForm1 window(folder.places(), boxes, clock);
+        MainWindow window(folder.places(), boxes, clock);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         auto *shown = window.findChild<DataGrid *>(grid);

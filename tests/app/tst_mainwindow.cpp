@@ -24,7 +24,7 @@ class MainWindowTest : public QObject {
     ScriptedMessageBoxes boxes;
     FixedClock clock;
 
-    std::unique_ptr<TForm1> start() { return std::make_unique<TForm1>(folder->places(), boxes, clock); }
+    std::unique_ptr<MainWindow> start() { return std::make_unique<MainWindow>(folder->places(), boxes, clock); }
 
 private slots:
     void init()

@@ -9,7 +9,7 @@
 #include "invoices/JournalArea.h"
 #include "stock/CurrentRecordPanel.h"
 #include "stock/StockListArea.h"
-#include "storage/RecordSetModel.h"
+#include "widgets/RecordSetModel.h"
 #include "widgets/DataGrid.h"
 #include "widgets/TextEdit.h"
 
@@ -32,11 +32,11 @@ class ReadFailuresTest : public QObject {
     std::unique_ptr<TestProgramFolder> folder;
     ScriptedMessageBoxes boxes;
     FixedClock clock;
-    std::unique_ptr<TForm1> window;
+    std::unique_ptr<MainWindow> window;
 
     void start()
     {
-        window = std::make_unique<TForm1>(folder->places(), boxes, clock);
+        window = std::make_unique<MainWindow>(folder->places(), boxes, clock);
         QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.texts().join('\n')));
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));

@@ -24,7 +24,7 @@ class JournalTest : public QObject {
     std::unique_ptr<TestProgramFolder> folder;
     ScriptedMessageBoxes boxes;
     FixedClock clock;
-    std::unique_ptr<TForm1> window;
+    std::unique_ptr<MainWindow> window;
     int obrien = 0;
 
     JournalArea *journal() const { return window->journal(); }
@@ -51,7 +51,7 @@ private slots:
         folder->addLine(obrien, QStringLiteral("к"), QStringLiteral("вторая-1"), 1, 100);
         folder->addLine(obrien, QStringLiteral("к"), QStringLiteral("вторая-2"), 1, 30.5);
         boxes = ScriptedMessageBoxes();
-        window = std::make_unique<TForm1>(folder->places(), boxes, clock);
+        window = std::make_unique<MainWindow>(folder->places(), boxes, clock);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         window->pageControl()->setCurrentIndex(1);
@@ -135,7 +135,7 @@ private slots:
         QVERIFY(pickFromList(senderCell, QStringLiteral("O'Brien")));
         QCOMPARE(headers().rowCount(), 1);
         QCOMPARE(headers().value(QStringLiteral("Code")).toInt(), obrien);
-        for (QComboBox *lookup : {journal()->results()->senderBox(), journal()->results()->recipientBox()}) {
+        for (QComboBox *lookup : {window->results()->senderBox(), window->results()->recipientBox()}) {
             QVERIFY2(pickFromList(lookup, QStringLiteral("Склад")), qPrintable(lookup->objectName()));
             QCOMPARE(lookup->currentText(), QStringLiteral("Склад"));
         }
@@ -146,8 +146,8 @@ private slots:
         journal()->journalGrid()->setCurrentRow(1);
         QTableView *view = journal()->journalGrid()->tableView();
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(1, 1)).center());
-        QCOMPARE(journal()->results()->senderBox()->currentText(), QStringLiteral("O'Brien"));
-        QCOMPARE(journal()->results()->recipientBox()->currentText(), QStringLiteral("Склад"));
+        QCOMPARE(window->results()->senderBox()->currentText(), QStringLiteral("O'Brien"));
+        QCOMPARE(window->results()->recipientBox()->currentText(), QStringLiteral("Склад"));
     }
 };
 

@@ -7,7 +7,7 @@
 #include "invoices/PendingInvoicePanel.h"
 #include "stock/CurrentRecordPanel.h"
 #include "stock/StockListArea.h"
-#include "storage/RecordSetModel.h"
+#include "widgets/RecordSetModel.h"
 #include "storage/TextForms.h"
 #include "widgets/DataGrid.h"
 #include "widgets/NumberEdit.h"
@@ -41,7 +41,7 @@ class PendingInvoicePanelTest : public QObject {
     std::unique_ptr<TestProgramFolder> folder;
     ScriptedMessageBoxes boxes;
     FixedClock clock;
-    std::unique_ptr<TForm1> window;
+    std::unique_ptr<MainWindow> window;
 
     PendingInvoicePanel *invoice() const { return window->pendingInvoice(); }
     CurrentRecordPanel *panel() const { return window->currentRecordPanel(); }
@@ -49,7 +49,7 @@ class PendingInvoicePanelTest : public QObject {
 
     void start()
     {
-        window = std::make_unique<TForm1>(folder->places(), boxes, clock);
+        window = std::make_unique<MainWindow>(folder->places(), boxes, clock);
         QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.texts().join('\n')));
         window->show();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));

@@ -71,7 +71,7 @@ class WriteFailuresTest : public QObject {
     std::unique_ptr<TestProgramFolder> folder;
     CursorNotingBoxes boxes;
     FixedClock clock;
-    std::unique_ptr<TForm1> window;
+    std::unique_ptr<MainWindow> window;
     int tea = 0;
 
     PendingInvoicePanel *invoice() const { return window->pendingInvoice(); }
@@ -84,7 +84,7 @@ class WriteFailuresTest : public QObject {
 
     void start()
     {
-        window = std::make_unique<TForm1>(folder->places(), boxes, clock);
+        window = std::make_unique<MainWindow>(folder->places(), boxes, clock);
         QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.texts().join('\n')));
         window->show();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));

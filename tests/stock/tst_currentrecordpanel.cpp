@@ -44,14 +44,14 @@ class CurrentRecordPanelTest : public QObject {
     std::unique_ptr<TestProgramFolder> folder;
     ScriptedMessageBoxes boxes;
     FixedClock clock;
-    std::unique_ptr<TForm1> window;
+    std::unique_ptr<MainWindow> window;
 
     CurrentRecordPanel *panel() const { return window->currentRecordPanel(); }
     RecordSet &stockList() const { return window->recordSets().Query1; }
 
     void start()
     {
-        window = std::make_unique<TForm1>(folder->places(), boxes, clock);
+        window = std::make_unique<MainWindow>(folder->places(), boxes, clock);
         QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.texts().join('\n')));
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));

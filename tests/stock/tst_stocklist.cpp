@@ -33,7 +33,7 @@ class StockListTest : public QObject {
     std::unique_ptr<TestProgramFolder> folder;
     ScriptedMessageBoxes boxes;
     FixedClock clock;
-    std::unique_ptr<TForm1> window;
+    std::unique_ptr<MainWindow> window;
 
     DataGrid *grid() const { return window->stockList()->grid(); }
     RecordSet &stock() const { return window->recordSets().Query1; }
@@ -64,7 +64,7 @@ private slots:
         folder->addHeader(QStringLiteral("2004-01-26 09:00:00"), QStringLiteral("А"), QStringLiteral("Б"), 1);
         folder->addHeader(QStringLiteral("2004-01-28 09:00:00"), QStringLiteral("А"), QStringLiteral("Б"), 1);
         boxes = ScriptedMessageBoxes();
-        window = std::make_unique<TForm1>(folder->places(), boxes, clock);
+        window = std::make_unique<MainWindow>(folder->places(), boxes, clock);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     }

@@ -4,7 +4,6 @@
 #include "TestProgramFolder.h"
 #include "storage/Database.h"
 #include "storage/Failure.h"
-#include "storage/RecordSetModel.h"
 #include "storage/RecordSets.h"
 #include "storage/Values.h"
 
@@ -206,68 +205,6 @@ private slots:
         QVERIFY(!sets.Query1.next());
         QVERIFY(sets.Query1.moveTo(500));
         QCOMPARE(sets.Query1.value(QStringLiteral("Kol")).toDouble(), 500.0);
-    }
-
-    void findRowFollowsTheRowsShown_data()
-    {
-        QTest::addColumn<QString>("sortField");
-        QTest::addColumn<bool>("shoesOnly");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("matchCase");
-        QTest::addColumn<int>("fromRow");
-        QTest::addColumn<int>("found");
-        // Stored: Сапоги, пальто, сапоги детские, Ёлка; in dictionary order Ёлка, пальто, Сапоги, сапоги детские.
-        QTest::newRow("letter case ignored") << "" << false << "САПОГИ" << false << 0 << 0;
-        QTest::newRow("from the next row on") << "" << false << "сапоги" << false << 1 << 2;
-        QTest::newRow("none after the last") << "" << false << "сапоги" << false << 3 << -1;
-        QTest::newRow("letter case kept") << "" << false << "сапоги" << true << 0 << 2;
-        QTest::newRow("capital Ё kept") << "" << false << "ёлка" << true << 0 << -1;
-        QTest::newRow("in dictionary order") << "Grup" << false << "сапоги" << false << 0 << 2;
-        QTest::newRow("among the rows filtered") << "" << true << "сапоги" << true << 0 << 1;
-        QTest::newRow("number cell") << "" << false << "12,5" << false << 0 << 3;
-        QTest::newRow("number is not part of a number") << "" << false << "5" << false << 0 << 1;
-        QTest::newRow("money as shown") << "" << false << "10,50" << false << 0 << 0;
-        QTest::newRow("money rounded to kopecks") << "" << false << "7,13" << false << 0 << 2;
-        QTest::newRow("date") << "" << false << "27.01.2004" << false << 0 << 1;
-        QTest::newRow("sum") << "" << false << "500" << false << 0 << 1;
-        QTest::newRow("not there") << "Grup" << true << "нет такого" << false << 0 << -1;
-    }
-    void findRowFollowsTheRowsShown()
-    {
-        QFETCH(QString, sortField);
-        QFETCH(bool, shoesOnly);
-        QFETCH(QString, text);
-        QFETCH(bool, matchCase);
-        QFETCH(int, fromRow);
-        QFETCH(int, found);
-        folder->addStock(QStringLiteral("Обувь"), QStringLiteral("Сапоги"), 2, 10.5, QStringLiteral("2004-01-26"));
-        folder->addStock(QStringLiteral("Одежда"), QStringLiteral("пальто"), 5, 100, QStringLiteral("2004-01-27"));
-        folder->addStock(QStringLiteral("Обувь"), QStringLiteral("сапоги детские"), 0, 7.125, QStringLiteral("2004-01-26"));
-        folder->addStock(QStringLiteral("Игрушки"), QStringLiteral("Ёлка"), 12.5, 3, QStringLiteral("2004-02-01"));
-        RecordSets sets(*database);
-        RecordSet &stock = sets.Query1;
-        stock.setCalculatedSumma(true);
-        if (!sortField.isEmpty())
-            stock.setSort(sortField, Qt::AscendingOrder);
-        if (shoesOnly)
-            stock.setFilter({{QStringLiteral("Name"), Condition::Op::Equal, QStringLiteral("Обувь")}});
-        stock.open();
-        RecordSetModel model(stock);
-        model.setForm(QStringLiteral("Kol"), RecordSetModel::Form::Number);
-        model.setForm(QStringLiteral("Price"), RecordSetModel::Form::Money);
-        model.setForm(QStringLiteral("Summa"), RecordSetModel::Form::Money);
-        model.setForm(QStringLiteral("Data"), RecordSetModel::Form::Date);
-        const QStringList fields = {QStringLiteral("Name"), QStringLiteral("Grup"), QStringLiteral("Kol"),
-                                    QStringLiteral("Price"), QStringLiteral("Summa"), QStringLiteral("Data")};
-        const int row = stock.findRow(model.cellsShowing(fields, text, matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive), fromRow);
-        QCOMPARE(row, found);
-        if (found >= 0) {
-            // The row found is the row the record set shows there, matching as the grid shows it.
-            bool shown = false;
-            for (const QString &field : fields)
-                shown = shown || model.data(model.index(row, stock.fieldIndex(field))).toString().contains(text, matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive);
-            QVERIFY(shown);
-        }
     }
 
     void findRowOverAnIndexedColumnAloneKeepsTheOrderShown()

@@ -1,4 +1,4 @@
-#include "storage/RecordSetModel.h"
+#include "widgets/RecordSetModel.h"
 
 #include "storage/Failure.h"
 #include "storage/RecordSet.h"
