@@ -1,49 +1,34 @@
-#include "TestProgramFolder.h"
+#include "OpenedRecordSets.h"
 #include "invoices/JournalFilter.h"
 #include "stock/ListFilters.h"
-#include "storage/Database.h"
 #include "storage/Failure.h"
-#include "storage/RecordSets.h"
 
 #include <QtTest>
 
-#include <memory>
+namespace {
+// Invoices around midnight and one second apart, with quotes and apostrophes in the names.
+void addHeaders(TestProgramFolder &folder)
+{
+    folder.addHeader(QStringLiteral("2004-01-26 00:00:00"), QStringLiteral("ООО \"Ромашка\""), QStringLiteral("Склад"), 10);
+    folder.addHeader(QStringLiteral("2004-01-26 14:30:00"), QStringLiteral("O'Brien"), QStringLiteral("Склад"), 130.5);
+    folder.addHeader(QStringLiteral("2004-01-26 14:30:01"), QStringLiteral("O'Brien"), QStringLiteral("Магазин"), 1);
+    folder.addHeader(QStringLiteral("2004-01-27 00:00:00"), QStringLiteral("Б"), QStringLiteral("Магазин"), 1);
+    folder.addHeader(QStringLiteral("2004-01-27 00:00:01"), QStringLiteral("Б"), QStringLiteral("Магазин"), 1);
+}
+} // namespace
 
 // The filters of the invoice journal over real invoice headers.
 class JournalFilterTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TestProgramFolder> folder;
-    std::unique_ptr<Database> database;
-    std::unique_ptr<RecordSets> sets;
-
 private slots:
-    void init()
-    {
-        folder = std::make_unique<TestProgramFolder>();
-        folder->addHeader(QStringLiteral("2004-01-26 00:00:00"), QStringLiteral("ООО \"Ромашка\""), QStringLiteral("Склад"), 10);
-        folder->addHeader(QStringLiteral("2004-01-26 14:30:00"), QStringLiteral("O'Brien"), QStringLiteral("Склад"), 130.5);
-        folder->addHeader(QStringLiteral("2004-01-26 14:30:01"), QStringLiteral("O'Brien"), QStringLiteral("Магазин"), 1);
-        folder->addHeader(QStringLiteral("2004-01-27 00:00:00"), QStringLiteral("Б"), QStringLiteral("Магазин"), 1);
-        folder->addHeader(QStringLiteral("2004-01-27 00:00:01"), QStringLiteral("Б"), QStringLiteral("Магазин"), 1);
-        database = std::make_unique<Database>();
-        database->connect(folder->places());
-        sets = std::make_unique<RecordSets>(*database);
-        sets->openAtStartUp();
-    }
-    void cleanup()
-    {
-        sets.reset();
-        database.reset();
-        folder.reset();
-    }
-
     void dateDialogDay()
     {
         // The journal's day runs up to and including the first instant of the next day.
-        sets->Query4.setFilter(ListFilters::journalDay(QDate(2004, 1, 26)));
-        sets->Query4.refresh();
-        QCOMPARE(sets->Query4.rowCount(), 4);
+        OpenedRecordSets tables(addHeaders);
+        tables.sets.Query4.setFilter(ListFilters::journalDay(QDate(2004, 1, 26)));
+        tables.sets.Query4.refresh();
+        QCOMPARE(tables.sets.Query4.rowCount(), 4);
     }
 
     void nonFiniteSumsAreRefused_data()
@@ -91,9 +76,10 @@ private slots:
         QFETCH(QString, summa);
         QFETCH(QString, chislo);
         QFETCH(int, rows);
-        sets->Query4.setFilter(JournalFilter::build({code, sender, recipient, summa, chislo}));
-        sets->Query4.refresh();
-        QCOMPARE(sets->Query4.rowCount(), rows);
+        OpenedRecordSets tables(addHeaders);
+        tables.sets.Query4.setFilter(JournalFilter::build({code, sender, recipient, summa, chislo}));
+        tables.sets.Query4.refresh();
+        QCOMPARE(tables.sets.Query4.rowCount(), rows);
     }
 
     void unreadableJournalCells_data()

@@ -1,8 +1,6 @@
-#include "TestProgramFolder.h"
+#include "OpenedRecordSets.h"
 #include "stock/ListFilters.h"
-#include "storage/Database.h"
 #include "storage/Failure.h"
-#include "storage/RecordSets.h"
 
 #include <QtTest>
 
@@ -14,27 +12,21 @@ using Cell = ListFilters::Cell;
 class ListFiltersTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TestProgramFolder> folder;
-    std::unique_ptr<Database> database;
-    std::unique_ptr<RecordSets> sets;
+    std::unique_ptr<OpenedRecordSets> opened;
+    RecordSets &sets() const { return opened->sets; }
 
 private slots:
     void init()
     {
-        folder = std::make_unique<TestProgramFolder>();
-        folder->addStock(QStringLiteral("Обувь"), QStringLiteral("Сапоги 'Зима'"), 0, 10, QStringLiteral("2004-01-26"));
-        folder->addStock(QStringLiteral("Обувь"), QStringLiteral("Туфли 100%"), 2, 15.5, QStringLiteral("2004-01-27"));
-        folder->addStock(QStringLiteral("Одежда"), QStringLiteral("Туфли 1000"), 3, 10, QStringLiteral("2004-01-26"));
-        database = std::make_unique<Database>();
-        database->connect(folder->places());
-        sets = std::make_unique<RecordSets>(*database);
-        sets->openAtStartUp();
+        opened = std::make_unique<OpenedRecordSets>([](TestProgramFolder &folder) {
+            folder.addStock(QStringLiteral("Обувь"), QStringLiteral("Сапоги 'Зима'"), 0, 10, QStringLiteral("2004-01-26"));
+            folder.addStock(QStringLiteral("Обувь"), QStringLiteral("Туфли 100%"), 2, 15.5, QStringLiteral("2004-01-27"));
+            folder.addStock(QStringLiteral("Одежда"), QStringLiteral("Туфли 1000"), 3, 10, QStringLiteral("2004-01-26"));
+        });
     }
     void cleanup()
     {
-        sets.reset();
-        database.reset();
-        folder.reset();
+        opened.reset();
     }
 
     void stockCells_data()
@@ -59,10 +51,10 @@ private slots:
         QFETCH(QList<Cell>, cells);
         QFETCH(int, rows);
         QFETCH(double, total);
-        sets->Query1.setFilter(ListFilters::fromCells(cells));
-        sets->Query1.refresh();
-        QCOMPARE(sets->Query1.rowCount(), rows);
-        QCOMPARE(sets->Query1.sum(QStringLiteral("Summa")), total);
+        sets().Query1.setFilter(ListFilters::fromCells(cells));
+        sets().Query1.refresh();
+        QCOMPARE(sets().Query1.rowCount(), rows);
+        QCOMPARE(sets().Query1.sum(QStringLiteral("Summa")), total);
     }
 
     void unreadableNumberOrDateNamesTheColumn()
@@ -100,9 +92,9 @@ private slots:
 
     void dateDialogDays()
     {
-        sets->Query1.setFilter(ListFilters::stockDay(QDate(2004, 1, 26)));
-        sets->Query1.refresh();
-        QCOMPARE(sets->Query1.rowCount(), 2);
+        sets().Query1.setFilter(ListFilters::stockDay(QDate(2004, 1, 26)));
+        sets().Query1.refresh();
+        QCOMPARE(sets().Query1.rowCount(), 2);
     }
 };
 
