@@ -1,5 +1,7 @@
 #include "BenchData.h"
 
+#include "SampleData.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
@@ -8,30 +10,6 @@
 
 #include <stdexcept>
 #include <unistd.h>
-
-namespace {
-
-void fill(const QString &path, const QString &statement, int rows)
-{
-    const QString connection = QStringLiteral("bench-generator");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        db.setDatabaseName(path);
-        if (!db.open())
-            throw std::runtime_error(db.lastError().text().toStdString());
-        QSqlQuery query(db);
-        // A recursive counter makes the rows inside the engine: fast even for half a million.
-        query.prepare(statement);
-        query.addBindValue(rows);
-        if (!query.exec())
-            throw std::runtime_error(query.lastError().text().toStdString());
-        query.finish();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(connection);
-}
-
-} // namespace
 
 void generateProgramFolder(const QString &folder, const BenchSize &size)
 {
@@ -45,28 +23,30 @@ void generateProgramFolder(const QString &folder, const BenchSize &size)
             throw std::runtime_error("cannot copy the empty table files");
         QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
-    const QString counter = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<?) ");
-    fill(root.filePath(QStringLiteral("Data/ZarvoBase.DB")),
-         counter + QStringLiteral(
-             "INSERT INTO ZarvoBase (Name, Grup, Podgroup, Artikul, Firma, Strana, Kol, Price, Data) "
-             "SELECT 'Категория ' || (i % 40), 'Товар номер ' || i, 'Раздел ' || (i % 25), 'АРТ-' || (i * 7919 % 1000003), "
-             "'Фирма ' || (i % 300), 'Страна ' || (i % 30), CASE WHEN i % 10 = 0 THEN 0 ELSE i % 500 END, "
-             "(i % 9973) / 7.0 + 1, date('2004-01-01', '+' || (i % 3000) || ' days') FROM n"),
-         size.stockRecords);
-    fill(root.filePath(QStringLiteral("Data/Invoice1.DB")),
-         counter + QStringLiteral(
-             "INSERT INTO Invoice1 (Chislo, Sender, Recipien, Summa) "
-             "SELECT datetime('2004-01-01 08:00:00', '+' || (i * 13) || ' minutes'), 'Отправитель ' || (i % 200), "
-             "'Получатель ' || (i % 500), (i % 100000) / 3.0 FROM n"),
-         size.headers);
+    SampleTables tables(folder);
+    // A recursive counter makes the rows inside the engine: fast even for half a million. It always
+    // yields its first row, so a count of 0 still makes one row: the folders of the benchmarks
+    // without invoices hold one header.
+    const QString counter =
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<:count) ");
+    tables.run(counter + QStringLiteral(
+                   "INSERT INTO ZarvoBase (Name, Grup, Podgroup, Artikul, Firma, Strana, Kol, Price, Data) "
+                   "SELECT 'Категория ' || (i % 40), 'Товар номер ' || i, 'Раздел ' || (i % 25), 'АРТ-' || (i * 7919 % 1000003), "
+                   "'Фирма ' || (i % 300), 'Страна ' || (i % 30), CASE WHEN i % 10 = 0 THEN 0 ELSE i % 500 END, "
+                   "(i % 9973) / 7.0 + 1, date('2004-01-01', '+' || (i % 3000) || ' days') FROM n"),
+               {{QStringLiteral("count"), size.stockRecords}});
+    tables.run(counter + QStringLiteral(
+                   "INSERT INTO Invoice1 (Chislo, Sender, Recipien, Summa) "
+                   "SELECT datetime('2004-01-01 08:00:00', '+' || (i * 13) || ' minutes'), 'Отправитель ' || (i % 200), "
+                   "'Получатель ' || (i % 500), (i % 100000) / 3.0 FROM n"),
+               {{QStringLiteral("count"), size.headers}});
     if (size.headers > 0)
-        fill(root.filePath(QStringLiteral("Data/Invoice2.DB")),
-             counter + QStringLiteral(
-                 "INSERT INTO Invoice2 (Sootv, Name, Grup, Podgroup, Artikul, Firma, Strana, Kol, Price) "
-                 "SELECT 1 + (i % %1), 'Категория ' || (i % 40), 'Товар номер ' || i, 'Раздел ' || (i % 25), "
-                 "'АРТ-' || i, 'Фирма ' || (i % 300), 'Страна ' || (i % 30), 1 + i % 50, (i % 9973) / 7.0 + 1 FROM n")
-                 .arg(size.headers),
-             size.lines);
+        tables.run(counter + QStringLiteral(
+                       "INSERT INTO Invoice2 (Sootv, Name, Grup, Podgroup, Artikul, Firma, Strana, Kol, Price) "
+                       "SELECT 1 + (i % :headers), 'Категория ' || (i % 40), 'Товар номер ' || i, 'Раздел ' || (i % 25), "
+                       "'АРТ-' || i, 'Фирма ' || (i % 300), 'Страна ' || (i % 30), 1 + i % 50, (i % 9973) / 7.0 + 1 FROM n"),
+                   {{QStringLiteral("count"), size.lines}, {QStringLiteral("headers"), size.headers}});
+    tables.commit();
 }
 
 void addPendingLines(const QString &folder, int count, double kol, double stockKol)

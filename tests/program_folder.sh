@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# The build lays out the program folder: the executable, Recoil/ and the four table files, each a
-# self-contained SQLite database holding one table with the columns the program reads. The empty
-# table files it makes them from are checked to be empty; the program folder's may hold data.
+# The build lays out the program folder: the executable, the sample data generator, Recoil/ and
+# the four table files, each a self-contained SQLite database holding one table with the columns
+# the program reads. The empty table files it makes them from are checked to be empty; the program
+# folder's may hold data.
 set -euo pipefail
 folder="$1"
 empty="$2"
 fail() { echo "FAIL: $*"; exit 1; }
 [ -x "$folder/zarvo" ] || fail "no executable"
+[ -x "$folder/zarvo_generate" ] || fail "no sample data generator"
 [ -d "$folder/Recoil" ] || fail "no Recoil folder"
 check() {
   local table="$2" expected="$3" file columns
