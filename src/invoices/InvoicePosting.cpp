@@ -1,7 +1,7 @@
 #include "invoices/InvoicePosting.h"
 
-#include "invoices/Goods.h"
 #include "invoices/PendingInvoice.h"
+#include "stock/StockRecord.h"
 #include "storage/Clock.h"
 #include "storage/Database.h"
 #include "storage/Failure.h"

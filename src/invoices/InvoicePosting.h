@@ -1,6 +1,7 @@
 #pragma once
 
-#include "invoices/InvoiceModes.h"
+#include "invoices/InvoiceMessages.h"
+#include "stock/InvoiceMode.h"
 
 #include <QString>
 

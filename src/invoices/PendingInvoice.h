@@ -1,7 +1,8 @@
 #pragma once
 
-#include "invoices/Goods.h"
-#include "invoices/InvoiceModes.h"
+#include "invoices/InvoiceMessages.h"
+#include "stock/InvoiceMode.h"
+#include "stock/StockRecord.h"
 
 #include <QString>
 #include <QVariant>

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "invoices/InvoiceModes.h"
+#include "invoices/InvoiceMessages.h"
 #include "invoices/InvoicePosting.h"
 #include "invoices/PendingInvoice.h"
+#include "stock/InvoiceMode.h"
 
 #include <QWidget>
 

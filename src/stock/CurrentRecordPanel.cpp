@@ -2,8 +2,10 @@
 
 #include "widgets/Looks.h"
 
+#include "stock/InvoiceMode.h"
 #include "storage/Failure.h"
 #include "storage/RecordSets.h"
+#include "storage/Values.h"
 #include "widgets/MessageBoxes.h"
 #include "widgets/NumberEdit.h"
 #include "widgets/TextEdit.h"
@@ -97,7 +99,7 @@ CurrentRecordPanel::CurrentRecordPanel(RecordSets &sets, MessageBoxes &boxes, QW
     applyQuantity(CurrentRecordRules::startUp());
     m_price->setMinValue(0.0);
     m_price->setMaxValue(0.0);
-    load(CurrentRecordRules::StockRecord{});
+    load(std::nullopt);
 }
 
 CurrentRecordPanel::~CurrentRecordPanel() = default;
@@ -133,16 +135,19 @@ QString CurrentRecordPanel::modeCaption() const
     return m_modeCaption ? m_modeCaption() : QString();
 }
 
-void CurrentRecordPanel::load(const CurrentRecordRules::StockRecord &record)
+void CurrentRecordPanel::load(const std::optional<StockRecord> &stock)
 {
-    m_loadedId = record.id;
-    m_name->setText(record.name);
-    m_podgroup->setText(record.podgroup);
-    m_artikul->setText(record.artikul);
-    m_firma->setText(record.firma);
-    m_strana->setText(record.strana);
-    m_grup->setText(record.grup);
-    m_price->setValue(record.price);
+    // Empty texts and zeros when the stock list has no current record.
+    const StockRecord record = stock.value_or(StockRecord{});
+    m_loadedId = stock ? QVariant(record.id) : QVariant();
+    m_name->setText(record.goods.name);
+    m_podgroup->setText(record.goods.podgroup);
+    m_artikul->setText(record.goods.artikul);
+    m_firma->setText(record.goods.firma);
+    m_strana->setText(record.goods.strana);
+    m_grup->setText(record.goods.grup);
+    // The price as currency keeps it: four decimal places.
+    m_price->setValue(Values::money(record.price));
     m_kol->setValue(record.kol);
     for (QLineEdit *editor : std::initializer_list<QLineEdit *>{m_name, m_grup, m_podgroup, m_artikul, m_firma,
                                                                  m_strana, m_kol, m_price}) {
@@ -161,10 +166,10 @@ void CurrentRecordPanel::applyQuantity(const CurrentRecordRules::QuantityLimits 
 
 void CurrentRecordPanel::DBGridEh1CellClick()
 {
-    if (CurrentRecordRules::isShipment(modeCaption()))
+    if (modeOfCaption(modeCaption()) == InvoiceMode::Shipment)
         ReadClick();
-    load(CurrentRecordRules::currentOf(m_sets.Query1));
-    if (CurrentRecordRules::isShipment(modeCaption()))
+    load(StockRecord::current(m_sets.Query1));
+    if (modeOfCaption(modeCaption()) == InvoiceMode::Shipment)
         ReadOnlyClick();
 }
 
@@ -181,7 +186,8 @@ void CurrentRecordPanel::ReadOnlyClick()
     for (QLineEdit *editor : std::initializer_list<QLineEdit *>{m_name, m_grup, m_podgroup, m_artikul, m_firma,
                                                                  m_strana})
         editor->setReadOnly(true);
-    applyQuantity(CurrentRecordRules::shipment(CurrentRecordRules::currentOf(m_sets.Query1).kol));
+    const std::optional<StockRecord> stock = StockRecord::current(m_sets.Query1);
+    applyQuantity(CurrentRecordRules::shipment(stock ? stock->kol : 0.0));
 }
 
 CurrentRecordRules::WriteBack CurrentRecordPanel::edits() const

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "stock/CurrentRecordRules.h"
+#include "stock/StockRecord.h"
 
 #include <QGroupBox>
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 
 class ComboTextEdit;
 class MessageBoxes;
@@ -63,7 +65,7 @@ public slots:
     void SpeedButton6Click();
 
 private:
-    void load(const CurrentRecordRules::StockRecord &record);
+    void load(const std::optional<StockRecord> &record);
     void applyQuantity(const CurrentRecordRules::QuantityLimits &limits);
     QToolButton *makeButton(const QString &name, const QString &hint, const QIcon &icon);
 
