@@ -68,10 +68,10 @@ private:
     QSqlQuery m_query;
 };
 
-void checkStoredText(const QString &text)
+// A sender or recipient the tables cannot hold, said below the posting message.
+void checkName(const QString &name)
 {
-    if (text.size() > Values::maxTextLength || !Values::fitsWindows1251(text))
-        throw Failure(QObject::tr("Текст «%1» не помещается в таблицу.").arg(text.left(40)));
+    Values::checkStoredText(name, QObject::tr("Текст «%1» не помещается в таблицу."));
 }
 
 // How a pending line's goods are named in a message: category, name and article number.
@@ -162,8 +162,8 @@ InvoicePosting::Outcome InvoicePosting::post(const QString &sender, const QStrin
     const QString chislo = Values::dateTimeToStored(moment);
     const QString data = Values::dateToStored(moment.date());
     try {
-        checkStoredText(sender);
-        checkStoredText(recipient);
+        checkName(sender);
+        checkName(recipient);
 
         // The write lock is taken here, before anything is read: a second workstation posting at
         // the same moment waits until this transaction ends, and then reads the stock as it left it.
