@@ -69,7 +69,7 @@ QToolButton *makeButton(const QString &name, const QString &caption, const QStri
 PendingInvoicePanel::PendingInvoicePanel(Database &database, RecordSets &sets, CurrentRecordPanel &currentRecord,
                                          MessageBoxes &boxes, const Clock &clock, QWidget *parent)
     : QWidget(parent), m_sets(sets), m_currentRecord(currentRecord), m_boxes(boxes),
-      m_lines(sets, boxes), m_posting(database, sets, boxes, clock),
+      m_lines(sets, boxes), m_posting(database, sets, clock),
       m_model(new RecordSetModel(sets.Query14, this)), m_senders(new RecordSetModel(sets.Query6, this)),
       m_recipients(new RecordSetModel(sets.Query7, this))
 {
@@ -233,11 +233,20 @@ void PendingInvoicePanel::SpeedButton20Click()
     runGuarded(m_boxes, [this] {
         const WaitCursor waiting;
         const InvoiceMode posting = mode() == InvoiceMode::Receipt ? InvoiceMode::Receipt : InvoiceMode::Shipment;
-        const auto outcome = m_posting.post(m_sender->text(), m_recipient->text(), posting);
-        if (outcome == InvoicePosting::Outcome::Refused || outcome == InvoicePosting::Outcome::Failed)
-            return;   // the mode, the lines and the names stay for a correction
+        using Outcome = InvoicePosting::Outcome;
+        const InvoicePosting::Verdict verdict = m_posting.post(m_sender->text(), m_recipient->text(), posting);
+        const Outcome outcome = verdict.outcome;
+        // After a refusal or a failure the mode, the lines and the names stay for a correction.
+        if (outcome == Outcome::Refused) {
+            m_boxes.inform(verdict.message);
+            return;
+        }
+        if (outcome == Outcome::Failed) {
+            m_boxes.error(verdict.message);
+            return;
+        }
         m_currentRecord.ReadClick();
-        if (outcome == InvoicePosting::Outcome::Posted) {
+        if (outcome == Outcome::Posted) {
             // The invoice is stored: whatever happens while the lists are reopened, the panel
             // leaves the mode, so the same lines cannot be posted twice by a second press.
             runGuarded(m_boxes, [this] { m_posting.refreshAfterPosting(); });
@@ -246,7 +255,7 @@ void PendingInvoicePanel::SpeedButton20Click()
         m_caption->clear();
         m_currentRecord.DBNumberEditEh2()->setReadOnly(true);
         m_currentRecord.DBGridEh1CellClick();
-        if (outcome == InvoicePosting::Outcome::Posted)
+        if (outcome == Outcome::Posted)
             emit posted();
     });
 }
