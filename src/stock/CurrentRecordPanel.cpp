@@ -14,7 +14,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QStyle>
 #include <QToolButton>
 
@@ -64,6 +63,10 @@ CurrentRecordPanel::CurrentRecordPanel(RecordSets &sets, MessageBoxes &boxes, QW
     m_remove->hide();
     m_add->hide();
     connect(m_update, &QToolButton::clicked, this, &CurrentRecordPanel::SpeedButton6Click);
+    connect(m_add, &QToolButton::clicked, this, &CurrentRecordPanel::addLineClicked);
+    connect(m_remove, &QToolButton::clicked, this, &CurrentRecordPanel::removeLineClicked);
+    connect(m_kol, &NumberEdit::exited, this, [this] { emit quantityExited(m_kol->text(), m_kol->maxValue()); });
+    connect(m_price, &NumberEdit::exited, this, [this] { emit priceExited(m_price->text()); });
 
     auto *layout = new QGridLayout(this);
     layout->setColumnStretch(1, 1);
@@ -119,20 +122,50 @@ QToolButton *CurrentRecordPanel::makeButton(const QString &name, const QString &
     return button;
 }
 
-void CurrentRecordPanel::setModeCaption(std::function<QString()> caption)
+void CurrentRecordPanel::setInvoiceMode(InvoiceMode mode)
 {
-    m_modeCaption = std::move(caption);
+    m_mode = mode;
+    const bool invoice = mode != InvoiceMode::Idle;
+    m_remove->setVisible(invoice);
+    m_add->setVisible(invoice);
+    m_update->setVisible(!invoice);
+    switch (mode) {
+    case InvoiceMode::Receipt:
+        m_kol->setReadOnly(false);
+        DBGridEh1CellClick();
+        break;
+    case InvoiceMode::Shipment:
+        DBGridEh1CellClick();
+        ReadOnlyClick();
+        break;
+    case InvoiceMode::Idle:
+        DBGridEh1CellClick();
+        ReadClick();
+        break;
+    }
 }
 
-void CurrentRecordPanel::setModeCaption(const QLabel *label)
+PanelValues CurrentRecordPanel::values() const
 {
-    QPointer<const QLabel> watched(label);
-    setModeCaption([watched] { return watched ? watched->text() : QString(); });
+    PanelValues values;
+    values.goods = {m_name->text(), m_grup->text(), m_podgroup->text(), m_artikul->text(), m_firma->text(), m_strana->text()};
+    // A text that holds no number counts as empty.
+    values.quantityText = m_kol->hasValue() ? m_kol->text() : QString();
+    values.quantity = m_kol->value();
+    values.quantityMax = m_kol->maxValue();
+    values.priceText = m_price->hasValue() ? m_price->text() : QString();
+    values.price = m_price->value();
+    return values;
 }
 
-QString CurrentRecordPanel::modeCaption() const
+void CurrentRecordPanel::setQuantity(double value)
 {
-    return m_modeCaption ? m_modeCaption() : QString();
+    m_kol->setValue(value);
+}
+
+void CurrentRecordPanel::setPrice(double value)
+{
+    m_price->setValue(value);
 }
 
 void CurrentRecordPanel::load(const std::optional<StockRecord> &stock)
@@ -166,10 +199,10 @@ void CurrentRecordPanel::applyQuantity(const CurrentRecordRules::QuantityLimits 
 
 void CurrentRecordPanel::DBGridEh1CellClick()
 {
-    if (modeOfCaption(modeCaption()) == InvoiceMode::Shipment)
+    if (m_mode == InvoiceMode::Shipment)
         ReadClick();
     load(StockRecord::current(m_sets.Query1));
-    if (modeOfCaption(modeCaption()) == InvoiceMode::Shipment)
+    if (m_mode == InvoiceMode::Shipment)
         ReadOnlyClick();
 }
 
