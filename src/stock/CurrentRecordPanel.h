@@ -80,7 +80,7 @@ signals:
     void priceExited(const QString &text);
 
 private:
-    void load(const std::optional<StockRecord> &record);
+    void load(const std::optional<StockRecord> &stock);
     void applyQuantity(const CurrentRecordRules::QuantityLimits &limits);
     QToolButton *makeButton(const QString &name, const QString &hint, const QIcon &icon);
 
