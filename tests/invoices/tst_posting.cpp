@@ -5,6 +5,7 @@
 #include <memory>
 
 Q_DECLARE_METATYPE(InvoiceMode)
+Q_DECLARE_METATYPE(InvoicePosting::Outcome)
 
 using Outcome = InvoicePosting::Outcome;
 
@@ -94,52 +95,39 @@ private slots:
     {
         QTest::addColumn<QString>("sender");
         QTest::addColumn<QString>("recipient");
+        QTest::addColumn<Outcome>("outcome");
         QTest::addColumn<QString>("message");
-        QTest::newRow("both empty") << "" << "" << InvoiceMessages::fillRecipient();
-        QTest::newRow("recipient empty") << "Склад" << "" << InvoiceMessages::fillRecipient();
-        QTest::newRow("sender empty") << "" << "Склад" << InvoiceMessages::fillSender();
-        QTest::newRow("equal") << "Склад" << "Склад" << InvoiceMessages::senderEqualsRecipient();
-        QTest::newRow("equal but for case") << "Склад" << "склад" << QString();
-        QTest::newRow("equal but for a blank") << "Склад" << "Склад " << QString();
+        QTest::newRow("both empty") << "" << "" << Outcome::Refused << InvoiceMessages::fillRecipient();
+        QTest::newRow("recipient empty") << "Склад" << "" << Outcome::Refused << InvoiceMessages::fillRecipient();
+        QTest::newRow("sender empty") << "" << "Склад" << Outcome::Refused << InvoiceMessages::fillSender();
+        QTest::newRow("equal") << "Склад" << "Склад" << Outcome::Refused << InvoiceMessages::senderEqualsRecipient();
+        QTest::newRow("equal but for case") << "Склад" << "склад" << Outcome::Posted << QString();
+        QTest::newRow("equal but for a blank") << "Склад" << "Склад " << Outcome::Posted << QString();
+        // A name the tables cannot hold is said below the posting message, its beginning quoted.
+        const QString tooLong = QString(256, QChar(0x0416));
+        QTest::newRow("sender too long") << tooLong << "Склад" << Outcome::Failed
+                                         << InvoiceMessages::postingFailed()
+                                                + QStringLiteral("\nТекст «%1» не помещается в таблицу.").arg(tooLong.left(40));
+        QTest::newRow("recipient not in Windows-1251") << "Поставщик" << "日本" << Outcome::Failed
+                                                       << InvoiceMessages::postingFailed()
+                                                              + QStringLiteral("\nТекст «日本» не помещается в таблицу.");
     }
     void senderAndRecipientAreCheckedInOrder()
     {
         QFETCH(QString, sender);
         QFETCH(QString, recipient);
+        QFETCH(Outcome, outcome);
         QFETCH(QString, message);
         f->pending.add(InvoiceMode::Receipt, InvoiceFixture::typed(goods(QStringLiteral("Чай"), QStringLiteral("А")), 1, 1));
         const QStringList before = f->workingTable();
         const InvoicePosting::Verdict verdict = f->posting.post(sender, recipient, InvoiceMode::Receipt);
+        QCOMPARE(verdict.outcome, outcome);
         QCOMPARE(verdict.message, message);
         QVERIFY(f->boxes.shown.isEmpty());   // the caller shows the message
-        if (message.isEmpty()) {
-            QCOMPARE(verdict.outcome, Outcome::Posted);
+        if (outcome == Outcome::Posted) {
             QCOMPARE(f->headers(), 1);
             return;
         }
-        QCOMPARE(verdict.outcome, Outcome::Refused);
-        verifyNothingStored(before, 1);
-    }
-
-    void aNameTheTablesCannotHoldFailsThePosting_data()
-    {
-        QTest::addColumn<QString>("sender");
-        QTest::addColumn<QString>("recipient");
-        QTest::addColumn<QString>("quoted");   // the beginning of the name, as the message quotes it
-        const QString tooLong = QString(256, QChar(0x0416));
-        QTest::newRow("sender too long") << tooLong << "Склад" << tooLong.left(40);
-        QTest::newRow("recipient not in Windows-1251") << "Поставщик" << "日本" << "日本";
-    }
-    void aNameTheTablesCannotHoldFailsThePosting()
-    {
-        QFETCH(QString, sender);
-        QFETCH(QString, recipient);
-        QFETCH(QString, quoted);
-        f->pending.add(InvoiceMode::Receipt, InvoiceFixture::typed(goods(QStringLiteral("Чай"), QStringLiteral("А")), 1, 1));
-        const QStringList before = f->workingTable();
-        const InvoicePosting::Verdict verdict = f->posting.post(sender, recipient, InvoiceMode::Receipt);
-        QCOMPARE(verdict.outcome, Outcome::Failed);
-        QCOMPARE(verdict.message, InvoiceMessages::postingFailed() + QStringLiteral("\nТекст «%1» не помещается в таблицу.").arg(quoted));
         verifyNothingStored(before, 1);
     }
 
