@@ -62,12 +62,12 @@ void postByProgram(benchmark::State &state, InvoiceMode mode)
     FailingBoxes boxes;
     Clock clock;
     PendingInvoice pending(sets, boxes);
-    InvoicePosting posting(database, sets, boxes, clock);
+    InvoicePosting posting(database, sets, clock);
     pending.reopen();
     if (sets.Query14.rowCount() != invoiceLines)
         state.SkipWithError("the working table does not hold the lines");
     for (auto _ : state) {
-        if (posting.post(QStringLiteral("Поставщик"), QStringLiteral("Склад"), mode) != InvoicePosting::Outcome::Posted)
+        if (posting.post(QStringLiteral("Поставщик"), QStringLiteral("Склад"), mode).outcome != InvoicePosting::Outcome::Posted)
             state.SkipWithError("not posted");
     }
     state.SetItemsProcessed(state.iterations() * invoiceLines);
@@ -84,9 +84,8 @@ void BM_ProgramRefreshAfterPosting(benchmark::State &state)
     Database database;
     database.connect(places);
     RecordSets sets(database);
-    FailingBoxes boxes;
     Clock clock;
-    InvoicePosting posting(database, sets, boxes, clock);
+    InvoicePosting posting(database, sets, clock);
     sets.openAtStartUp();
     for (auto _ : state)
         posting.refreshAfterPosting();

@@ -1,7 +1,7 @@
 #include "invoices/InvoicePosting.h"
 
-#include "invoices/Goods.h"
 #include "invoices/PendingInvoice.h"
+#include "stock/StockRecord.h"
 #include "storage/Clock.h"
 #include "storage/Database.h"
 #include "storage/Failure.h"
@@ -68,10 +68,10 @@ private:
     QSqlQuery m_query;
 };
 
-void checkStoredText(const QString &text)
+// A sender or recipient the tables cannot hold, said below the posting message.
+void checkName(const QString &name)
 {
-    if (text.size() > Values::maxTextLength || !Values::fitsWindows1251(text))
-        throw Failure(QObject::tr("Текст «%1» не помещается в таблицу.").arg(text.left(40)));
+    Values::checkStoredText(name, QObject::tr("Текст «%1» не помещается в таблицу."));
 }
 
 // How a pending line's goods are named in a message: category, name and article number.
@@ -131,46 +131,118 @@ QVector<PendingLine> readPendingLines(const RecordSet &pending)
     return lines;
 }
 
+// The message of the first check of sender and recipient that fails; empty when both pass.
+QString refusalOfNames(const QString &sender, const QString &recipient)
+{
+    if (recipient.isEmpty())
+        return InvoiceMessages::fillRecipient();
+    if (sender.isEmpty())
+        return InvoiceMessages::fillSender();
+    if (sender == recipient)
+        return InvoiceMessages::senderEqualsRecipient();
+    return QString();
+}
+
+// A receipt: each line adds its quantity to the stock record it was taken from, or to the first
+// of the same goods for goods entered by hand, and gives it the line's texts, price and the date;
+// goods not in stock become a new stock record.
+void postReceiptLines(Database &database, const QVector<PendingLine> &lines, Statement &invoiceLine, const QString &data)
+{
+    Statement byId(database, QStringLiteral("Select ID, Kol From ZarvoBase Where ID=:TID"));
+    Statement byGoods(database, QStringLiteral("Select ID, Kol From ZarvoBase Where ") + goodsKeyCondition());
+    Statement update(database, QStringLiteral("Update ZarvoBase Set Name=:TName, Grup=:TGrup, "
+                                              "Podgroup=:TPodgroup, Artikul=:TArtikul, Firma=:TFirma, "
+                                              "Strana=:TStrana, Kol=:TKol, Price=:TPrice, Data=:TData "
+                                              "Where ID=:TID"));
+    Statement insert(database, QStringLiteral("Insert Into ZarvoBase (Name, Grup, Podgroup, Artikul, Firma, "
+                                              "Strana, Kol, Price, Data) VALUES (:TName, :TGrup, "
+                                              ":TPodgroup, :TArtikul, :TFirma, :TStrana, :TKol, :TPrice, "
+                                              ":TData)"));
+    for (const PendingLine &line : lines) {
+        // The stock record the line was taken from, or the first of the same goods for goods
+        // entered by hand; its quantity is read here, under the write lock.
+        Statement &lookUp = line.id >= PendingInvoice::handEnteredFrom ? byGoods : byId;
+        if (&lookUp == &byGoods)
+            byGoods.bindGoods(QStringLiteral("W"), line.goods);
+        else
+            byId.bind(QStringLiteral("TID"), line.id);
+        const bool found = lookUp.run();
+        const QVariant stockId = found ? lookUp.value(0) : QVariant();
+        const double stockKol = found ? Values::number(lookUp.value(1)) : 0.0;
+        lookUp.finish();
+
+        Statement &write = found ? update : insert;
+        write.bindGoods(QStringLiteral("T"), line.goods)
+            .bind(QStringLiteral("TKol"), line.kol + stockKol)
+            .bind(QStringLiteral("TPrice"), line.price)
+            .bind(QStringLiteral("TData"), data);
+        if (found)
+            write.bind(QStringLiteral("TID"), stockId);
+        write.run();
+
+        invoiceLine.bindGoods(QStringLiteral("T"), line.goods)
+            .bind(QStringLiteral("TKol"), line.kol)
+            .bind(QStringLiteral("TPrice"), line.price)
+            .run();
+    }
+}
+
+// A shipment: each line takes its quantity from the stock record it was taken from, which must
+// still be there and hold enough; the invoice line carries that record's texts.
+void postShipmentLines(Database &database, const QVector<PendingLine> &lines, Statement &invoiceLine)
+{
+    Statement byId(database, QStringLiteral("Select Name, Grup, Podgroup, Artikul, Firma, Strana, Kol "
+                                            "From ZarvoBase Where ID=:TID"));
+    Statement update(database, QStringLiteral("Update ZarvoBase Set Kol=:TKol Where ID=:TID"));
+    for (const PendingLine &line : lines) {
+        byId.bind(QStringLiteral("TID"), line.id);
+        if (!byId.run())
+            throw GoodsNotFound();
+        const GoodsKey goods{storedText(byId.value(0)), storedText(byId.value(1)), storedText(byId.value(2)),
+                             storedText(byId.value(3)), storedText(byId.value(4)), storedText(byId.value(5))};
+        // Read under the write lock: no other workstation can ship the same goods meanwhile.
+        const double left = Values::number(byId.value(6)) - line.kol;
+        byId.finish();
+        if (left < 0)
+            throw Failure(InvoiceMessages::postingFailed());
+        update.bind(QStringLiteral("TKol"), left).bind(QStringLiteral("TID"), line.id).run();
+
+        invoiceLine.bindGoods(QStringLiteral("T"), goods)
+            .bind(QStringLiteral("TKol"), line.kol)
+            .bind(QStringLiteral("TPrice"), line.price)
+            .run();
+    }
+}
+
 } // namespace
 
-InvoicePosting::InvoicePosting(Database &database, RecordSets &sets, MessageBoxes &boxes, const Clock &clock)
-    : m_database(database), m_sets(sets), m_boxes(boxes), m_clock(clock)
+InvoicePosting::InvoicePosting(Database &database, RecordSets &sets, const Clock &clock)
+    : m_database(database), m_sets(sets), m_clock(clock)
 {
 }
 
-InvoicePosting::Outcome InvoicePosting::post(const QString &sender, const QString &recipient, InvoiceMode mode)
+InvoicePosting::Verdict InvoicePosting::post(const QString &sender, const QString &recipient, InvoiceMode mode)
 {
-    if (recipient.isEmpty()) {
-        m_boxes.inform(InvoiceMessages::fillRecipient());
-        return Outcome::Refused;
-    }
-    if (sender.isEmpty()) {
-        m_boxes.inform(InvoiceMessages::fillSender());
-        return Outcome::Refused;
-    }
-    if (sender == recipient) {
-        m_boxes.inform(InvoiceMessages::senderEqualsRecipient());
-        return Outcome::Refused;
-    }
+    if (const QString refusal = refusalOfNames(sender, recipient); !refusal.isEmpty())
+        return {Outcome::Refused, refusal};
     // No line was added since the mode began, or the filter of the pending grid shows none.
     const RecordSet &pending = m_sets.Query14;
     if (!pending.isOpen() || pending.isEmpty())
-        return Outcome::Empty;
+        return {Outcome::Empty, QString()};
 
-    const bool receipt = mode == InvoiceMode::Receipt;
     const QDateTime moment = m_clock.now();
     const QString chislo = Values::dateTimeToStored(moment);
     const QString data = Values::dateToStored(moment.date());
     try {
-        checkStoredText(sender);
-        checkStoredText(recipient);
+        checkName(sender);
+        checkName(recipient);
 
         // The write lock is taken here, before anything is read: a second workstation posting at
         // the same moment waits until this transaction ends, and then reads the stock as it left it.
         WriteTransaction transaction(m_database);
         const QVector<PendingLine> lines = readPendingLines(pending);
         if (lines.isEmpty())
-            return Outcome::Empty;
+            return {Outcome::Empty, QString()};
         // The total of the lines posted: what the pending grid's footer sums over the same lines.
         double total = 0;
         for (const PendingLine &line : lines)
@@ -195,82 +267,21 @@ InvoicePosting::Outcome InvoicePosting::post(const QString &sender, const QStrin
                                              "Kol, Price) VALUES (:TSootv, :TName, :TGrup, :TPodgroup, :TArtikul, "
                                              ":TFirma, :TStrana, :TKol, :TPrice)"));
         invoiceLine.bind(QStringLiteral("TSootv"), code);
-
-        if (receipt) {
-            Statement byId(m_database, QStringLiteral("Select ID, Kol From ZarvoBase Where ID=:TID"));
-            Statement byGoods(m_database, QStringLiteral("Select ID, Kol From ZarvoBase Where ") + goodsKeyCondition());
-            Statement update(m_database, QStringLiteral("Update ZarvoBase Set Name=:TName, Grup=:TGrup, "
-                                                        "Podgroup=:TPodgroup, Artikul=:TArtikul, Firma=:TFirma, "
-                                                        "Strana=:TStrana, Kol=:TKol, Price=:TPrice, Data=:TData "
-                                                        "Where ID=:TID"));
-            Statement insert(m_database, QStringLiteral("Insert Into ZarvoBase (Name, Grup, Podgroup, Artikul, Firma, "
-                                                        "Strana, Kol, Price, Data) VALUES (:TName, :TGrup, "
-                                                        ":TPodgroup, :TArtikul, :TFirma, :TStrana, :TKol, :TPrice, "
-                                                        ":TData)"));
-            for (const PendingLine &line : lines) {
-                // The stock record the line was taken from, or the first of the same goods for goods
-                // entered by hand; its quantity is read here, under the write lock.
-                Statement &lookUp = line.id >= PendingInvoice::handEnteredFrom ? byGoods : byId;
-                if (&lookUp == &byGoods)
-                    byGoods.bindGoods(QStringLiteral("W"), line.goods);
-                else
-                    byId.bind(QStringLiteral("TID"), line.id);
-                const bool found = lookUp.run();
-                const QVariant stockId = found ? lookUp.value(0) : QVariant();
-                const double stockKol = found ? Values::number(lookUp.value(1)) : 0.0;
-                lookUp.finish();
-
-                Statement &write = found ? update : insert;
-                write.bindGoods(QStringLiteral("T"), line.goods)
-                    .bind(QStringLiteral("TKol"), line.kol + stockKol)
-                    .bind(QStringLiteral("TPrice"), line.price)
-                    .bind(QStringLiteral("TData"), data);
-                if (found)
-                    write.bind(QStringLiteral("TID"), stockId);
-                write.run();
-
-                invoiceLine.bindGoods(QStringLiteral("T"), line.goods)
-                    .bind(QStringLiteral("TKol"), line.kol)
-                    .bind(QStringLiteral("TPrice"), line.price)
-                    .run();
-            }
-        } else {
-            Statement byId(m_database, QStringLiteral("Select Name, Grup, Podgroup, Artikul, Firma, Strana, Kol "
-                                                      "From ZarvoBase Where ID=:TID"));
-            Statement update(m_database, QStringLiteral("Update ZarvoBase Set Kol=:TKol Where ID=:TID"));
-            for (const PendingLine &line : lines) {
-                byId.bind(QStringLiteral("TID"), line.id);
-                if (!byId.run())
-                    throw GoodsNotFound();
-                const GoodsKey goods{storedText(byId.value(0)), storedText(byId.value(1)), storedText(byId.value(2)),
-                                     storedText(byId.value(3)), storedText(byId.value(4)), storedText(byId.value(5))};
-                // Read under the write lock: no other workstation can ship the same goods meanwhile.
-                const double left = Values::number(byId.value(6)) - line.kol;
-                byId.finish();
-                if (left < 0)
-                    throw Failure(InvoiceMessages::postingFailed());
-                update.bind(QStringLiteral("TKol"), left).bind(QStringLiteral("TID"), line.id).run();
-
-                invoiceLine.bindGoods(QStringLiteral("T"), goods)
-                    .bind(QStringLiteral("TKol"), line.kol)
-                    .bind(QStringLiteral("TPrice"), line.price)
-                    .run();
-            }
-        }
+        if (mode == InvoiceMode::Receipt)
+            postReceiptLines(m_database, lines, invoiceLine, data);
+        else
+            postShipmentLines(m_database, lines, invoiceLine);
         transaction.commit();
         m_lastCode = code;
     } catch (const GoodsNotFound &) {
-        m_boxes.error(InvoiceMessages::goodsNotInStock());
-        return Outcome::Failed;
+        return {Outcome::Failed, InvoiceMessages::goodsNotInStock()};
     } catch (const Failure &failure) {
         // A cause the message does not name (a table file busy or read-only) is said below it.
-        m_boxes.error(withCause(InvoiceMessages::postingFailed(), failure.message()));
-        return Outcome::Failed;
+        return {Outcome::Failed, withCause(InvoiceMessages::postingFailed(), failure.message())};
     } catch (const std::exception &) {
-        m_boxes.error(InvoiceMessages::postingFailed());
-        return Outcome::Failed;
+        return {Outcome::Failed, InvoiceMessages::postingFailed()};
     }
-    return Outcome::Posted;
+    return {Outcome::Posted, QString()};
 }
 
 void InvoicePosting::refreshAfterPosting()

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "invoices/InvoiceModes.h"
+#include "invoices/InvoiceMessages.h"
+#include "stock/InvoiceMode.h"
 
 #include <QString>
 
 class Clock;
 class Database;
-class MessageBoxes;
 class RecordSets;
 
 // Posting the pending invoice: after the sender and recipient checks, one writing transaction
@@ -14,19 +14,25 @@ class RecordSets;
 // line for each. Either all of it is committed or none of it.
 class InvoicePosting {
 public:
-    InvoicePosting(Database &database, RecordSets &sets, MessageBoxes &boxes, const Clock &clock);
+    InvoicePosting(Database &database, RecordSets &sets, const Clock &clock);
 
     enum class Outcome {
-        Refused,   // a check of sender and recipient failed; its message was shown
+        Refused,   // a check of sender and recipient failed; its message is for a plain box
         Empty,     // no pending line: nothing written
         Posted,    // committed
-        Failed,    // rolled back; the error box was shown and the pending invoice is as it was
+        Failed,    // rolled back, the pending invoice is as it was; its message is for the error box
+    };
+    // What a posting came to and what the user is to be told of it: no message when it was
+    // posted or had nothing to post.
+    struct Verdict {
+        Outcome outcome = Outcome::Empty;
+        QString message;
     };
 
     // Posts the lines the pending record set shows (a filter of the pending grid leaves the lines it
     // hides unposted), with their total as the invoice total, as a receipt in receipt mode and as a
-    // shipment otherwise. The pending invoice itself is not changed.
-    Outcome post(const QString &sender, const QString &recipient, InvoiceMode mode);
+    // shipment otherwise. The pending invoice itself is not changed; nothing is shown.
+    Verdict post(const QString &sender, const QString &recipient, InvoiceMode mode);
 
     // After a posting: reopens the stock list, the journal and its lines, moves the journal to its
     // newest invoice, reopens the sender and recipient lists and the four reference lists.
@@ -38,7 +44,6 @@ public:
 private:
     Database &m_database;
     RecordSets &m_sets;
-    MessageBoxes &m_boxes;
     const Clock &m_clock;
     int m_lastCode = 0;
 };

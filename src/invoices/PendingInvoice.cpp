@@ -1,5 +1,6 @@
 #include "invoices/PendingInvoice.h"
 
+#include "stock/StockRecord.h"
 #include "storage/Failure.h"
 #include "storage/RecordSets.h"
 #include "storage/TextForms.h"

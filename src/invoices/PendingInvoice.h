@@ -1,24 +1,14 @@
 #pragma once
 
-#include "invoices/Goods.h"
-#include "invoices/InvoiceModes.h"
+#include "invoices/InvoiceMessages.h"
+#include "stock/InvoiceMode.h"
+#include "stock/PanelValues.h"
 
 #include <QString>
 #include <QVariant>
 
 class MessageBoxes;
 class RecordSets;
-
-// What the current-record panel holds when a line is added: the six texts, the quantity editor's
-// text, value and maximum, and the price editor's text and value.
-struct PanelValues {
-    GoodsKey goods;
-    QString quantityText;
-    double quantity = 0;
-    double quantityMax = 0;
-    QString priceText;
-    double price = 0;
-};
 
 // The pending invoice: the lines of the working table Temp, shown by the pending record set Query14.
 // Each kind of goods has at most one line. A line taken from the stock list carries the stock

@@ -10,7 +10,6 @@
 #include "widgets/GridBinding.h"
 #include "widgets/Looks.h"
 #include "widgets/MessageBoxes.h"
-#include "widgets/NumberEdit.h"
 #include "widgets/TextEdit.h"
 #include "widgets/WaitCursor.h"
 
@@ -69,7 +68,7 @@ QToolButton *makeButton(const QString &name, const QString &caption, const QStri
 PendingInvoicePanel::PendingInvoicePanel(Database &database, RecordSets &sets, CurrentRecordPanel &currentRecord,
                                          MessageBoxes &boxes, const Clock &clock, QWidget *parent)
     : QWidget(parent), m_sets(sets), m_currentRecord(currentRecord), m_boxes(boxes),
-      m_lines(sets, boxes), m_posting(database, sets, boxes, clock),
+      m_lines(sets, boxes), m_posting(database, sets, clock),
       m_model(new RecordSetModel(sets.Query14, this)), m_senders(new RecordSetModel(sets.Query6, this)),
       m_recipients(new RecordSetModel(sets.Query7, this))
 {
@@ -119,11 +118,10 @@ PendingInvoicePanel::PendingInvoicePanel(Database &database, RecordSets &sets, C
     connect(m_post, &QToolButton::clicked, this, &PendingInvoicePanel::SpeedButton20Click);
 
     // The add and remove buttons and the number editors belong to the current-record panel.
-    currentRecord.setModeCaption(m_caption);
-    connect(currentRecord.SpeedButton7(), &QToolButton::clicked, this, &PendingInvoicePanel::SpeedButton7Click);
-    connect(currentRecord.SpeedButton8(), &QToolButton::clicked, this, &PendingInvoicePanel::SpeedButton8Click);
-    connect(currentRecord.DBNumberEditEh2(), &NumberEdit::exited, this, &PendingInvoicePanel::DBNumberEditEh2Exit);
-    connect(currentRecord.DBNumberEditEh1(), &NumberEdit::exited, this, &PendingInvoicePanel::DBNumberEditEh1Exit);
+    connect(&currentRecord, &CurrentRecordPanel::removeLineClicked, this, &PendingInvoicePanel::SpeedButton7Click);
+    connect(&currentRecord, &CurrentRecordPanel::addLineClicked, this, &PendingInvoicePanel::SpeedButton8Click);
+    connect(&currentRecord, &CurrentRecordPanel::quantityExited, this, &PendingInvoicePanel::DBNumberEditEh2Exit);
+    connect(&currentRecord, &CurrentRecordPanel::priceExited, this, &PendingInvoicePanel::DBNumberEditEh1Exit);
 
     // Top to bottom: the mode caption, the pending grid taking the height there is, the sender and
     // recipient, the buttons. In the idle state only the two buttons that begin a mode are left.
@@ -167,10 +165,9 @@ void PendingInvoicePanel::showMode(bool on)
 {
     m_caption->setVisible(on);
     for (QWidget *widget : std::initializer_list<QWidget *>{m_grid, m_senderLabel, m_sender, m_recipientLabel, m_recipient,
-                                                            m_close, m_post, m_currentRecord.SpeedButton7(),
-                                                            m_currentRecord.SpeedButton8()})
+                                                            m_close, m_post})
         widget->setVisible(on);
-    for (QWidget *widget : std::initializer_list<QWidget *>{m_receipt, m_shipment, m_currentRecord.SpeedButton6()})
+    for (QWidget *widget : std::initializer_list<QWidget *>{m_receipt, m_shipment})
         widget->setVisible(!on);
 }
 
@@ -195,11 +192,7 @@ void PendingInvoicePanel::beginMode(InvoiceMode mode)
         m_recipient->setText(QString());
         m_sender->setText(QString());
         showMode(true);
-        if (receipt)
-            m_currentRecord.DBNumberEditEh2()->setReadOnly(false);
-        m_currentRecord.DBGridEh1CellClick();
-        if (!receipt)
-            m_currentRecord.ReadOnlyClick();
+        m_currentRecord.setInvoiceMode(mode);
     });
 }
 
@@ -223,8 +216,7 @@ void PendingInvoicePanel::SpeedButton19Click()
         }
         showMode(false);
         m_caption->clear();
-        m_currentRecord.DBGridEh1CellClick();
-        m_currentRecord.ReadClick();
+        m_currentRecord.setInvoiceMode(InvoiceMode::Idle);
     });
 }
 
@@ -233,46 +225,37 @@ void PendingInvoicePanel::SpeedButton20Click()
     runGuarded(m_boxes, [this] {
         const WaitCursor waiting;
         const InvoiceMode posting = mode() == InvoiceMode::Receipt ? InvoiceMode::Receipt : InvoiceMode::Shipment;
-        const auto outcome = m_posting.post(m_sender->text(), m_recipient->text(), posting);
-        if (outcome == InvoicePosting::Outcome::Refused || outcome == InvoicePosting::Outcome::Failed)
-            return;   // the mode, the lines and the names stay for a correction
+        using Outcome = InvoicePosting::Outcome;
+        const InvoicePosting::Verdict verdict = m_posting.post(m_sender->text(), m_recipient->text(), posting);
+        const Outcome outcome = verdict.outcome;
+        // After a refusal or a failure the mode, the lines and the names stay for a correction.
+        if (outcome == Outcome::Refused) {
+            m_boxes.inform(verdict.message);
+            return;
+        }
+        if (outcome == Outcome::Failed) {
+            m_boxes.error(verdict.message);
+            return;
+        }
         m_currentRecord.ReadClick();
-        if (outcome == InvoicePosting::Outcome::Posted) {
+        if (outcome == Outcome::Posted) {
             // The invoice is stored: whatever happens while the lists are reopened, the panel
             // leaves the mode, so the same lines cannot be posted twice by a second press.
             runGuarded(m_boxes, [this] { m_posting.refreshAfterPosting(); });
         }
         showMode(false);
         m_caption->clear();
-        m_currentRecord.DBNumberEditEh2()->setReadOnly(true);
-        m_currentRecord.DBGridEh1CellClick();
-        if (outcome == InvoicePosting::Outcome::Posted)
+        m_currentRecord.setInvoiceMode(InvoiceMode::Idle);
+        if (outcome == Outcome::Posted)
             emit posted();
     });
-}
-
-PanelValues PendingInvoicePanel::panelValues() const
-{
-    const NumberEdit *kol = m_currentRecord.DBNumberEditEh2();
-    const NumberEdit *price = m_currentRecord.DBNumberEditEh1();
-    PanelValues values;
-    values.goods = {m_currentRecord.DBLookupComboboxEh2()->text(), m_currentRecord.DBEditEh2()->text(),
-                    m_currentRecord.DBLookupComboboxEh4()->text(), m_currentRecord.DBEditEh1()->text(),
-                    m_currentRecord.DBLookupComboboxEh6()->text(), m_currentRecord.DBLookupComboboxEh7()->text()};
-    // A text that holds no number counts as empty.
-    values.quantityText = kol->hasValue() ? kol->text() : QString();
-    values.quantity = kol->value();
-    values.quantityMax = kol->maxValue();
-    values.priceText = price->hasValue() ? price->text() : QString();
-    values.price = price->value();
-    return values;
 }
 
 void PendingInvoicePanel::SpeedButton8Click()
 {
     runGuarded(m_boxes, [this] {
         const WaitCursor waiting;
-        m_lines.add(mode(), panelValues());
+        m_lines.add(mode(), m_currentRecord.values());
     });
 }
 
@@ -284,19 +267,17 @@ void PendingInvoicePanel::SpeedButton7Click()
     });
 }
 
-void PendingInvoicePanel::DBNumberEditEh2Exit()
+void PendingInvoicePanel::DBNumberEditEh2Exit(const QString &text, double maxValue)
 {
-    NumberEdit *kol = m_currentRecord.DBNumberEditEh2();
     const InvoiceMode shown = m_caption->isHidden() ? InvoiceMode::Idle : mode();
-    if (m_lines.quantityLeft(shown, kol->text(), kol->maxValue()))
-        kol->setValue(0);
+    if (m_lines.quantityLeft(shown, text, maxValue))
+        m_currentRecord.setQuantity(0);
 }
 
-void PendingInvoicePanel::DBNumberEditEh1Exit()
+void PendingInvoicePanel::DBNumberEditEh1Exit(const QString &text)
 {
-    NumberEdit *price = m_currentRecord.DBNumberEditEh1();
-    if (PendingInvoice::priceLeft(price->text()))
-        price->setValue(0);
+    if (PendingInvoice::priceLeft(text))
+        m_currentRecord.setPrice(0);
 }
 
 void PendingInvoicePanel::DBGridEh7ApplyFilter()

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "invoices/InvoiceModes.h"
+#include "invoices/InvoiceMessages.h"
 #include "invoices/InvoicePosting.h"
 #include "invoices/PendingInvoice.h"
+#include "stock/InvoiceMode.h"
 
 #include <QWidget>
 
@@ -50,8 +51,10 @@ public slots:
     void SpeedButton20Click();   // post
     void SpeedButton7Click();    // remove the selected line
     void SpeedButton8Click();    // add the goods of the current-record panel
-    void DBNumberEditEh2Exit();  // the quantity editor lost the focus
-    void DBNumberEditEh1Exit();  // the price editor lost the focus
+    // The quantity editor lost the focus, holding this text under this maximum.
+    void DBNumberEditEh2Exit(const QString &text, double maxValue);
+    // The price editor lost the focus, holding this text.
+    void DBNumberEditEh1Exit(const QString &text);
     // The filter row of the pending grid, applied within the pending lines.
     void DBGridEh7ApplyFilter();
 
@@ -62,9 +65,7 @@ signals:
 private:
     void beginMode(InvoiceMode mode);
     void showMode(bool on);
-    void returnToIdle(bool posted);
     void updateTotals();
-    PanelValues panelValues() const;
 
     RecordSets &m_sets;
     CurrentRecordPanel &m_currentRecord;

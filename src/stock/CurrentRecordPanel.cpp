@@ -2,8 +2,10 @@
 
 #include "widgets/Looks.h"
 
+#include "stock/InvoiceMode.h"
 #include "storage/Failure.h"
 #include "storage/RecordSets.h"
+#include "storage/Values.h"
 #include "widgets/MessageBoxes.h"
 #include "widgets/NumberEdit.h"
 #include "widgets/TextEdit.h"
@@ -12,7 +14,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QStyle>
 #include <QToolButton>
 
@@ -62,6 +63,10 @@ CurrentRecordPanel::CurrentRecordPanel(RecordSets &sets, MessageBoxes &boxes, QW
     m_remove->hide();
     m_add->hide();
     connect(m_update, &QToolButton::clicked, this, &CurrentRecordPanel::SpeedButton6Click);
+    connect(m_add, &QToolButton::clicked, this, &CurrentRecordPanel::addLineClicked);
+    connect(m_remove, &QToolButton::clicked, this, &CurrentRecordPanel::removeLineClicked);
+    connect(m_kol, &NumberEdit::exited, this, [this] { emit quantityExited(m_kol->text(), m_kol->maxValue()); });
+    connect(m_price, &NumberEdit::exited, this, [this] { emit priceExited(m_price->text()); });
 
     auto *layout = new QGridLayout(this);
     layout->setColumnStretch(1, 1);
@@ -97,7 +102,7 @@ CurrentRecordPanel::CurrentRecordPanel(RecordSets &sets, MessageBoxes &boxes, QW
     applyQuantity(CurrentRecordRules::startUp());
     m_price->setMinValue(0.0);
     m_price->setMaxValue(0.0);
-    load(CurrentRecordRules::StockRecord{});
+    load(std::nullopt);
 }
 
 CurrentRecordPanel::~CurrentRecordPanel() = default;
@@ -117,32 +122,65 @@ QToolButton *CurrentRecordPanel::makeButton(const QString &name, const QString &
     return button;
 }
 
-void CurrentRecordPanel::setModeCaption(std::function<QString()> caption)
+void CurrentRecordPanel::setInvoiceMode(InvoiceMode mode)
 {
-    m_modeCaption = std::move(caption);
+    m_mode = mode;
+    const bool invoice = mode != InvoiceMode::Idle;
+    m_remove->setVisible(invoice);
+    m_add->setVisible(invoice);
+    m_update->setVisible(!invoice);
+    switch (mode) {
+    case InvoiceMode::Receipt:
+        m_kol->setReadOnly(false);
+        DBGridEh1CellClick();
+        break;
+    case InvoiceMode::Shipment:
+        DBGridEh1CellClick();
+        ReadOnlyClick();
+        break;
+    case InvoiceMode::Idle:
+        DBGridEh1CellClick();
+        ReadClick();
+        break;
+    }
 }
 
-void CurrentRecordPanel::setModeCaption(const QLabel *label)
+PanelValues CurrentRecordPanel::values() const
 {
-    QPointer<const QLabel> watched(label);
-    setModeCaption([watched] { return watched ? watched->text() : QString(); });
+    PanelValues values;
+    values.goods = {m_name->text(), m_grup->text(), m_podgroup->text(), m_artikul->text(), m_firma->text(), m_strana->text()};
+    // A text that holds no number counts as empty.
+    values.quantityText = m_kol->hasValue() ? m_kol->text() : QString();
+    values.quantity = m_kol->value();
+    values.quantityMax = m_kol->maxValue();
+    values.priceText = m_price->hasValue() ? m_price->text() : QString();
+    values.price = m_price->value();
+    return values;
 }
 
-QString CurrentRecordPanel::modeCaption() const
+void CurrentRecordPanel::setQuantity(double value)
 {
-    return m_modeCaption ? m_modeCaption() : QString();
+    m_kol->setValue(value);
 }
 
-void CurrentRecordPanel::load(const CurrentRecordRules::StockRecord &record)
+void CurrentRecordPanel::setPrice(double value)
 {
-    m_loadedId = record.id;
-    m_name->setText(record.name);
-    m_podgroup->setText(record.podgroup);
-    m_artikul->setText(record.artikul);
-    m_firma->setText(record.firma);
-    m_strana->setText(record.strana);
-    m_grup->setText(record.grup);
-    m_price->setValue(record.price);
+    m_price->setValue(value);
+}
+
+void CurrentRecordPanel::load(const std::optional<StockRecord> &stock)
+{
+    // Empty texts and zeros when the stock list has no current record.
+    const StockRecord record = stock.value_or(StockRecord{});
+    m_loadedId = stock ? QVariant(record.id) : QVariant();
+    m_name->setText(record.goods.name);
+    m_podgroup->setText(record.goods.podgroup);
+    m_artikul->setText(record.goods.artikul);
+    m_firma->setText(record.goods.firma);
+    m_strana->setText(record.goods.strana);
+    m_grup->setText(record.goods.grup);
+    // The price as currency keeps it: four decimal places.
+    m_price->setValue(Values::money(record.price));
     m_kol->setValue(record.kol);
     for (QLineEdit *editor : std::initializer_list<QLineEdit *>{m_name, m_grup, m_podgroup, m_artikul, m_firma,
                                                                  m_strana, m_kol, m_price}) {
@@ -161,10 +199,10 @@ void CurrentRecordPanel::applyQuantity(const CurrentRecordRules::QuantityLimits 
 
 void CurrentRecordPanel::DBGridEh1CellClick()
 {
-    if (CurrentRecordRules::isShipment(modeCaption()))
+    if (m_mode == InvoiceMode::Shipment)
         ReadClick();
-    load(CurrentRecordRules::currentOf(m_sets.Query1));
-    if (CurrentRecordRules::isShipment(modeCaption()))
+    load(StockRecord::current(m_sets.Query1));
+    if (m_mode == InvoiceMode::Shipment)
         ReadOnlyClick();
 }
 
@@ -181,7 +219,8 @@ void CurrentRecordPanel::ReadOnlyClick()
     for (QLineEdit *editor : std::initializer_list<QLineEdit *>{m_name, m_grup, m_podgroup, m_artikul, m_firma,
                                                                  m_strana})
         editor->setReadOnly(true);
-    applyQuantity(CurrentRecordRules::shipment(CurrentRecordRules::currentOf(m_sets.Query1).kol));
+    const std::optional<StockRecord> stock = StockRecord::current(m_sets.Query1);
+    applyQuantity(CurrentRecordRules::shipment(stock ? stock->kol : 0.0));
 }
 
 CurrentRecordRules::WriteBack CurrentRecordPanel::edits() const

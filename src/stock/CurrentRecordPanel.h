@@ -1,16 +1,18 @@
 #pragma once
 
 #include "stock/CurrentRecordRules.h"
+#include "stock/InvoiceMode.h"
+#include "stock/PanelValues.h"
+#include "stock/StockRecord.h"
 
 #include <QGroupBox>
 #include <QVariant>
 
-#include <functional>
+#include <optional>
 
 class ComboTextEdit;
 class MessageBoxes;
 class NumberEdit;
-class QLabel;
 class QToolButton;
 class RecordSets;
 class TextEdit;
@@ -18,20 +20,27 @@ class TextEdit;
 // The group box "Текущая запись": eight editors that show the stock list's current record (Query1).
 // In the idle state SpeedButton6 writes the edited fields back to the stock table; in receipt and
 // shipment mode the editors are the entry form of the pending invoice, whose add and remove
-// buttons (SpeedButton8, SpeedButton7) live here but are handled by the pending invoice.
-//
-// The mode is read from the mode caption of the pending invoice; until one is given the panel is
-// in the idle state.
+// buttons (SpeedButton8, SpeedButton7) live here but are handled by the pending invoice: the panel
+// tells of their clicks and of leaving its number editors, and the pending invoice sets the mode.
 class CurrentRecordPanel : public QGroupBox {
     Q_OBJECT
 public:
     CurrentRecordPanel(RecordSets &sets, MessageBoxes &boxes, QWidget *parent = nullptr);
     ~CurrentRecordPanel() override;
 
-    // The caption of Label18, read whenever the mode matters.
-    void setModeCaption(std::function<QString()> caption);
-    void setModeCaption(const QLabel *label);
-    QString modeCaption() const;
+    // The invoice the editors serve, the idle state at creation. Each mode shows its buttons and
+    // loads the stock list's current record. Idle: free entry (as ReadClick) with SpeedButton6
+    // shown. Receipt: the quantity becomes editable, the rest stays as it was. Shipment: as
+    // ReadOnlyClick. The mode is kept before anything is loaded; a database error is thrown as a
+    // Failure.
+    void setInvoiceMode(InvoiceMode mode);
+    InvoiceMode invoiceMode() const { return m_mode; }
+
+    // What the editors hold, for a line of the pending invoice.
+    PanelValues values() const;
+    // Set by program, as when an emptied number editor is left.
+    void setQuantity(double value);
+    void setPrice(double value);
 
     ComboTextEdit *DBLookupComboboxEh2() const { return m_name; }   // Name, the category
     TextEdit *DBEditEh2() const { return m_grup; }                  // Grup, the name of the goods
@@ -62,14 +71,22 @@ public slots:
     // Writes the edited texts and price back to the record the panel shows.
     void SpeedButton6Click();
 
+signals:
+    void addLineClicked();      // SpeedButton8
+    void removeLineClicked();   // SpeedButton7
+    // The quantity editor lost the focus, holding this text (as typed) under this maximum.
+    void quantityExited(const QString &text, double maxValue);
+    // The price editor lost the focus, holding this text (as typed).
+    void priceExited(const QString &text);
+
 private:
-    void load(const CurrentRecordRules::StockRecord &record);
+    void load(const std::optional<StockRecord> &stock);
     void applyQuantity(const CurrentRecordRules::QuantityLimits &limits);
     QToolButton *makeButton(const QString &name, const QString &hint, const QIcon &icon);
 
     RecordSets &m_sets;
     MessageBoxes &m_boxes;
-    std::function<QString()> m_modeCaption;
+    InvoiceMode m_mode = InvoiceMode::Idle;
     QVariant m_loadedId;
 
     ComboTextEdit *m_name;

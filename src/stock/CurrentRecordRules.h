@@ -10,27 +10,6 @@ class RecordSet;
 // The rules of the current-record panel, apart from its widgets.
 namespace CurrentRecordRules {
 
-// The mode captions of the pending invoice; an empty caption is the idle state.
-QString receiptCaption();
-QString shipmentCaption();
-bool isShipment(const QString &modeCaption);
-
-// The fields of one stock record as the panel shows them.
-struct StockRecord {
-    QVariant id;          // empty when the stock list had no current record
-    QString name;         // Name, the category
-    QString grup;         // Grup, the name of the goods
-    QString podgroup;
-    QString artikul;
-    QString firma;
-    QString strana;
-    double kol = 0.0;
-    double price = 0.0;   // as currency: four decimal places
-};
-
-// The stock list's current record; empty texts and zeros when it has none.
-StockRecord currentOf(const RecordSet &stockList);
-
 // How the quantity editor is limited.
 struct QuantityLimits {
     std::optional<double> minValue;   // left as it is when empty

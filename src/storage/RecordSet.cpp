@@ -64,20 +64,6 @@ private:
     QSqlQuery &m_query;
 };
 
-void checkStoredText(const QVariant &value)
-{
-    if (value.typeId() != QMetaType::QString)
-        return;
-    const QString text = value.toString();
-    if (text.size() > Values::maxTextLength)
-        throw Failure(QObject::tr("Текст длиннее %1 знаков не помещается в таблицу: «%2…»")
-                          .arg(Values::maxTextLength)
-                          .arg(text.left(40)));
-    if (!Values::fitsWindows1251(text))
-        throw Failure(QObject::tr("Текст «%1» содержит знаки, которых нет в кодировке Windows-1251.")
-                          .arg(text.left(40)));
-}
-
 } // namespace
 
 struct RecordSet::Page {
@@ -350,8 +336,8 @@ int RecordSet::execute()
     if (m_statement.trimmed().isEmpty())
         throw Failure(tr("Набору данных %1 не задан запрос.").arg(m_name));
     for (auto it = m_parameters.cbegin(); it != m_parameters.cend(); ++it) {
-        if (mentionsParameter(m_statement, it.key()))
-            checkStoredText(it.value());
+        if (it.value().typeId() == QMetaType::QString && mentionsParameter(m_statement, it.key()))
+            Values::checkStoredText(it.value().toString());
     }
     QSqlQuery query = m_database.prepare(m_statement);
     bindAll(query, m_statement);

@@ -1,5 +1,8 @@
 #include "storage/Values.h"
 
+#include "storage/Failure.h"
+
+#include <QObject>
 #include <QStringEncoder>
 
 #include <cmath>
@@ -62,6 +65,19 @@ bool fitsWindows1251(const QString &text)
     const QByteArray bytes = encoder.encode(text);
     // The encoder writes '?' for a character it cannot represent and sets its error flag.
     return !encoder.hasError() && bytes.size() == text.size();
+}
+
+void checkStoredText(const QString &text, const QString &refusal)
+{
+    const bool tooLong = text.size() > maxTextLength;
+    if (!tooLong && fitsWindows1251(text))
+        return;
+    const QString beginning = text.left(40);
+    if (!refusal.isEmpty())
+        throw Failure(refusal.arg(beginning));
+    if (tooLong)
+        throw Failure(QObject::tr("Текст длиннее %1 знаков не помещается в таблицу: «%2…»").arg(maxTextLength).arg(beginning));
+    throw Failure(QObject::tr("Текст «%1» содержит знаки, которых нет в кодировке Windows-1251.").arg(beginning));
 }
 
 } // namespace Values

@@ -28,5 +28,9 @@ QString summaExpression();
 // Texts of the tables hold at most 255 characters that Windows-1251 can represent.
 inline constexpr int maxTextLength = 255;
 bool fitsWindows1251(const QString &text);
+// The check before a text is written: throws a Failure when the text breaks either rule. Its
+// message says which rule and quotes the text's beginning; a refusal given is the message for
+// both instead, with the text's beginning as its %1.
+void checkStoredText(const QString &text, const QString &refusal = QString());
 
 } // namespace Values

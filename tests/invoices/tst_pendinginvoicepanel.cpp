@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QToolButton>
@@ -255,6 +256,52 @@ private slots:
         QCOMPARE(invoice()->DBLookupComboboxEh1()->text(), QStringLiteral("Магазин"));
         QCOMPARE(sets().Query14.rowCount(), 1);
         QCOMPARE(folder->scalar(QStringLiteral("Invoice1.DB"), QStringLiteral("SELECT COUNT(*) FROM Invoice1")).toInt(), 0);
+    }
+
+    void eachVerdictOfAPostingShowsItsBox_data()
+    {
+        QTest::addColumn<bool>("withLine");
+        QTest::addColumn<QString>("recipient");
+        QTest::addColumn<bool>("goodsGone");   // deleted on another workstation before the posting
+        QTest::addColumn<int>("kind");         // of the box shown; -1 for none
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("staysInMode");
+        QTest::newRow("refused: a plain box") << true << "" << false << int(ScriptedMessageBoxes::Kind::Plain)
+                                              << InvoiceMessages::fillRecipient() << true;
+        QTest::newRow("failed: the error box") << true << "Магазин" << true << int(ScriptedMessageBoxes::Kind::Error)
+                                               << InvoiceMessages::goodsNotInStock() << true;
+        QTest::newRow("nothing to post: no box") << false << "Магазин" << false << -1 << QString() << false;
+        QTest::newRow("posted: no box") << true << "Магазин" << false << -1 << QString() << false;
+    }
+    void eachVerdictOfAPostingShowsItsBox()
+    {
+        QFETCH(bool, withLine);
+        QFETCH(QString, recipient);
+        QFETCH(bool, goodsGone);
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+        QFETCH(bool, staysInMode);
+        const int tea = folder->addStock(QStringLiteral("Чай"), QStringLiteral("Зелёный"), 4, 2.5);
+        start();
+        click(invoice()->SpeedButton18());
+        if (withLine)
+            click(panel()->SpeedButton8());
+        if (goodsGone)
+            folder->exec(QStringLiteral("ZarvoBase.DB"), QStringLiteral("DELETE FROM ZarvoBase WHERE ID=?"), {tea});
+        enterText(invoice()->DBLookupComboboxEh5(), QStringLiteral("Склад"));
+        enterText(invoice()->DBLookupComboboxEh1(), recipient);
+        QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.texts().join('\n')));
+        QSignalSpy posted(invoice(), &PendingInvoicePanel::posted);
+        click(invoice()->SpeedButton20());
+        QCOMPARE(boxes.shown.size(), kind < 0 ? 0 : 1);
+        if (kind >= 0) {
+            QCOMPARE(int(boxes.shown.first().kind), kind);
+            QCOMPARE(boxes.shown.first().text, text);
+        }
+        QCOMPARE(invoice()->mode(), staysInMode ? InvoiceMode::Shipment : InvoiceMode::Idle);
+        QCOMPARE(invoice()->DBGridEh7()->isVisible(), staysInMode);
+        QCOMPARE(panel()->DBEditEh2()->isReadOnly(), staysInMode);
+        QCOMPARE(posted.count(), withLine && !staysInMode ? 1 : 0);
     }
 
     void aModeThatCannotEmptyTheWorkingTableDoesNotBegin()

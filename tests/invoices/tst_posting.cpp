@@ -5,6 +5,7 @@
 #include <memory>
 
 Q_DECLARE_METATYPE(InvoiceMode)
+Q_DECLARE_METATYPE(InvoicePosting::Outcome)
 
 using Outcome = InvoicePosting::Outcome;
 
@@ -43,7 +44,7 @@ private slots:
         f->pending.add(InvoiceMode::Receipt,
                        InvoiceFixture::typed(goods(QStringLiteral("Кофе"), QStringLiteral("Молотый"), QStringLiteral("К-1")), 3, 7.125));
         const double footer = f->sets.Query14.sum(QStringLiteral("Summa"));
-        QCOMPARE(f->posting.post(QStringLiteral("ООО «Поставщик»"), QStringLiteral("Склад"), InvoiceMode::Receipt), Outcome::Posted);
+        QCOMPARE(f->posting.post(QStringLiteral("ООО «Поставщик»"), QStringLiteral("Склад"), InvoiceMode::Receipt).outcome, Outcome::Posted);
         f->posting.refreshAfterPosting();
 
         // The stock record takes the quantity, the new price for its whole quantity, and the date.
@@ -78,7 +79,7 @@ private slots:
         f->boxes.answers = {true};
         f->pending.add(InvoiceMode::Shipment, f->fromStock(tea, InvoiceMode::Shipment, 4, 3.5));
         f->clock.moment = f->clock.moment.addDays(1);
-        QCOMPARE(f->posting.post(QStringLiteral("Склад"), QStringLiteral("Магазин"), InvoiceMode::Shipment), Outcome::Posted);
+        QCOMPARE(f->posting.post(QStringLiteral("Склад"), QStringLiteral("Магазин"), InvoiceMode::Shipment).outcome, Outcome::Posted);
         QCOMPARE(f->stock(tea, QStringLiteral("Kol")).toDouble(), 11.0);
         QCOMPARE(f->stock(tea, QStringLiteral("Price")).toDouble(), 3.0);
         QCOMPARE(f->stock(tea, QStringLiteral("Data")).toString(), QStringLiteral("2004-01-26"));
@@ -94,32 +95,39 @@ private slots:
     {
         QTest::addColumn<QString>("sender");
         QTest::addColumn<QString>("recipient");
+        QTest::addColumn<Outcome>("outcome");
         QTest::addColumn<QString>("message");
-        QTest::newRow("both empty") << "" << "" << InvoiceMessages::fillRecipient();
-        QTest::newRow("recipient empty") << "Склад" << "" << InvoiceMessages::fillRecipient();
-        QTest::newRow("sender empty") << "" << "Склад" << InvoiceMessages::fillSender();
-        QTest::newRow("equal") << "Склад" << "Склад" << InvoiceMessages::senderEqualsRecipient();
-        QTest::newRow("equal but for case") << "Склад" << "склад" << QString();
-        QTest::newRow("equal but for a blank") << "Склад" << "Склад " << QString();
+        QTest::newRow("both empty") << "" << "" << Outcome::Refused << InvoiceMessages::fillRecipient();
+        QTest::newRow("recipient empty") << "Склад" << "" << Outcome::Refused << InvoiceMessages::fillRecipient();
+        QTest::newRow("sender empty") << "" << "Склад" << Outcome::Refused << InvoiceMessages::fillSender();
+        QTest::newRow("equal") << "Склад" << "Склад" << Outcome::Refused << InvoiceMessages::senderEqualsRecipient();
+        QTest::newRow("equal but for case") << "Склад" << "склад" << Outcome::Posted << QString();
+        QTest::newRow("equal but for a blank") << "Склад" << "Склад " << Outcome::Posted << QString();
+        // A name the tables cannot hold is said below the posting message, its beginning quoted.
+        const QString tooLong = QString(256, QChar(0x0416));
+        QTest::newRow("sender too long") << tooLong << "Склад" << Outcome::Failed
+                                         << InvoiceMessages::postingFailed()
+                                                + QStringLiteral("\nТекст «%1» не помещается в таблицу.").arg(tooLong.left(40));
+        QTest::newRow("recipient not in Windows-1251") << "Поставщик" << "日本" << Outcome::Failed
+                                                       << InvoiceMessages::postingFailed()
+                                                              + QStringLiteral("\nТекст «日本» не помещается в таблицу.");
     }
     void senderAndRecipientAreCheckedInOrder()
     {
         QFETCH(QString, sender);
         QFETCH(QString, recipient);
+        QFETCH(Outcome, outcome);
         QFETCH(QString, message);
         f->pending.add(InvoiceMode::Receipt, InvoiceFixture::typed(goods(QStringLiteral("Чай"), QStringLiteral("А")), 1, 1));
         const QStringList before = f->workingTable();
-        const Outcome outcome = f->posting.post(sender, recipient, InvoiceMode::Receipt);
-        if (message.isEmpty()) {
-            QCOMPARE(outcome, Outcome::Posted);
+        const InvoicePosting::Verdict verdict = f->posting.post(sender, recipient, InvoiceMode::Receipt);
+        QCOMPARE(verdict.outcome, outcome);
+        QCOMPARE(verdict.message, message);
+        QVERIFY(f->boxes.shown.isEmpty());   // the caller shows the message
+        if (outcome == Outcome::Posted) {
             QCOMPARE(f->headers(), 1);
-            QVERIFY(f->boxes.shown.isEmpty());
             return;
         }
-        QCOMPARE(outcome, Outcome::Refused);
-        QCOMPARE(f->boxes.shown.size(), 1);
-        QCOMPARE(f->boxes.shown.first().kind, ScriptedMessageBoxes::Kind::Plain);
-        QCOMPARE(f->boxes.shown.first().text, message);
         verifyNothingStored(before, 1);
     }
 
@@ -138,11 +146,15 @@ private slots:
             f->pending.add(InvoiceMode::Shipment, f->fromStock(tea, InvoiceMode::Shipment, 1, 1));
             f->pending.removeCurrent();
         }
-        QCOMPARE(f->posting.post(QString(), QString(), InvoiceMode::Shipment), Outcome::Refused);   // checks first
-        QCOMPARE(f->posting.post(QStringLiteral("Склад"), QStringLiteral("Магазин"), InvoiceMode::Shipment), Outcome::Empty);
+        const InvoicePosting::Verdict refused = f->posting.post(QString(), QString(), InvoiceMode::Shipment);   // checks first
+        QCOMPARE(refused.outcome, Outcome::Refused);
+        QCOMPARE(refused.message, InvoiceMessages::fillRecipient());
+        const InvoicePosting::Verdict empty = f->posting.post(QStringLiteral("Склад"), QStringLiteral("Магазин"), InvoiceMode::Shipment);
+        QCOMPARE(empty.outcome, Outcome::Empty);
+        QCOMPARE(empty.message, QString());
         QCOMPARE(f->headers(), 0);
         QCOMPARE(f->stock(tea, QStringLiteral("Kol")).toDouble(), 10.0);
-        QCOMPARE(f->boxes.texts(), QStringList{InvoiceMessages::fillRecipient()});
+        QVERIFY(f->boxes.shown.isEmpty());
     }
 
     void aReceiptChangesOnlyTheStockRecordItFinds_data()
@@ -163,7 +175,7 @@ private slots:
         if (byHand)   // the stock list stands on other goods
             f->selectStock(f->folder.addStock(QStringLiteral("Кофе"), QStringLiteral("А"), 1, 1));
         f->pending.add(InvoiceMode::Receipt, values);
-        QCOMPARE(f->posting.post(QStringLiteral("Поставщик"), QStringLiteral("Склад"), InvoiceMode::Receipt), Outcome::Posted);
+        QCOMPARE(f->posting.post(QStringLiteral("Поставщик"), QStringLiteral("Склад"), InvoiceMode::Receipt).outcome, Outcome::Posted);
         QCOMPARE(f->stock(records[0], QStringLiteral("Kol")).toDouble(), changed == 0 ? 15.0 : 10.0);
         QCOMPARE(f->stock(records[1], QStringLiteral("Kol")).toDouble(), changed == 1 ? 25.0 : 20.0);
         QCOMPARE(f->count(QStringLiteral("ZarvoBase.DB"), QStringLiteral("ZarvoBase"), QStringLiteral("Name='Чай'")), 2);
@@ -186,7 +198,7 @@ private slots:
         const int tea = f->folder.addStock(QStringLiteral("Чай"), QStringLiteral("А"), 10, 1);
         f->pending.add(InvoiceMode::Receipt, f->fromStock(tea, InvoiceMode::Receipt, 5, 1));
         f->folder.exec(QStringLiteral("ZarvoBase.DB"), meanwhile);   // another workstation
-        QCOMPARE(f->posting.post(QStringLiteral("Поставщик"), QStringLiteral("Склад"), InvoiceMode::Receipt), Outcome::Posted);
+        QCOMPARE(f->posting.post(QStringLiteral("Поставщик"), QStringLiteral("Склад"), InvoiceMode::Receipt).outcome, Outcome::Posted);
         QCOMPARE(f->count(QStringLiteral("ZarvoBase.DB"), QStringLiteral("ZarvoBase")), records);
         QCOMPARE(text(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT Grup FROM ZarvoBase")), QStringLiteral("А"));
         QCOMPARE(number(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT Kol FROM ZarvoBase")), kol);
@@ -208,12 +220,12 @@ private slots:
         f->pending.add(InvoiceMode::Shipment, f->fromStock(tea, InvoiceMode::Shipment, 5, 1));
         f->folder.exec(QStringLiteral("ZarvoBase.DB"), QStringLiteral("UPDATE ZarvoBase SET Kol=?"), {stockNow});
         const QStringList before = f->workingTable();
-        QCOMPARE(f->posting.post(QStringLiteral("Склад"), QStringLiteral("Магазин"), InvoiceMode::Shipment),
-                 posted ? Outcome::Posted : Outcome::Failed);
+        const InvoicePosting::Verdict verdict = f->posting.post(QStringLiteral("Склад"), QStringLiteral("Магазин"), InvoiceMode::Shipment);
+        QCOMPARE(verdict.outcome, posted ? Outcome::Posted : Outcome::Failed);
         QCOMPARE(f->stock(tea, QStringLiteral("Kol")).toDouble(), posted ? 0.0 : stockNow);   // sold out, not deleted
+        QCOMPARE(verdict.message, posted ? QString() : InvoiceMessages::postingFailed());
         if (posted)
             return;
-        QCOMPARE(f->boxes.errors(), QStringList{InvoiceMessages::postingFailed()});
         verifyNothingStored(before, 1);
     }
 
@@ -234,8 +246,9 @@ private slots:
         if (!byHand)
             f->folder.exec(QStringLiteral("ZarvoBase.DB"), QStringLiteral("DELETE FROM ZarvoBase WHERE ID=?"), {tea});
         const QStringList before = f->workingTable();
-        QCOMPARE(f->posting.post(QStringLiteral("Склад"), QStringLiteral("Магазин"), InvoiceMode::Shipment), Outcome::Failed);
-        QCOMPARE(f->boxes.errors(), QStringList{InvoiceMessages::goodsNotInStock()});
+        const InvoicePosting::Verdict notInStock = f->posting.post(QStringLiteral("Склад"), QStringLiteral("Магазин"), InvoiceMode::Shipment);
+        QCOMPARE(notInStock.outcome, Outcome::Failed);
+        QCOMPARE(notInStock.message, InvoiceMessages::goodsNotInStock());
         verifyNothingStored(before, 1);
         // The not-found indication does not outlive its posting.
         f->folder.exec(QStringLiteral("ZarvoBase.DB"), QStringLiteral("DELETE FROM ZarvoBase"));
@@ -243,10 +256,10 @@ private slots:
         f->pending.add(InvoiceMode::Receipt, InvoiceFixture::typed(goods(QStringLiteral("Чай"), QStringLiteral("Сбой")), 1, 1));
         f->folder.exec(QStringLiteral("Invoice2.DB"),
                        QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Invoice2 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-        f->boxes.shown.clear();
-        QCOMPARE(f->posting.post(QStringLiteral("Склад"), QStringLiteral("Магазин"), InvoiceMode::Receipt), Outcome::Failed);
-        QCOMPARE(f->boxes.errors(), QStringList{InvoiceMessages::postingFailed() + QStringLiteral("\nОшибка при работе с таблицей «%1»: refused")
-                                                                                    .arg(f->folder.dataFile(QStringLiteral("Invoice2.DB")))});
+        const InvoicePosting::Verdict refused = f->posting.post(QStringLiteral("Склад"), QStringLiteral("Магазин"), InvoiceMode::Receipt);
+        QCOMPARE(refused.outcome, Outcome::Failed);
+        QCOMPARE(refused.message, InvoiceMessages::postingFailed() + QStringLiteral("\nОшибка при работе с таблицей «%1»: refused")
+                                                                         .arg(f->folder.dataFile(QStringLiteral("Invoice2.DB"))));
     }
 
     void twoLinesAreWrittenTogetherOrNotAtAll_data()
@@ -279,9 +292,10 @@ private slots:
         else
             f->folder.exec(QStringLiteral("ZarvoBase.DB"), secondLineFails);
         const QStringList before = f->workingTable();
-        QCOMPARE(f->posting.post(QStringLiteral("Склад"), QStringLiteral("Магазин"), mode), Outcome::Failed);
+        const InvoicePosting::Verdict verdict = f->posting.post(QStringLiteral("Склад"), QStringLiteral("Магазин"), mode);
+        QCOMPARE(verdict.outcome, Outcome::Failed);
         message.replace(QStringLiteral("<Invoice2.DB>"), f->folder.dataFile(QStringLiteral("Invoice2.DB")));
-        QCOMPARE(f->boxes.errors(), QStringList{message});
+        QCOMPARE(verdict.message, message);
         verifyNothingStored(before, 2);
         QCOMPARE(f->stock(a, QStringLiteral("Kol")).toDouble(), 10.0);
         QCOMPARE(f->stock(a, QStringLiteral("Data")).toString(), QStringLiteral("2003-01-01"));
@@ -291,7 +305,7 @@ private slots:
         f->folder.exec(QStringLiteral("ZarvoBase.DB"), QStringLiteral("UPDATE ZarvoBase SET Kol=10"));
         if (secondLineFails.startsWith("DELETE"))
             return;
-        QCOMPARE(f->posting.post(QStringLiteral("Склад"), QStringLiteral("Магазин"), mode), Outcome::Posted);
+        QCOMPARE(f->posting.post(QStringLiteral("Склад"), QStringLiteral("Магазин"), mode).outcome, Outcome::Posted);
         QCOMPARE(f->invoiceLines(), 2);
     }
 
@@ -301,7 +315,7 @@ private slots:
         const int other = f->folder.addHeader(QStringLiteral("2004-01-26 14:30:05"), QStringLiteral("Поставщик"),
                                               QStringLiteral("Склад"), 2.0);
         f->pending.add(InvoiceMode::Receipt, InvoiceFixture::typed(goods(QStringLiteral("Чай"), QStringLiteral("А")), 1, 2));
-        QCOMPARE(f->posting.post(QStringLiteral("Поставщик"), QStringLiteral("Склад"), InvoiceMode::Receipt), Outcome::Posted);
+        QCOMPARE(f->posting.post(QStringLiteral("Поставщик"), QStringLiteral("Склад"), InvoiceMode::Receipt).outcome, Outcome::Posted);
         QVERIFY(f->posting.lastCode() > other);
         QCOMPARE(f->count(QStringLiteral("Invoice2.DB"), QStringLiteral("Invoice2"), QStringLiteral("Sootv=%1").arg(other)), 0);
         QCOMPARE(f->count(QStringLiteral("Invoice2.DB"), QStringLiteral("Invoice2"),
@@ -318,7 +332,7 @@ private slots:
         const double footer = f->sets.Query14.sum(QStringLiteral("Summa"));
         QCOMPARE(footer, 3.25);
         const QStringList pendingBefore = f->workingTable();
-        QCOMPARE(f->posting.post(QStringLiteral("Поставщик"), QStringLiteral("Склад"), InvoiceMode::Receipt), Outcome::Posted);
+        QCOMPARE(f->posting.post(QStringLiteral("Поставщик"), QStringLiteral("Склад"), InvoiceMode::Receipt).outcome, Outcome::Posted);
         QCOMPARE(number(QStringLiteral("Invoice1.DB"), QStringLiteral("SELECT Summa FROM Invoice1")), footer);
         QCOMPARE(text(QStringLiteral("Invoice2.DB"), QStringLiteral("SELECT group_concat(Grup, ' ') FROM Invoice2")), QStringLiteral("А В"));
         QCOMPARE(text(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT group_concat(Grup, ' ') FROM ZarvoBase")), QStringLiteral("А В"));
@@ -331,7 +345,7 @@ private slots:
         f->pending.add(InvoiceMode::Receipt, InvoiceFixture::typed(goods(QStringLiteral("Чай"), QStringLiteral("А")), 2, 1.5));
         f->sets.Query14.setFilter({{QStringLiteral("Name"), Condition::Op::Equal, QStringLiteral("Кофе")}});
         f->pending.reopen();
-        QCOMPARE(f->posting.post(QStringLiteral("Поставщик"), QStringLiteral("Склад"), InvoiceMode::Receipt), Outcome::Empty);
+        QCOMPARE(f->posting.post(QStringLiteral("Поставщик"), QStringLiteral("Склад"), InvoiceMode::Receipt).outcome, Outcome::Empty);
         QCOMPARE(f->headers(), 0);
         QCOMPARE(f->count(QStringLiteral("ZarvoBase.DB"), QStringLiteral("ZarvoBase")), 0);
     }
@@ -361,13 +375,11 @@ private slots:
         f->folder.exec(QStringLiteral("Temp.db"), QStringLiteral("UPDATE Temp SET %1 WHERE ID=?").arg(change), {coffee});
         f->pending.reopen();
         const QStringList pendingBefore = f->workingTable();
-        f->boxes.shown.clear();
-        QCOMPARE(f->posting.post(QStringLiteral("Склад"), QStringLiteral("Магазин"), mode), Outcome::Failed);
-        QCOMPARE(f->boxes.errors().size(), 1);
+        const InvoicePosting::Verdict verdict = f->posting.post(QStringLiteral("Склад"), QStringLiteral("Магазин"), mode);
+        QCOMPARE(verdict.outcome, Outcome::Failed);
         // The cause is said below the message, naming the goods of the line.
-        QVERIFY2(f->boxes.errors().first().startsWith(InvoiceMessages::postingFailed()
-                                                      + QStringLiteral("\nВ строке накладной «Кофе Молотый»")),
-                 qPrintable(f->boxes.errors().first()));
+        QVERIFY2(verdict.message.startsWith(InvoiceMessages::postingFailed() + QStringLiteral("\nВ строке накладной «Кофе Молотый»")),
+                 qPrintable(verdict.message));
         verifyNothingStored(pendingBefore, 2);
         QCOMPARE(f->stock(tea, QStringLiteral("Kol")).toDouble(), 10.0);
         QCOMPARE(f->stock(coffee, QStringLiteral("Kol")).toDouble(), 10.0);
@@ -384,7 +396,7 @@ private slots:
         f->sets.Query14.open();
         QCOMPARE(f->sets.Query14.rowCount(), 3);
         f->folder.addHeader(QStringLiteral("2004-01-01 10:00:00"), QStringLiteral("Другая"), QStringLiteral("Станция"), 1);
-        QCOMPARE(f->posting.post(QStringLiteral("Поставщик"), QStringLiteral("Склад"), InvoiceMode::Receipt), Outcome::Failed);
+        QCOMPARE(f->posting.post(QStringLiteral("Поставщик"), QStringLiteral("Склад"), InvoiceMode::Receipt).outcome, Outcome::Failed);
         QCOMPARE(f->headers(), 1);
         QCOMPARE(f->invoiceLines(), 0);
         QCOMPARE(f->count(QStringLiteral("ZarvoBase.DB"), QStringLiteral("ZarvoBase")), 0);
@@ -398,7 +410,7 @@ private slots:
         for (RecordSet *set : {&f->sets.Query1, &f->sets.Query4, &f->sets.Query6, &f->sets.Query7, &f->sets.Query8,
                                &f->sets.Query10, &f->sets.Query12, &f->sets.Query13})
             connect(set, &RecordSet::opened, this, [&opened, set] { opened << set->name(); });
-        QCOMPARE(f->posting.post(QStringLiteral("Поставщик"), QStringLiteral("Склад"), InvoiceMode::Receipt), Outcome::Posted);
+        QCOMPARE(f->posting.post(QStringLiteral("Поставщик"), QStringLiteral("Склад"), InvoiceMode::Receipt).outcome, Outcome::Posted);
         QVERIFY(opened.isEmpty());   // nothing is refreshed before the caller asks
         f->posting.refreshAfterPosting();
         QCOMPARE(opened, (QStringList{QStringLiteral("Query1"), QStringLiteral("Query4"), QStringLiteral("Query6"),
@@ -424,7 +436,7 @@ private slots:
         const GoodsKey key{value, value + QString(), value.left(10), value.right(10), value, value};
         f->pending.add(InvoiceMode::Receipt, InvoiceFixture::typed(key, 4, 2));
         const QString sender = value.left(200) + QStringLiteral("1");
-        QCOMPARE(f->posting.post(sender, value, InvoiceMode::Receipt), Outcome::Posted);
+        QCOMPARE(f->posting.post(sender, value, InvoiceMode::Receipt).outcome, Outcome::Posted);
         f->posting.refreshAfterPosting();
         const int id = f->sets.Query1.value(QStringLiteral("ID")).toInt();
         QCOMPARE(StockRecord::current(f->sets.Query1)->goods, key);
@@ -435,7 +447,7 @@ private slots:
         // Shipped back out, the goods are found by their texts and carried into the invoice line.
         f->pending.clear();
         f->pending.add(InvoiceMode::Shipment, f->fromStock(id, InvoiceMode::Shipment, 4, 2));
-        QCOMPARE(f->posting.post(value, sender, InvoiceMode::Shipment), Outcome::Posted);
+        QCOMPARE(f->posting.post(value, sender, InvoiceMode::Shipment).outcome, Outcome::Posted);
         f->posting.refreshAfterPosting();
         QCOMPARE(GoodsKey::of(f->sets.Query5), key);
         QCOMPARE(f->stock(id, QStringLiteral("Kol")).toDouble(), 0.0);

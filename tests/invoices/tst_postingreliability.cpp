@@ -34,7 +34,7 @@ struct ChildProgram {
     ScriptedMessageBoxes boxes;
     Clock clock;
     PendingInvoice pending{sets, boxes};
-    InvoicePosting posting{database, sets, boxes, clock};
+    InvoicePosting posting{database, sets, clock};
 
     ChildProgram(const QString &programFolder, const QString &databaseFolder) : places(programFolder)
     {
@@ -46,14 +46,14 @@ struct ChildProgram {
 
     // The sender (receipt) or recipient (shipment) names the number of lines, so that a check
     // afterwards knows how many lines each stored invoice must have.
-    InvoicePosting::Outcome post(InvoiceMode mode)
+    InvoicePosting::Verdict post(InvoiceMode mode)
     {
         const QString lines = QString::number(sets.Query14.isOpen() ? sets.Query14.rowCount() : 0);
-        const auto outcome = mode == InvoiceMode::Receipt ? posting.post(receiptSender, lines, mode)
+        const auto verdict = mode == InvoiceMode::Receipt ? posting.post(receiptSender, lines, mode)
                                                           : posting.post(lines, shipmentRecipient, mode);
-        if (outcome == InvoicePosting::Outcome::Posted)
+        if (verdict.outcome == InvoicePosting::Outcome::Posted)
             posting.refreshAfterPosting();
-        return outcome;
+        return verdict;
     }
 };
 
@@ -98,10 +98,9 @@ int shipAgainstAnother(const QString &folder, const QString &databaseFolder, int
     }
     QThread::msleep(ulong(qMax<qint64>(0, startAt - QDateTime::currentMSecsSinceEpoch())));
     for (int i = 0; i < attempts; ++i) {
-        program.boxes.shown.clear();
-        const auto outcome = program.post(InvoiceMode::Shipment);
-        QString line = outcome == InvoicePosting::Outcome::Posted ? QStringLiteral("posted")
-                                                                  : QStringLiteral("refused ") + program.boxes.texts().join(QLatin1Char('|'));
+        const auto verdict = program.post(InvoiceMode::Shipment);
+        QString line = verdict.outcome == InvoicePosting::Outcome::Posted ? QStringLiteral("posted")
+                                                                          : QStringLiteral("refused ") + verdict.message;
         line.replace(QLatin1Char('\n'), QLatin1String("\\n")).replace(QLatin1Char('\r'), QLatin1String("\\r"));
         std::printf("%s\n", line.toUtf8().constData());
         std::fflush(stdout);
@@ -118,10 +117,9 @@ int receiveAgainstAnother(const QString &folder, const QString &databaseFolder, 
     program.pending.add(InvoiceMode::Receipt, InvoiceFixture::typed(pooledGoods(2), 2, 3));
     QThread::msleep(ulong(qMax<qint64>(0, startAt - QDateTime::currentMSecsSinceEpoch())));
     for (int i = 0; i < attempts; ++i) {
-        program.boxes.shown.clear();
-        const auto outcome = program.post(InvoiceMode::Receipt);
-        const QString line = outcome == InvoicePosting::Outcome::Posted ? QStringLiteral("posted")
-                                                                        : QStringLiteral("refused ") + program.boxes.texts().join(QLatin1Char('|'));
+        const auto verdict = program.post(InvoiceMode::Receipt);
+        const QString line = verdict.outcome == InvoicePosting::Outcome::Posted ? QStringLiteral("posted")
+                                                                                : QStringLiteral("refused ") + verdict.message;
         std::printf("%s\n", line.toUtf8().constData());
         std::fflush(stdout);
     }
@@ -228,7 +226,7 @@ private slots:
             ChildProgram first(shared.path(), databaseFolder);
             first.pending.add(InvoiceMode::Receipt, InvoiceFixture::typed(pooledGoods(0), stock, 2));
             first.pending.add(InvoiceMode::Receipt, InvoiceFixture::typed(pooledGoods(1), stock, 5));
-            QCOMPARE(first.post(InvoiceMode::Receipt), InvoicePosting::Outcome::Posted);
+            QCOMPARE(first.post(InvoiceMode::Receipt).outcome, InvoicePosting::Outcome::Posted);
         }
         const QString startAt = QString::number(QDateTime::currentMSecsSinceEpoch() + 1000);
         QProcess *one = startChild({QStringLiteral("race"), shared.path(), databaseFolder, QString::number(attempts), startAt});

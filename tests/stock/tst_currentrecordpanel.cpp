@@ -23,7 +23,6 @@
 #include <memory>
 
 namespace {
-const QString shipment = QStringLiteral("Отгрузить со склада следующий товар:");
 
 QList<QLineEdit *> textEditors(const CurrentRecordPanel *panel)
 {
@@ -355,9 +354,8 @@ private slots:
         addRecord(QStringLiteral("1"), 3, 10);
         addRecord(QStringLiteral("2"), kol, 10);
         start();
-        QString caption = shipment;
-        panel()->setModeCaption([&caption] { return caption; });
         CurrentRecordPanel *p = panel();
+        p->setInvoiceMode(InvoiceMode::Shipment);
         p->DBGridEh1CellClick();
         QCOMPARE(p->DBNumberEditEh2()->maxValue(), 3.0);
         // Every click re-applies the limit of the stock list's current record.
@@ -376,8 +374,7 @@ private slots:
         }
 
         // Free entry again.
-        caption.clear();
-        p->ReadClick();
+        p->setInvoiceMode(InvoiceMode::Idle);
         for (QLineEdit *editor : textEditors(p))
             QVERIFY(!editor->isReadOnly());
         QVERIFY(!p->DBNumberEditEh1()->isReadOnly());

@@ -283,15 +283,21 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("255 Cyrillic") << QString(255, QChar(0x0416)) << true;
-        QTest::newRow("256 characters") << QString(256, QLatin1Char('a')) << false;
-        QTest::newRow("quotes") << QStringLiteral("«Ёлка» \"x\" 'y' №5") << true;
-        QTest::newRow("not in Windows-1251") << QStringLiteral("日本") << false;
+        QTest::addColumn<QString>("message");
+        QTest::newRow("255 Cyrillic") << QString(255, QChar(0x0416)) << true << QString();
+        QTest::newRow("256 characters") << QString(256, QLatin1Char('a')) << false
+                                        << QStringLiteral("Текст длиннее 255 знаков не помещается в таблицу: «%1…»").arg(QString(40, QLatin1Char('a')));
+        QTest::newRow("quotes") << QStringLiteral("«Ёлка» \"x\" 'y' №5") << true << QString();
+        QTest::newRow("not in Windows-1251") << QStringLiteral("日本") << false
+                                             << QStringLiteral("Текст «日本» содержит знаки, которых нет в кодировке Windows-1251.");
+        QTest::newRow("both: the length is said") << QString(256, QChar(0x65E5)) << false
+                                                  << QStringLiteral("Текст длиннее 255 знаков не помещается в таблицу: «%1…»").arg(QString(40, QChar(0x65E5)));
     }
     void writtenTextsMustFitTheTables()
     {
         QFETCH(QString, text);
         QFETCH(bool, accepted);
+        QFETCH(QString, message);
         RecordSets sets(*database);
         sets.Query15.setStatement(QStringLiteral("INSERT INTO ZarvoBase (Name) VALUES (:TName)"));
         sets.Query15.setParameter(QStringLiteral("TName"), text);
@@ -299,7 +305,12 @@ private slots:
             QCOMPARE(sets.Query15.execute(), 1);
             QCOMPARE(folder->scalar(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT Name FROM ZarvoBase")).toString(), text);
         } else {
-            QVERIFY_THROWS_EXCEPTION(Failure, sets.Query15.execute());
+            try {
+                sets.Query15.execute();
+                QFAIL("the text was written");
+            } catch (const Failure &failure) {
+                QCOMPARE(failure.message(), message);
+            }
             QCOMPARE(folder->scalar(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT COUNT(*) FROM ZarvoBase")).toInt(), 0);
         }
     }

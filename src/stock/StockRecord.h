@@ -38,12 +38,12 @@ inline QString storedText(const QVariant &value)
     return storedText(value.toString());
 }
 
-// The stock record the stock list stands on.
+// A record of the stock table, as the current-record panel shows it and an invoice takes it.
 struct StockRecord {
     int id = 0;
     GoodsKey goods;
-    double kol = 0;
-    double price = 0;
+    double kol = 0;     // empty reads as 0
+    double price = 0;   // as stored, empty reads as 0
 
     // The current record of the stock list; none when the list is closed or empty.
     static std::optional<StockRecord> current(const RecordSet &stockList);

@@ -1,37 +1,6 @@
 #pragma once
 
-#include "stock/CurrentRecordRules.h"
-
 #include <QString>
-
-// The caption of the mode label Label18 is the one record of the pending invoice's state: empty in
-// the idle state, one of these two texts while a receipt or a shipment is being assembled. The
-// current-record panel reads the same caption.
-namespace InvoiceCaptions {
-inline QString receipt() { return CurrentRecordRules::receiptCaption(); }
-inline QString shipment() { return CurrentRecordRules::shipmentCaption(); }
-} // namespace InvoiceCaptions
-
-enum class InvoiceMode { Idle, Receipt, Shipment };
-
-inline InvoiceMode modeOfCaption(const QString &caption)
-{
-    if (caption == InvoiceCaptions::receipt())
-        return InvoiceMode::Receipt;
-    if (caption == InvoiceCaptions::shipment())
-        return InvoiceMode::Shipment;
-    return InvoiceMode::Idle;
-}
-
-inline QString captionOfMode(InvoiceMode mode)
-{
-    switch (mode) {
-    case InvoiceMode::Receipt: return InvoiceCaptions::receipt();
-    case InvoiceMode::Shipment: return InvoiceCaptions::shipment();
-    case InvoiceMode::Idle: break;
-    }
-    return QString();
-}
 
 // The messages of assembling and posting an invoice.
 namespace InvoiceMessages {

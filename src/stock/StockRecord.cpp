@@ -1,4 +1,4 @@
-#include "invoices/Goods.h"
+#include "stock/StockRecord.h"
 
 #include "storage/RecordSet.h"
 #include "storage/Values.h"
