@@ -1,5 +1,6 @@
 #pragma once
 
+#include "widgets/GridColumns.h"
 #include "widgets/GridLogic.h"
 
 #include <QColor>
@@ -36,25 +37,9 @@ class DataGrid : public QFrame
     Q_OBJECT
 
 public:
-    enum class FilterCell { None, Text, List };
-    enum class Footer { None, StaticText, Sum };
-
-    struct ColumnSpec
-    {
-        QString field = {};        // model field shown; each field at most once per grid
-        QString title = {};        // empty: the field name
-        int width = -1;            // -1: the grid's default width
-        FilterCell filter = FilterCell::None;
-        bool sortable = true;
-        Footer footer = Footer::None;
-        QString footerText = {};   // shown by a StaticText footer
-        Qt::Alignment footerAlignment = Qt::AlignLeft | Qt::AlignVCenter;
-        bool footerWordWrap = false;
-        bool tooltipWhenNarrow = false;
-        Qt::Alignment valueAlignment = {}; // empty: the model's or the default alignment
-        int minimumWidth = 60;
-        bool visible = true;
-    };
+    using ColumnSpec = GridColumnSpec;
+    using FilterCell = GridColumnSpec::FilterCell;
+    using Footer = GridColumnSpec::Footer;
 
     // A column of a field with its title, width (-1: the grid's default) and filter cell.
     static ColumnSpec column(const char *field, const QString &title, int width = -1,
