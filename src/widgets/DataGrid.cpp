@@ -49,16 +49,6 @@ private:
     const DataGrid &m_grid;
 };
 
-DataGrid::ColumnSpec DataGrid::column(const char *field, const QString &title, int width, FilterCell filter)
-{
-    ColumnSpec made;
-    made.field = QString::fromLatin1(field);
-    made.title = title;
-    made.width = width;
-    made.filter = filter;
-    return made;
-}
-
 DataGrid::DataGrid(QWidget *parent)
     : QFrame(parent)
     , m_titled(new TitledModel(*this))

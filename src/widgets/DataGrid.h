@@ -42,10 +42,6 @@ public:
     using FilterCell = GridColumnSpec::FilterCell;
     using Footer = GridColumnSpec::Footer;
 
-    // A column of a field with its title, width (-1: the grid's default) and filter cell.
-    static ColumnSpec column(const char *field, const QString &title, int width = -1,
-                             FilterCell filter = FilterCell::None);
-
     using CellBackgroundHook = std::function<std::optional<QColor>(int row, const QString &field)>;
 
     explicit DataGrid(QWidget *parent = nullptr);

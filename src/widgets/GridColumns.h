@@ -10,7 +10,11 @@
 // What the owner of a data grid says about one column.
 struct GridColumnSpec
 {
-    enum class FilterCell { None, Text, List };
+    // How the column's filter cell is shown and how its text is read. A List cell is a drop-down
+    // of the column's values, the field equal to the value picked; the others are line edits:
+    // Text, the field containing the typed text; Number and Date, the field equal to the typed
+    // number or day (dd.MM.yyyy).
+    enum class FilterCell { None, List, Text, Number, Date };
     enum class Footer { None, StaticText, Sum };
 
     QString field = {};        // model field shown; each field at most once per grid
