@@ -117,7 +117,7 @@ DataGrid::DataGrid(QWidget *parent)
 
     connect(m_filterRow, &GridFilterRow::applied, this, &DataGrid::filterApplied);
     connect(m_filterRow, &GridFilterRow::cellFocused, this, [this](int column) {
-        if (!m_columns.isFrozen(column))
+        if (column < m_columns.count() && !m_columns.isFrozen(column))
             m_view->ensureColumnVisible(m_columns.modelColumn(column));
     });
     connect(m_footer, &GridFooter::resized, this, &DataGrid::layoutBands);

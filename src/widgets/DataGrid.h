@@ -30,6 +30,9 @@ class QWheelEvent;
 // columns, and a find dialog. Sorting and filtering are the owner's: the grid only asks for them
 // (sortRequested, filterApplied) and the owner re-reads its record set.
 //
+// The grid is a facade over its parts: GridColumns (the columns apart from any window),
+// GridFrozenColumns (the overlay view of the frozen columns), GridFilterRow and GridFooter.
+//
 // Built for large, lazily loaded models: nothing here walks all rows. Row heights are uniform
 // (the user may drag one row's border, which sets the height of every row), cells are read-only,
 // selection is one whole row.
