@@ -16,8 +16,6 @@
 
 namespace {
 
-using GridColumn = DataGrid::ColumnSpec;
-
 // Both grids look like the stock list and always fit their columns to their width.
 DataGrid *makeGrid(const char *name, const QString &accessibleName, QWidget *parent)
 {
@@ -44,11 +42,16 @@ JournalArea::JournalArea(RecordSets &sets, MessageBoxes &boxes, QWidget *parent)
     upper->setObjectName(QStringLiteral("SecretPanel4"));
     m_journalGrid = makeGrid("DBGridEh10", tr("Накладные"), upper);
     using F = DataGrid::FilterCell;
-    GridColumn code = DataGrid::column("Code", tr("Номер"), 66, F::Text);
-    code.valueAlignment = Qt::AlignLeft | Qt::AlignVCenter;
-    m_journalGrid->setColumns({code, DataGrid::column("Sender", tr("Отправитель"), 190, F::List),
-                               DataGrid::column("Recipien", tr("Получатель"), 190, F::List),
-                               DataGrid::column("Summa", tr("На сумму"), 130, F::Text), DataGrid::column("Chislo", tr("Дата"), 121, F::Text)});
+    // JournalFilter reads the cells: the number and the sum as numbers, the date as a date with
+    // an optional time of day.
+    m_journalGrid->setColumns({
+        {.field = "Code", .title = tr("Номер"), .width = 66, .filter = F::Number,
+         .valueAlignment = Qt::AlignLeft | Qt::AlignVCenter},
+        {.field = "Sender", .title = tr("Отправитель"), .width = 190, .filter = F::List},
+        {.field = "Recipien", .title = tr("Получатель"), .width = 190, .filter = F::List},
+        {.field = "Summa", .title = tr("На сумму"), .width = 130, .filter = F::Number},
+        {.field = "Chislo", .title = tr("Дата"), .width = 121, .filter = F::Date},
+    });
     auto *journalModel = new RecordSetModel(sets.Query4, this);
     journalModel->setForm(QStringLiteral("Summa"), RecordSetModel::Form::Money);
     journalModel->setForm(QStringLiteral("Chislo"), RecordSetModel::Form::DateTime);
@@ -73,12 +76,17 @@ JournalArea::JournalArea(RecordSets &sets, MessageBoxes &boxes, QWidget *parent)
     auto *lower = new QWidget(splitter);
     lower->setObjectName(QStringLiteral("SecretPanel3"));
     m_linesGrid = makeGrid("DBGridEh9", tr("Товары накладной"), lower);
-    GridColumn lineSumma = DataGrid::column("Summa", tr("Всего"), 62);
-    lineSumma.sortable = false;
-    m_linesGrid->setColumns({DataGrid::column("Name", tr("Категория"), 98), DataGrid::column("Grup", tr("Наименование"), 116),
-                             DataGrid::column("Podgroup", tr("Раздел"), 103), DataGrid::column("Artikul", tr("Артикул"), 102),
-                             DataGrid::column("Firma", tr("Фирма"), 120), DataGrid::column("Strana", tr("Страна"), 140),
-                             DataGrid::column("Kol", tr("Кол-во"), -1), DataGrid::column("Price", tr("Цена за ед."), -1), lineSumma});
+    m_linesGrid->setColumns({
+        {.field = "Name", .title = tr("Категория"), .width = 98},
+        {.field = "Grup", .title = tr("Наименование"), .width = 116},
+        {.field = "Podgroup", .title = tr("Раздел"), .width = 103},
+        {.field = "Artikul", .title = tr("Артикул"), .width = 102},
+        {.field = "Firma", .title = tr("Фирма"), .width = 120},
+        {.field = "Strana", .title = tr("Страна"), .width = 140},
+        {.field = "Kol", .title = tr("Кол-во")},
+        {.field = "Price", .title = tr("Цена за ед.")},
+        {.field = "Summa", .title = tr("Всего"), .width = 62, .sortable = false},
+    });
     auto *linesModel = new RecordSetModel(sets.Query5, this);
     linesModel->setForm(QStringLiteral("Kol"), RecordSetModel::Form::Number);
     linesModel->setForm(QStringLiteral("Price"), RecordSetModel::Form::Money);

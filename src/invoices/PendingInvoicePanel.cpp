@@ -29,20 +29,19 @@ using GridColumn = DataGrid::ColumnSpec;
 QList<GridColumn> pendingColumns()
 {
     using F = DataGrid::FilterCell;
-    QList<GridColumn> columns = {
-        DataGrid::column("Name", QObject::tr("Категория"), 90, F::List),   DataGrid::column("Grup", QObject::tr("Наименование"), 120, F::None),
-        DataGrid::column("Podgroup", QObject::tr("Раздел"), 90, F::List),  DataGrid::column("Artikul", QObject::tr("Артикул"), 80, F::None),
-        DataGrid::column("Firma", QObject::tr("Фирма"), 90, F::List),      DataGrid::column("Strana", QObject::tr("Страна"), 90, F::List),
-        DataGrid::column("Kol", QObject::tr("Кол-во"), 60, F::None),       DataGrid::column("Price", QObject::tr("Цена за ед."), 80, F::None),
-        DataGrid::column("Summa", QObject::tr("Всего"), 90, F::None),
+    using Footer = DataGrid::Footer;
+    return {
+        {.field = "Name", .title = QObject::tr("Категория"), .width = 90, .filter = F::List, .footer = Footer::StaticText,
+         .footerText = QObject::tr("Итого:"), .footerAlignment = Qt::AlignRight | Qt::AlignVCenter},
+        {.field = "Grup", .title = QObject::tr("Наименование"), .width = 120, .footer = Footer::Sum},
+        {.field = "Podgroup", .title = QObject::tr("Раздел"), .width = 90, .filter = F::List},
+        {.field = "Artikul", .title = QObject::tr("Артикул"), .width = 80},
+        {.field = "Firma", .title = QObject::tr("Фирма"), .width = 90, .filter = F::List},
+        {.field = "Strana", .title = QObject::tr("Страна"), .width = 90, .filter = F::List},
+        {.field = "Kol", .title = QObject::tr("Кол-во"), .width = 60},
+        {.field = "Price", .title = QObject::tr("Цена за ед."), .width = 80},
+        {.field = "Summa", .title = QObject::tr("Всего"), .width = 90, .sortable = false, .footer = Footer::Sum},
     };
-    columns[0].footer = DataGrid::Footer::StaticText;
-    columns[0].footerText = QObject::tr("Итого:");
-    columns[0].footerAlignment = Qt::AlignRight | Qt::AlignVCenter;
-    columns[1].footer = DataGrid::Footer::Sum;
-    columns[8].footer = DataGrid::Footer::Sum;
-    columns[8].sortable = false;
-    return columns;
 }
 
 QToolButton *makeButton(const QString &name, const QString &caption, const QString &hint, QWidget *parent)
@@ -286,7 +285,7 @@ void PendingInvoicePanel::DBGridEh7ApplyFilter()
         QList<ListFilters::Cell> cells;
         for (const GridColumn &column : pendingColumns()) {
             if (column.filter != DataGrid::FilterCell::None)
-                cells << ListFilters::Cell{column.field, column.title, ListFilters::Cell::Kind::List,
+                cells << ListFilters::Cell{column.field, column.title, column.filter,
                                            m_grid->filterText(column.field)};
         }
         RecordSet &pending = m_sets.Query14;

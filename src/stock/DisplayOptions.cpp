@@ -34,11 +34,15 @@ DisplayOptions::DisplayOptions(DataGrid &stockGrid, QWidget *columnsArea, QWidge
         QString caption;
         const char *field;
     } columnBoxes[] = {
-        {"CheckBox10", tr("Категория"), "Name"},   {"CheckBox2", tr("Раздел"), "Podgroup"},
-        {"CheckBox3", tr("Артикул"), "Artikul"},   {"CheckBox4", tr("Фирма"), "Firma"},
-        {"CheckBox5", tr("Страна"), "Strana"},     {"CheckBox6", tr("Количество"), "Kol"},
-        {"CheckBox7", tr("Цена"), "Price"},        {"CheckBox8", tr("Всего"), "Summa"},
-        {"CheckBox12", tr("Дата"), "Data"},
+        {.name = "CheckBox10", .caption = tr("Категория"), .field = "Name"},
+        {.name = "CheckBox2", .caption = tr("Раздел"), .field = "Podgroup"},
+        {.name = "CheckBox3", .caption = tr("Артикул"), .field = "Artikul"},
+        {.name = "CheckBox4", .caption = tr("Фирма"), .field = "Firma"},
+        {.name = "CheckBox5", .caption = tr("Страна"), .field = "Strana"},
+        {.name = "CheckBox6", .caption = tr("Количество"), .field = "Kol"},
+        {.name = "CheckBox7", .caption = tr("Цена"), .field = "Price"},
+        {.name = "CheckBox8", .caption = tr("Всего"), .field = "Summa"},
+        {.name = "CheckBox12", .caption = tr("Дата"), .field = "Data"},
     };
     for (const auto &entry : columnBoxes) {
         QCheckBox *box = makeBox(entry.name, entry.caption, true, columnsArea);
@@ -57,10 +61,14 @@ DisplayOptions::DisplayOptions(DataGrid &stockGrid, QWidget *columnsArea, QWidge
         bool checked;
         void (DisplayOptions::*handler)();
     } optionBoxes[] = {
-        {"CheckBox11", tr("Автоподбор ширины столбцов для всех таблиц"), false, &DisplayOptions::CheckBox11Click},
-        {"CheckBox13", tr("Раскраска таблицы построчно"), false, &DisplayOptions::CheckBox13Click},
-        {"CheckBox14", tr("Зафиксировать столбец \"Наименование\""), false, &DisplayOptions::CheckBox14Click},
-        {"CheckBox16", tr("Отображать строчку в таблицах \"Итого:\""), true, &DisplayOptions::CheckBox16Click},
+        {.name = "CheckBox11", .caption = tr("Автоподбор ширины столбцов для всех таблиц"), .checked = false,
+         .handler = &DisplayOptions::CheckBox11Click},
+        {.name = "CheckBox13", .caption = tr("Раскраска таблицы построчно"), .checked = false,
+         .handler = &DisplayOptions::CheckBox13Click},
+        {.name = "CheckBox14", .caption = tr("Зафиксировать столбец \"Наименование\""), .checked = false,
+         .handler = &DisplayOptions::CheckBox14Click},
+        {.name = "CheckBox16", .caption = tr("Отображать строчку в таблицах \"Итого:\""), .checked = true,
+         .handler = &DisplayOptions::CheckBox16Click},
     };
     for (const auto &entry : optionBoxes) {
         QCheckBox *box = makeBox(entry.name, entry.caption, entry.checked, optionsArea);

@@ -3,33 +3,48 @@
 #include "storage/Failure.h"
 #include "storage/TextForms.h"
 #include "storage/Values.h"
+#include "widgets/DataGrid.h"
 
 #include <QObject>
 
 namespace ListFilters {
 
+QList<Cell> cellsOf(const DataGrid &grid)
+{
+    QList<Cell> cells;
+    for (int column = 0; column < grid.columnCount(); ++column) {
+        const GridColumnSpec &spec = grid.columnSpec(column);
+        if (spec.filter != GridColumnSpec::FilterCell::None)
+            cells << Cell{spec.field, spec.title, spec.filter, grid.filterText(spec.field)};
+    }
+    return cells;
+}
+
 Filter fromCells(const QList<Cell> &cells)
 {
+    using Kind = GridColumnSpec::FilterCell;
     Filter filter;
     for (const Cell &cell : cells) {
         const QString text = cell.text.trimmed();
         if (text.isEmpty())
             continue;
         switch (cell.kind) {
-        case Cell::Kind::List:
+        case Kind::None: // a column without a filter cell gives no condition
+            break;
+        case Kind::List:
             filter << Condition{cell.field, Condition::Op::Equal, cell.text};
             break;
-        case Cell::Kind::Text:
+        case Kind::Text:
             filter << Condition{cell.field, Condition::Op::Contains, cell.text};
             break;
-        case Cell::Kind::Number: {
+        case Kind::Number: {
             double number = 0;
             if (!TextForms::parseNumber(text, &number))
                 throw Failure(QObject::tr("В фильтре столбца «%1» должно стоять число, а не «%2».").arg(cell.title, text));
             filter << Condition{cell.field, Condition::Op::Equal, number};
             break;
         }
-        case Cell::Kind::Date: {
+        case Kind::Date: {
             QDateTime moment;
             if (!TextForms::parseDateTime(text, &moment))
                 throw Failure(QObject::tr("В фильтре столбца «%1» должна стоять дата в виде ДД.ММ.ГГГГ, а не «%2».")

@@ -1,27 +1,27 @@
 #pragma once
 
 #include "storage/RecordSet.h"
+#include "widgets/GridColumns.h"
 
 #include <QDate>
 #include <QList>
 #include <QString>
 
+class DataGrid;
+
 // The filters that the stock list's filter row and the date dialog write into a record set.
 namespace ListFilters {
 
-// What a filter cell holds and how its text is read.
+// A filter cell: its column, the kind its column gives it, and the text it holds.
 struct Cell {
-    enum class Kind {
-        List,     // a value picked from the distinct values: the field equals it
-        Text,     // a typed text: the field's text contains it
-        Number,   // a typed number: the field equals it
-        Date,     // a typed date dd.MM.yyyy: the field equals that day
-    };
     QString field;
     QString title;   // for messages
-    Kind kind = Kind::Text;
+    GridColumnSpec::FilterCell kind = GridColumnSpec::FilterCell::Text;
     QString text;
 };
+
+// The filter cells of the grid's columns, each of the kind its column describes, with its text.
+QList<Cell> cellsOf(const DataGrid &grid);
 
 // The conjunction of the conditions of the non-empty cells. A number or date cell whose text is
 // none ends with a Failure that names the column.

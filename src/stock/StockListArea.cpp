@@ -17,41 +17,25 @@
 namespace {
 
 using GridColumn = DataGrid::ColumnSpec;
-using Kind = ListFilters::Cell::Kind;
 
-struct StockColumn {
-    GridColumn grid;
-    Kind filterKind;
-};
-
-QList<StockColumn> stockColumns()
+QList<GridColumn> stockColumns()
 {
-    const auto column = [](const char *field, const QString &title, int width, DataGrid::FilterCell filter, Kind kind) {
-        return StockColumn{DataGrid::column(field, title, width, filter), kind};
-    };
     using F = DataGrid::FilterCell;
-    QList<StockColumn> columns = {
-        column("Name", QObject::tr("Категория"), 94, F::List, Kind::List),
-        column("Grup", QObject::tr("Наименование"), 181, F::Text, Kind::Text),
-        column("Podgroup", QObject::tr("Раздел"), 121, F::List, Kind::List),
-        column("Artikul", QObject::tr("Артикул"), 115, F::Text, Kind::Text),
-        column("Firma", QObject::tr("Фирма"), 114, F::List, Kind::List),
-        column("Strana", QObject::tr("Страна"), 119, F::List, Kind::List),
-        column("Kol", QObject::tr("Кол-во"), -1, F::Text, Kind::Number),
-        column("Price", QObject::tr("Цена за ед."), -1, F::Text, Kind::Number),
-        column("Summa", QObject::tr("Всего"), -1, F::None, Kind::Number),
-        column("Data", QObject::tr("Дата"), -1, F::Text, Kind::Date),
+    using Footer = DataGrid::Footer;
+    return {
+        {.field = "Name", .title = QObject::tr("Категория"), .width = 94, .filter = F::List, .footer = Footer::StaticText,
+         .footerText = QObject::tr("Итого:"), .footerAlignment = Qt::AlignRight | Qt::AlignVCenter},
+        {.field = "Grup", .title = QObject::tr("Наименование"), .width = 181, .filter = F::Text, .footer = Footer::Sum,
+         .footerWordWrap = true},
+        {.field = "Podgroup", .title = QObject::tr("Раздел"), .width = 121, .filter = F::List},
+        {.field = "Artikul", .title = QObject::tr("Артикул"), .width = 115, .filter = F::Text, .tooltipWhenNarrow = true},
+        {.field = "Firma", .title = QObject::tr("Фирма"), .width = 114, .filter = F::List},
+        {.field = "Strana", .title = QObject::tr("Страна"), .width = 119, .filter = F::List},
+        {.field = "Kol", .title = QObject::tr("Кол-во"), .filter = F::Number},
+        {.field = "Price", .title = QObject::tr("Цена за ед."), .filter = F::Number},
+        {.field = "Summa", .title = QObject::tr("Всего"), .sortable = false, .footer = Footer::Sum, .footerWordWrap = true},
+        {.field = "Data", .title = QObject::tr("Дата"), .filter = F::Date},
     };
-    columns[0].grid.footer = DataGrid::Footer::StaticText;
-    columns[0].grid.footerText = QObject::tr("Итого:");
-    columns[0].grid.footerAlignment = Qt::AlignRight | Qt::AlignVCenter;
-    for (int sum : {1, 8}) {
-        columns[sum].grid.footer = DataGrid::Footer::Sum;
-        columns[sum].grid.footerWordWrap = true;
-    }
-    columns[3].grid.tooltipWhenNarrow = true;
-    columns[8].grid.sortable = false;
-    return columns;
 }
 
 } // namespace
@@ -71,10 +55,7 @@ StockListArea::StockListArea(RecordSets &sets, MessageBoxes &boxes, QWidget *par
 
     m_grid->setObjectName(QStringLiteral("DBGridEh1"));
     m_grid->setAccessibleName(tr("Склад"));
-    QList<GridColumn> columns;
-    for (const StockColumn &column : stockColumns())
-        columns << column.grid;
-    m_grid->setColumns(columns);
+    m_grid->setColumns(stockColumns());
     m_grid->setModel(m_model);
     ReferenceLists::offerInFilterCells(*m_grid, sets);
     m_grid->setFooterRowCount(1);
@@ -124,13 +105,7 @@ void StockListArea::CheckBox1Click()
 void StockListArea::DBGridEh1ApplyFilter()
 {
     runGuarded(m_boxes, [this] {
-        QList<ListFilters::Cell> cells;
-        for (const StockColumn &column : stockColumns()) {
-            if (column.grid.filter != DataGrid::FilterCell::None)
-                cells << ListFilters::Cell{column.grid.field, column.grid.title, column.filterKind,
-                                           m_grid->filterText(column.grid.field)};
-        }
-        const Filter filter = ListFilters::fromCells(cells);
+        const Filter filter = ListFilters::fromCells(ListFilters::cellsOf(*m_grid));
         m_sets.Query1.setFilter(filter);
         m_sets.Query1.refresh();
     });

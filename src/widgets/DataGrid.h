@@ -1,5 +1,6 @@
 #pragma once
 
+#include "widgets/GridColumns.h"
 #include "widgets/GridLogic.h"
 
 #include <QColor>
@@ -11,12 +12,13 @@
 #include <functional>
 #include <optional>
 
-class GridFindDialog;
 class GridDelegate;
-class GridHeader;
+class GridFilterRow;
+class GridFindDialog;
+class GridFooter;
+class GridFrozenColumns;
 class GridView;
 class QAbstractItemModel;
-class QLabel;
 class QMenu;
 class QScrollBar;
 class QTableView;
@@ -28,6 +30,9 @@ class QWheelEvent;
 // columns, and a find dialog. Sorting and filtering are the owner's: the grid only asks for them
 // (sortRequested, filterApplied) and the owner re-reads its record set.
 //
+// The grid is a facade over its parts: GridColumns (the columns apart from any window),
+// GridFrozenColumns (the overlay view of the frozen columns), GridFilterRow and GridFooter.
+//
 // Built for large, lazily loaded models: nothing here walks all rows. Row heights are uniform
 // (the user may drag one row's border, which sets the height of every row), cells are read-only,
 // selection is one whole row.
@@ -36,29 +41,9 @@ class DataGrid : public QFrame
     Q_OBJECT
 
 public:
-    enum class FilterCell { None, Text, List };
-    enum class Footer { None, StaticText, Sum };
-
-    struct ColumnSpec
-    {
-        QString field = {};        // model field shown; each field at most once per grid
-        QString title = {};        // empty: the field name
-        int width = -1;            // -1: the grid's default width
-        FilterCell filter = FilterCell::None;
-        bool sortable = true;
-        Footer footer = Footer::None;
-        QString footerText = {};   // shown by a StaticText footer
-        Qt::Alignment footerAlignment = Qt::AlignLeft | Qt::AlignVCenter;
-        bool footerWordWrap = false;
-        bool tooltipWhenNarrow = false;
-        Qt::Alignment valueAlignment = {}; // empty: the model's or the default alignment
-        int minimumWidth = 60;
-        bool visible = true;
-    };
-
-    // A column of a field with its title, width (-1: the grid's default) and filter cell.
-    static ColumnSpec column(const char *field, const QString &title, int width = -1,
-                             FilterCell filter = FilterCell::None);
+    using ColumnSpec = GridColumnSpec;
+    using FilterCell = GridColumnSpec::FilterCell;
+    using Footer = GridColumnSpec::Footer;
 
     using CellBackgroundHook = std::function<std::optional<QColor>(int row, const QString &field)>;
 
@@ -172,34 +157,16 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    struct Column
-    {
-        ColumnSpec setup;
-        int modelColumn = -1; // -1: the model has no such field
-        bool frozen = false;
-        std::optional<Qt::SortOrder> marker;
-        // Owned through their Qt parents (the filter band of a header, a footer holder).
-        QWidget *filterCell = nullptr; // a QLineEdit or an editable QComboBox
-        QLabel *footerCell = nullptr;
-        QObject *listWatch = nullptr;  // keeps a list cell's text across its model's updates
-    };
-
     class TitledModel;
 
-    Column *findColumn(const QString &field);
-    const Column *findColumn(const QString &field) const;
-    const Column *columnOfModel(int modelColumn) const;
     QList<GridView *> views() const;
 
     void showTitledModel();
     void connectModel();
     void mapColumns();
     void applyLayout();
-    void arrangeSections(GridView *view, bool frozenOnly);
     void fitWidths();
-    int givenWidth(const Column &column) const;
     void onSectionResized(GridView *source, int modelColumn, int newSize);
-    void setUniformRowHeight(int height);
     bool moveRowByWheel(QWheelEvent *wheel);
     int defaultRowHeight() const;
     void onTitleClicked(int modelColumn);
@@ -209,35 +176,23 @@ private:
     std::optional<bool> moveToNextMatch(const QString &text, Qt::CaseSensitivity sensitivity);
     void updateTitles();
 
-    void createCells(Column &column);
-    void destroyCells(Column &column);
-    void placeCells();
     void updateBandHeights();
     void layoutBands();
-    void updateFrozenGeometry();
-    int frozenWidth() const;
     void syncScrollBar();
-    void updateTabOrder();
     void updateAccessibleNames();
     void applyPalettes();
 
     QPointer<QAbstractItemModel> m_model;
     QList<QMetaObject::Connection> m_modelConnections;
-    QList<Column> m_columns;
-    QList<int> m_gridColumnOfModel; // model column -> grid column, -1 for none
+    GridColumns m_columns;
 
-    TitledModel *m_titled; // what the views show; a child of the grid
+    // The parts, children of the grid.
+    TitledModel *m_titled; // what the views show
     GridView *m_view;
-    GridView *m_frozen;
+    GridFrozenColumns *m_frozenColumns;
     GridDelegate *m_delegate;
-    // The filter cells lie over the band the titles keep free under them; as children of the grid,
-    // not of a view, assistive technology finds them among the grid's parts.
-    QWidget *m_filterRow;
-    QWidget *m_filterFrozenCells;
-    QWidget *m_filterScrollingCells;
-    QWidget *m_footer;
-    QWidget *m_footerFrozenCells;
-    QWidget *m_footerScrollingCells;
+    GridFilterRow *m_filterRow;
+    GridFooter *m_footer;
     QScrollBar *m_hbar;
     GridFindDialog *m_findDialog = nullptr;
     SearchHook m_searchHook;
@@ -247,12 +202,7 @@ private:
     QColor m_cellsColor;
     QColor m_titleColor;
     QColor m_footerColor;
-    int m_frozenCount = 0;
-    int m_footerRows = 0;
-    int m_draggedRowHeight = 0; // a row border the user is dragging; 0 when none
     int m_wheelAngle = 0; // the part of a wheel notch not yet turned into a row move
     bool m_wheelMovesRow = false;
     bool m_autoFit = false;
-    bool m_filterRowVisible = true;
-    bool m_applying = false;
 };

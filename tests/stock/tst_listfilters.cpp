@@ -8,6 +8,7 @@
 #include <memory>
 
 using Cell = ListFilters::Cell;
+using Kind = GridColumnSpec::FilterCell;
 
 class ListFiltersTest : public QObject {
     Q_OBJECT
@@ -34,17 +35,17 @@ private slots:
         QTest::addColumn<QList<Cell>>("cells");
         QTest::addColumn<int>("rows");
         QTest::addColumn<double>("total");
-        const auto cell = [](const char *field, Cell::Kind kind, const QString &text) {
+        const auto cell = [](const char *field, Kind kind, const QString &text) {
             return Cell{QString::fromLatin1(field), QString::fromLatin1(field), kind, text};
         };
-        QTest::newRow("all empty") << QList<Cell>{cell("Grup", Cell::Kind::Text, QString())} << 3 << 61.0;
-        QTest::newRow("apostrophe") << QList<Cell>{cell("Grup", Cell::Kind::Text, QStringLiteral("'Зима'"))} << 1 << 0.0;
-        QTest::newRow("percent is itself") << QList<Cell>{cell("Grup", Cell::Kind::Text, QStringLiteral("100%"))} << 1 << 31.0;
+        QTest::newRow("all empty") << QList<Cell>{cell("Grup", Kind::Text, QString())} << 3 << 61.0;
+        QTest::newRow("apostrophe") << QList<Cell>{cell("Grup", Kind::Text, QStringLiteral("'Зима'"))} << 1 << 0.0;
+        QTest::newRow("percent is itself") << QList<Cell>{cell("Grup", Kind::Text, QStringLiteral("100%"))} << 1 << 31.0;
         QTest::newRow("picked category and number")
-            << QList<Cell>{cell("Name", Cell::Kind::List, QStringLiteral("Обувь")), cell("Kol", Cell::Kind::Number, QStringLiteral("2"))}
+            << QList<Cell>{cell("Name", Kind::List, QStringLiteral("Обувь")), cell("Kol", Kind::Number, QStringLiteral("2"))}
             << 1 << 31.0;
-        QTest::newRow("price with comma") << QList<Cell>{cell("Price", Cell::Kind::Number, QStringLiteral("15,5"))} << 1 << 31.0;
-        QTest::newRow("date") << QList<Cell>{cell("Data", Cell::Kind::Date, QStringLiteral("26.01.2004"))} << 2 << 30.0;
+        QTest::newRow("price with comma") << QList<Cell>{cell("Price", Kind::Number, QStringLiteral("15,5"))} << 1 << 31.0;
+        QTest::newRow("date") << QList<Cell>{cell("Data", Kind::Date, QStringLiteral("26.01.2004"))} << 2 << 30.0;
     }
     void stockCells()
     {
@@ -59,9 +60,9 @@ private slots:
 
     void unreadableNumberOrDateNamesTheColumn()
     {
-        QVERIFY_THROWS_EXCEPTION(Failure, ListFilters::fromCells({{QStringLiteral("Kol"), QStringLiteral("Кол-во"), Cell::Kind::Number, QStringLiteral("много")}}));
+        QVERIFY_THROWS_EXCEPTION(Failure, ListFilters::fromCells({{QStringLiteral("Kol"), QStringLiteral("Кол-во"), Kind::Number, QStringLiteral("много")}}));
         try {
-            ListFilters::fromCells({{QStringLiteral("Data"), QStringLiteral("Дата"), Cell::Kind::Date, QStringLiteral("вчера")}});
+            ListFilters::fromCells({{QStringLiteral("Data"), QStringLiteral("Дата"), Kind::Date, QStringLiteral("вчера")}});
             QFAIL("a text that is no date must be refused");
         } catch (const Failure &failure) {
             QVERIFY(failure.message().contains(QStringLiteral("«Дата»")));
@@ -86,7 +87,7 @@ private slots:
             }
             return QString();
         };
-        QCOMPARE(refusal([&] { ListFilters::fromCells({{QStringLiteral("Price"), QStringLiteral("Цена за ед."), Cell::Kind::Number, typed}}); }),
+        QCOMPARE(refusal([&] { ListFilters::fromCells({{QStringLiteral("Price"), QStringLiteral("Цена за ед."), Kind::Number, typed}}); }),
                  QStringLiteral("В фильтре столбца «Цена за ед.» должно стоять число, а не «%1».").arg(typed));
     }
 
