@@ -282,14 +282,8 @@ void PendingInvoicePanel::DBNumberEditEh1Exit(const QString &text)
 void PendingInvoicePanel::DBGridEh7ApplyFilter()
 {
     runGuarded(m_boxes, [this] {
-        QList<ListFilters::Cell> cells;
-        for (const GridColumn &column : pendingColumns()) {
-            if (column.filter != DataGrid::FilterCell::None)
-                cells << ListFilters::Cell{column.field, column.title, column.filter,
-                                           m_grid->filterText(column.field)};
-        }
         RecordSet &pending = m_sets.Query14;
-        pending.setFilter(ListFilters::fromCells(cells));
+        pending.setFilter(ListFilters::fromCells(ListFilters::cellsOf(*m_grid)));
         if (pending.isOpen())
             pending.refresh();
     });
