@@ -27,24 +27,27 @@ void generateProgramFolder(const QString &folder, const BenchSize &size)
     // A recursive counter makes the rows inside the engine: fast even for half a million. It always
     // yields its first row, so a count of 0 still makes one row: the folders of the benchmarks
     // without invoices hold one header.
-    const QString counter =
-        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<:count) ");
-    tables.run(counter + QStringLiteral(
-                   "INSERT INTO ZarvoBase (Name, Grup, Podgroup, Artikul, Firma, Strana, Kol, Price, Data) "
-                   "SELECT 'Категория ' || (i % 40), 'Товар номер ' || i, 'Раздел ' || (i % 25), 'АРТ-' || (i * 7919 % 1000003), "
-                   "'Фирма ' || (i % 300), 'Страна ' || (i % 30), CASE WHEN i % 10 = 0 THEN 0 ELSE i % 500 END, "
-                   "(i % 9973) / 7.0 + 1, date('2004-01-01', '+' || (i % 3000) || ' days') FROM n"),
-               {{QStringLiteral("count"), size.stockRecords}});
-    tables.run(counter + QStringLiteral(
-                   "INSERT INTO Invoice1 (Chislo, Sender, Recipien, Summa) "
-                   "SELECT datetime('2004-01-01 08:00:00', '+' || (i * 13) || ' minutes'), 'Отправитель ' || (i % 200), "
-                   "'Получатель ' || (i % 500), (i % 100000) / 3.0 FROM n"),
+    const QString counter = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<:count) ");
+    tables.run(
+        counter
+            + QStringLiteral(
+                "INSERT INTO ZarvoBase (Name, Grup, Podgroup, Artikul, Firma, Strana, Kol, Price, Data) "
+                "SELECT 'Категория ' || (i % 40), 'Товар номер ' || i, 'Раздел ' || (i % 25), 'АРТ-' || (i * 7919 % 1000003), "
+                "'Фирма ' || (i % 300), 'Страна ' || (i % 30), CASE WHEN i % 10 = 0 THEN 0 ELSE i % 500 END, "
+                "(i % 9973) / 7.0 + 1, date('2004-01-01', '+' || (i % 3000) || ' days') FROM n"),
+        {{QStringLiteral("count"), size.stockRecords}});
+    tables.run(counter
+                   + QStringLiteral(
+                       "INSERT INTO Invoice1 (Chislo, Sender, Recipien, Summa) "
+                       "SELECT datetime('2004-01-01 08:00:00', '+' || (i * 13) || ' minutes'), 'Отправитель ' || (i % 200), "
+                       "'Получатель ' || (i % 500), (i % 100000) / 3.0 FROM n"),
                {{QStringLiteral("count"), size.headers}});
     if (size.headers > 0)
-        tables.run(counter + QStringLiteral(
-                       "INSERT INTO Invoice2 (Sootv, Name, Grup, Podgroup, Artikul, Firma, Strana, Kol, Price) "
-                       "SELECT 1 + (i % :headers), 'Категория ' || (i % 40), 'Товар номер ' || i, 'Раздел ' || (i % 25), "
-                       "'АРТ-' || i, 'Фирма ' || (i % 300), 'Страна ' || (i % 30), 1 + i % 50, (i % 9973) / 7.0 + 1 FROM n"),
+        tables.run(counter
+                       + QStringLiteral(
+                           "INSERT INTO Invoice2 (Sootv, Name, Grup, Podgroup, Artikul, Firma, Strana, Kol, Price) "
+                           "SELECT 1 + (i % :headers), 'Категория ' || (i % 40), 'Товар номер ' || i, 'Раздел ' || (i % 25), "
+                           "'АРТ-' || i, 'Фирма ' || (i % 300), 'Страна ' || (i % 30), 1 + i % 50, (i % 9973) / 7.0 + 1 FROM n"),
                    {{QStringLiteral("count"), size.lines}, {QStringLiteral("headers"), size.headers}});
     tables.commit();
 }

@@ -193,7 +193,8 @@ void rawStockZeroSwitch(benchmark::State &state)
     bool on = false;
     runRaw(state, [&on](QSqlQuery &query) {
         on = !on;
-        rawQuery(query, on ? QStringLiteral("SELECT * FROM ZarvoBase WHERE Kol<>0") : QStringLiteral("SELECT * FROM ZarvoBase"), true);
+        rawQuery(query, on ? QStringLiteral("SELECT * FROM ZarvoBase WHERE Kol<>0") : QStringLiteral("SELECT * FROM ZarvoBase"),
+                 true);
     });
 }
 
@@ -256,9 +257,18 @@ void journalFilter(benchmark::State &state, const char *field, const QString &te
         state.ResumeTiming();
     }
 }
-void journalFilterSender(benchmark::State &state) { journalFilter(state, "Sender", QStringLiteral("Отправитель 7")); }
-void journalFilterCode(benchmark::State &state) { journalFilter(state, "Code", QStringLiteral("777")); }
-void journalFilterDate(benchmark::State &state) { journalFilter(state, "Chislo", QStringLiteral("05.01.2004")); }
+void journalFilterSender(benchmark::State &state)
+{
+    journalFilter(state, "Sender", QStringLiteral("Отправитель 7"));
+}
+void journalFilterCode(benchmark::State &state)
+{
+    journalFilter(state, "Code", QStringLiteral("777"));
+}
+void journalFilterDate(benchmark::State &state)
+{
+    journalFilter(state, "Chislo", QStringLiteral("05.01.2004"));
+}
 void rawJournalFilterSender(benchmark::State &state)
 {
     runRaw(state, [](QSqlQuery &query) {
@@ -276,15 +286,17 @@ void rawJournalFilterCode(benchmark::State &state)
 void rawJournalFilterDate(benchmark::State &state)
 {
     runRaw(state, [](QSqlQuery &query) {
-        rawQuery(query, QStringLiteral("SELECT * FROM Invoice1 WHERE Chislo>='2004-01-05 00:00:00' AND Chislo<='2004-01-06 00:00:00'"), false);
+        rawQuery(query,
+                 QStringLiteral("SELECT * FROM Invoice1 WHERE Chislo>='2004-01-05 00:00:00' AND Chislo<='2004-01-06 00:00:00'"),
+                 false);
         rawQuery(query, QStringLiteral("SELECT * FROM Invoice2 WHERE Sootv=400"), false);
     });
 }
 
 } // namespace
 
-#define ZARVO_PAIR(program, raw)                                                              \
-    BENCHMARK(program)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);                 \
+#define ZARVO_PAIR(program, raw)                                                                                                 \
+    BENCHMARK(program)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);                                                   \
     BENCHMARK(raw)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)
 
 ZARVO_PAIR(stockOpen, rawStockOpen);

@@ -74,8 +74,14 @@ void postByProgram(benchmark::State &state, InvoiceMode mode)
     sets.closeAll();
 }
 
-void BM_ProgramReceipt(benchmark::State &state) { postByProgram(state, InvoiceMode::Receipt); }
-void BM_ProgramShipment(benchmark::State &state) { postByProgram(state, InvoiceMode::Shipment); }
+void BM_ProgramReceipt(benchmark::State &state)
+{
+    postByProgram(state, InvoiceMode::Receipt);
+}
+void BM_ProgramShipment(benchmark::State &state)
+{
+    postByProgram(state, InvoiceMode::Shipment);
+}
 
 // The reopening of the lists that follows a posting, for comparison with the posting itself.
 void BM_ProgramRefreshAfterPosting(benchmark::State &state)
@@ -304,7 +310,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    programFolder();   // made before the first timing
+    programFolder(); // made before the first timing
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -79,7 +79,7 @@ void russianSort(benchmark::State &state)
     for (auto _ : state) {
         stock.setSort(QStringLiteral("Grup"), Qt::AscendingOrder);
         stock.refresh();
-        QApplication::processEvents();   // the grid paints its first screen
+        QApplication::processEvents(); // the grid paints its first screen
     }
     stock.clearSort();
     stock.refresh();

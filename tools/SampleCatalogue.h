@@ -17,15 +17,15 @@ struct Maker {
 };
 
 struct Goods {
-    const char *section;    // Podgroup
-    const char *name;       // Grup, before its variant
-    const char *variants;   // sizes or kinds, separated by '|'; each makes goods of its own
-    double price;           // of the first variant; each further one costs a little more
+    const char *section;  // Podgroup
+    const char *name;     // Grup, before its variant
+    const char *variants; // sizes or kinds, separated by '|'; each makes goods of its own
+    double price;         // of the first variant; each further one costs a little more
 };
 
 struct Category {
-    const char *name;            // Name
-    const char *articlePrefix;   // of the article numbers of its goods
+    const char *name;          // Name
+    const char *articlePrefix; // of the article numbers of its goods
     std::array<Maker, makersPerCategory> makers;
     std::span<const Goods> goods;
 };

@@ -37,11 +37,11 @@ QString refusal(const QStringList &files)
     for (const QString &file : files)
         quoted << QStringLiteral("«%1»").arg(file);
     const QString where = files.size() == 1
-        ? QObject::tr("В таблице %1 уже есть записи.").arg(quoted.first())
-        : QObject::tr("В таблицах %1 уже есть записи.").arg(quoted.join(QStringLiteral(", ")));
+                              ? QObject::tr("В таблице %1 уже есть записи.").arg(quoted.first())
+                              : QObject::tr("В таблицах %1 уже есть записи.").arg(quoted.join(QStringLiteral(", ")));
     return where + QLatin1Char(' ')
-        + QObject::tr("Образец данных записывается только в пустые таблицы, чтобы не смешаться с данными "
-                      "склада.");
+           + QObject::tr("Образец данных записывается только в пустые таблицы, чтобы не смешаться с данными "
+                         "склада.");
 }
 
 void checkSize(const SampleSize &size)
@@ -107,23 +107,22 @@ void loadCatalogue(SampleTables &tables)
 void addStock(SampleTables &tables, int count, const QDate &today)
 {
     tables.run(
-        QStringLiteral(
-            "WITH RECURSIVE "
-            "p(count, today, goods, makers) AS (SELECT :count, :today, (SELECT COUNT(*) FROM sample_goods), :makers), "
-            "n(i) AS (SELECT 0 FROM p WHERE count > 0 UNION ALL SELECT i + 1 FROM n, p WHERE i + 1 < count), "
-            // The goods of the catalogue in turn, from one maker after another; past the last maker
-            // the goods come again as further models, with articles and prices of their own.
-            "r(i, g, m, lap, soldOut, today) AS "
-            "(SELECT i, i % goods, i / goods % makers, i / (goods * makers), i % 11 = 5, today FROM n, p) "
-            "INSERT INTO ZarvoBase (Name, Grup, Podgroup, Artikul, Firma, Strana, Kol, Price, Data) "
-            "SELECT g.category, g.name, g.section, "
-            "printf('%s-%03d%d', g.prefix, g.g + 1, r.m + 1) || CASE WHEN r.lap > 0 THEN '/' || r.lap ELSE '' END, "
-            "k.firma, k.strana, CASE WHEN r.soldOut THEN 0 ELSE 1 + r.i * 37 % 120 END, "
-            "ROUND(g.price * (0.85 + 0.1 * r.m) * (1 + 0.04 * r.lap), 2), "
-            // Sold-out goods were received lately: the program purges older ones at closing.
-            "date(r.today, '-' || CASE WHEN r.soldOut THEN r.i % 30 ELSE r.i * 53 % 180 END || ' days') "
-            "FROM r JOIN sample_goods g ON g.g = r.g JOIN sample_makers k ON k.category = g.category AND k.m = r.m "
-            "ORDER BY r.i"),
+        QStringLiteral("WITH RECURSIVE "
+                       "p(count, today, goods, makers) AS (SELECT :count, :today, (SELECT COUNT(*) FROM sample_goods), :makers), "
+                       "n(i) AS (SELECT 0 FROM p WHERE count > 0 UNION ALL SELECT i + 1 FROM n, p WHERE i + 1 < count), "
+                       // The goods of the catalogue in turn, from one maker after another; past the last maker
+                       // the goods come again as further models, with articles and prices of their own.
+                       "r(i, g, m, lap, soldOut, today) AS "
+                       "(SELECT i, i % goods, i / goods % makers, i / (goods * makers), i % 11 = 5, today FROM n, p) "
+                       "INSERT INTO ZarvoBase (Name, Grup, Podgroup, Artikul, Firma, Strana, Kol, Price, Data) "
+                       "SELECT g.category, g.name, g.section, "
+                       "printf('%s-%03d%d', g.prefix, g.g + 1, r.m + 1) || CASE WHEN r.lap > 0 THEN '/' || r.lap ELSE '' END, "
+                       "k.firma, k.strana, CASE WHEN r.soldOut THEN 0 ELSE 1 + r.i * 37 % 120 END, "
+                       "ROUND(g.price * (0.85 + 0.1 * r.m) * (1 + 0.04 * r.lap), 2), "
+                       // Sold-out goods were received lately: the program purges older ones at closing.
+                       "date(r.today, '-' || CASE WHEN r.soldOut THEN r.i % 30 ELSE r.i * 53 % 180 END || ' days') "
+                       "FROM r JOIN sample_goods g ON g.g = r.g JOIN sample_makers k ON k.category = g.category AND k.m = r.m "
+                       "ORDER BY r.i"),
         {{QStringLiteral("count"), count},
          {QStringLiteral("today"), Values::dateToStored(today)},
          {QStringLiteral("makers"), SampleCatalogue::makersPerCategory}});
@@ -188,8 +187,7 @@ void addLines(SampleTables &tables, int count)
 
 } // namespace
 
-SampleTables::SampleTables(const QString &programFolder)
-    : m_database(QStringLiteral("sample-data"))
+SampleTables::SampleTables(const QString &programFolder) : m_database(QStringLiteral("sample-data"))
 {
     const Places places(programFolder);
     m_database.connect(places);

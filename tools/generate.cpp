@@ -21,12 +21,11 @@ namespace {
 QString usage()
 {
     const SampleSize defaults;
-    return QStringLiteral(
-               "Использование: zarvo_generate [папка программы [товаров [накладных [строк накладных]]]]\n"
-               "Заполняет пустые таблицы папки программы (Data/ZarvoBase.DB, Data/Invoice1.DB, Data/Invoice2.DB)\n"
-               "образцом товаров и накладных, чтобы попробовать программу. Без папки заполняет папку,\n"
-               "в которой лежит сам. По умолчанию: %1 товаров, %2 накладных, %3 строк накладных.\n"
-               "Таблицы, в которых уже есть записи, не изменяются.\n")
+    return QStringLiteral("Использование: zarvo_generate [папка программы [товаров [накладных [строк накладных]]]]\n"
+                          "Заполняет пустые таблицы папки программы (Data/ZarvoBase.DB, Data/Invoice1.DB, Data/Invoice2.DB)\n"
+                          "образцом товаров и накладных, чтобы попробовать программу. Без папки заполняет папку,\n"
+                          "в которой лежит сам. По умолчанию: %1 товаров, %2 накладных, %3 строк накладных.\n"
+                          "Таблицы, в которых уже есть записи, не изменяются.\n")
         .arg(defaults.stockRecords)
         .arg(defaults.headers)
         .arg(defaults.lines);
@@ -67,8 +66,8 @@ int main(int argc, char **argv)
         const std::optional<int> value = count(args.at(i));
         if (!value) {
             print(stderr, QStringLiteral("«%1» — не число записей: нужно целое число от 0 до %2.\n")
-                              .arg(args.at(i))
-                              .arg(SampleSize::maximum)
+                                  .arg(args.at(i))
+                                  .arg(SampleSize::maximum)
                               + usage());
             return 2;
         }
@@ -80,7 +79,8 @@ int main(int argc, char **argv)
         print(stderr, failure.message() + QStringLiteral("\nОбразец данных не записан, таблицы не изменены.\n"));
         return 1;
     } catch (const std::exception &error) {
-        print(stderr, QString::fromLocal8Bit(error.what()) + QStringLiteral("\nОбразец данных не записан, таблицы не изменены.\n"));
+        print(stderr,
+              QString::fromLocal8Bit(error.what()) + QStringLiteral("\nОбразец данных не записан, таблицы не изменены.\n"));
         return 1;
     }
     print(stdout, QStringLiteral("В папку «%1» записан образец данных: товаров %2, накладных %3, строк накладных %4.\n")

@@ -3,11 +3,11 @@
 #include "invoices/JournalArea.h"
 #include "invoices/PendingInvoicePanel.h"
 #include "reports/ResultsBox.h"
+#include "settings/IniFile.h"
+#include "stock/CurrentRecordPanel.h"
 #include "stock/DateDialog.h"
 #include "stock/DateFilterMenu.h"
 #include "stock/DisplayOptions.h"
-#include "settings/IniFile.h"
-#include "stock/CurrentRecordPanel.h"
 #include "stock/StockListArea.h"
 #include "storage/Clock.h"
 #include "storage/Failure.h"
@@ -87,8 +87,8 @@ MainWindow::MainWindow(Places places, MessageBoxes &boxes, const Clock &clock, Q
 
     // The date dialog is made once, hidden, and serves the stock list and the journal.
     m_dateDialog = new DateDialog(m_clock, this);
-    m_dateMenu = new DateFilterMenu(*m_dateDialog, m_sets.Query1, m_sets.Query4,
-                                    [this] { return m_pageControl->currentIndex(); }, m_boxes, this);
+    m_dateMenu = new DateFilterMenu(
+        *m_dateDialog, m_sets.Query1, m_sets.Query4, [this] { return m_pageControl->currentIndex(); }, m_boxes, this);
     m_stockList->grid()->setContextMenu(m_dateMenu);
     m_journal->journalGrid()->setContextMenu(m_dateMenu);
 }
@@ -202,16 +202,16 @@ void MainWindow::connectStockGridClicks()
 void MainWindow::FormCreate()
 {
     const std::pair<const char *, std::function<void()>> steps[] = {
-        {"backup folder", [this] {
+        {"backup folder",
+         [this] {
              if (!QDir().mkpath(m_places.backupFolder()))
                  throw Failure(tr("Не удалось создать папку «%1».").arg(m_places.backupFolder()));
          }},
         // The settings file is read afresh by each step that needs it: the file is the storage.
         {"settings storage", [] {}},
-        {"database location", [this] {
-             m_location = readDatabaseLocation(IniFile::load(m_places.settingsFile()), m_places);
-         }},
-        {"default location", [this] {
+        {"database location", [this] { m_location = readDatabaseLocation(IniFile::load(m_places.settingsFile()), m_places); }},
+        {"default location",
+         [this] {
              // readDatabaseLocation already fell back to the folder Data for a missing file.
              m_places.setDatabaseFolder(m_location.folder);
              m_places.setStockTablePath(m_location.stockTablePath);
@@ -219,11 +219,13 @@ void MainWindow::FormCreate()
         {"backup settings", [this] { m_backup = readBackupSettings(IniFile::load(m_places.settingsFile())); }},
         {"connect", [this] { m_database.connect(m_places); }},
         {"open record sets", [this] { m_sets.openAtStartUp(); }},
-        {"daily backup", [this] {
+        {"daily backup",
+         [this] {
              if (m_backup.enabled && m_backup.age != 0)
                  makeDailyBackup();
          }},
-        {"backup list", [this] {
+        {"backup list",
+         [this] {
              try {
                  fillBackupList();
              } catch (...) {
@@ -235,7 +237,7 @@ void MainWindow::FormCreate()
     };
     for (const auto &step : steps) {
         if (!runGuarded(m_boxes, step.second))
-            return;   // the rest of the sequence is skipped; the window still opens
+            return; // the rest of the sequence is skipped; the window still opens
         ++m_stepsDone;
     }
 }

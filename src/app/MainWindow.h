@@ -65,10 +65,10 @@ private:
     void connectStockGridClicks();
 
     // Places of the start-up sequence that later parts of the program fill in.
-    void makeDailyBackup();          // the daily backup and backup purge
-    void fillBackupList();           // the backup list and the last backup in its view
-    void reloadCurrentRecord();      // the current-record panel from the stock list's current row
-    void setPeriodDatesToToday();    // the period fields of "Результаты"
+    void makeDailyBackup();       // the daily backup and backup purge
+    void fillBackupList();        // the backup list and the last backup in its view
+    void reloadCurrentRecord();   // the current-record panel from the stock list's current row
+    void setPeriodDatesToToday(); // the period fields of "Результаты"
     // Places of the shutdown.
     void saveSettings();
     void runRetentionPurge();

@@ -21,15 +21,13 @@ bool ProgramLock::acquire()
     }
     switch (m_lock.error()) {
     case QLockFile::LockFailedError:
-        m_refusal = QObject::tr("Программа уже запущена из папки «%1».\nЗакройте её, прежде чем запускать ещё раз.")
-                        .arg(m_folder);
+        m_refusal =
+            QObject::tr("Программа уже запущена из папки «%1».\nЗакройте её, прежде чем запускать ещё раз.").arg(m_folder);
         break;
     case QLockFile::PermissionError:
         m_refusal = QObject::tr("Нет права записи в папку программы «%1»: программу нельзя запустить.").arg(m_folder);
         break;
-    default:
-        m_refusal = QObject::tr("Не удалось занять папку программы «%1».").arg(m_folder);
-        break;
+    default: m_refusal = QObject::tr("Не удалось занять папку программы «%1».").arg(m_folder); break;
     }
     return false;
 }

@@ -4,18 +4,42 @@
 
 // The messages of assembling and posting an invoice.
 namespace InvoiceMessages {
-inline QString checkQuantity() { return QStringLiteral("Проверьте количество товара!"); }
-inline QString quantityExceeded() { return QStringLiteral("Превышено количество товара!"); }
-inline QString newPriceQuestion() { return QStringLiteral("Занести в накладную товар с новой стоимостью?"); }
-inline QString nothingToRemove() { return QStringLiteral("Нет данных для удаления!"); }
-inline QString deleteInvoiceQuestion() { return QStringLiteral("Удалить накладную?"); }
-inline QString fillRecipient() { return QStringLiteral("Заполните поле \"Получателя\" товара!"); }
-inline QString fillSender() { return QStringLiteral("Заполните поле \"Отправителя\" товара!"); }
+inline QString checkQuantity()
+{
+    return QStringLiteral("Проверьте количество товара!");
+}
+inline QString quantityExceeded()
+{
+    return QStringLiteral("Превышено количество товара!");
+}
+inline QString newPriceQuestion()
+{
+    return QStringLiteral("Занести в накладную товар с новой стоимостью?");
+}
+inline QString nothingToRemove()
+{
+    return QStringLiteral("Нет данных для удаления!");
+}
+inline QString deleteInvoiceQuestion()
+{
+    return QStringLiteral("Удалить накладную?");
+}
+inline QString fillRecipient()
+{
+    return QStringLiteral("Заполните поле \"Получателя\" товара!");
+}
+inline QString fillSender()
+{
+    return QStringLiteral("Заполните поле \"Отправителя\" товара!");
+}
 inline QString senderEqualsRecipient()
 {
     return QStringLiteral("Поля \"Отправителя\" и \"Получателя\" товара не могут совпадать!");
 }
-inline QString goodsNotInStock() { return QStringLiteral("Произошла ошибка: на складе не числится указанный товар!"); }
+inline QString goodsNotInStock()
+{
+    return QStringLiteral("Произошла ошибка: на складе не числится указанный товар!");
+}
 // A line feed followed by a carriage return, as the message has always been written.
 inline QString postingFailed()
 {

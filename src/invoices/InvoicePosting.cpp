@@ -95,10 +95,11 @@ double checkedNumber(const QVariant &value, const GoodsKey &goods, bool quantity
     const bool stored = type == QMetaType::Double || type == QMetaType::LongLong || type == QMetaType::Int;
     const double number = stored ? value.toDouble() : 0.0;
     if (!stored || !std::isfinite(number))
-        throw Failure(quantity ? QObject::tr("В строке накладной «%1» количество «%2» не является числом.")
-                                     .arg(goodsName(goods), value.toString())
-                               : QObject::tr("В строке накладной «%1» цена «%2» не является числом.")
-                                     .arg(goodsName(goods), value.toString()));
+        throw Failure(
+            quantity
+                ? QObject::tr("В строке накладной «%1» количество «%2» не является числом.")
+                      .arg(goodsName(goods), value.toString())
+                : QObject::tr("В строке накладной «%1» цена «%2» не является числом.").arg(goodsName(goods), value.toString()));
     if (number < 0)
         throw Failure(quantity ? QObject::tr("В строке накладной «%1» отрицательное количество: %2.")
                                      .arg(goodsName(goods), TextForms::number(number))

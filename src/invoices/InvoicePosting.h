@@ -17,10 +17,10 @@ public:
     InvoicePosting(Database &database, RecordSets &sets, const Clock &clock);
 
     enum class Outcome {
-        Refused,   // a check of sender and recipient failed; its message is for a plain box
-        Empty,     // no pending line: nothing written
-        Posted,    // committed
-        Failed,    // rolled back, the pending invoice is as it was; its message is for the error box
+        Refused, // a check of sender and recipient failed; its message is for a plain box
+        Empty,   // no pending line: nothing written
+        Posted,  // committed
+        Failed,  // rolled back, the pending invoice is as it was; its message is for the error box
     };
     // What a posting came to and what the user is to be told of it: no message when it was
     // posted or had nothing to post.

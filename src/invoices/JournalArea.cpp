@@ -2,11 +2,11 @@
 
 #include "invoices/JournalFilter.h"
 #include "storage/Failure.h"
-#include "widgets/RecordSetModel.h"
 #include "storage/RecordSets.h"
 #include "widgets/DataGrid.h"
 #include "widgets/GridBinding.h"
 #include "widgets/MessageBoxes.h"
+#include "widgets/RecordSetModel.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -30,8 +30,7 @@ DataGrid *makeGrid(const char *name, const QString &accessibleName, QWidget *par
 
 } // namespace
 
-JournalArea::JournalArea(RecordSets &sets, MessageBoxes &boxes, QWidget *parent)
-    : QWidget(parent), m_sets(sets), m_boxes(boxes)
+JournalArea::JournalArea(RecordSets &sets, MessageBoxes &boxes, QWidget *parent) : QWidget(parent), m_sets(sets), m_boxes(boxes)
 {
     auto *splitter = new QSplitter(Qt::Vertical, this);
     splitter->setObjectName(QStringLiteral("RxSplitter2"));
@@ -45,7 +44,10 @@ JournalArea::JournalArea(RecordSets &sets, MessageBoxes &boxes, QWidget *parent)
     // JournalFilter reads the cells: the number and the sum as numbers, the date as a date with
     // an optional time of day.
     m_journalGrid->setColumns({
-        {.field = "Code", .title = tr("Номер"), .width = 66, .filter = F::Number,
+        {.field = "Code",
+         .title = tr("Номер"),
+         .width = 66,
+         .filter = F::Number,
          .valueAlignment = Qt::AlignLeft | Qt::AlignVCenter},
         {.field = "Sender", .title = tr("Отправитель"), .width = 190, .filter = F::List},
         {.field = "Recipien", .title = tr("Получатель"), .width = 190, .filter = F::List},
@@ -121,11 +123,10 @@ JournalArea::JournalArea(RecordSets &sets, MessageBoxes &boxes, QWidget *parent)
 
 void JournalArea::DBGridEh10ApplyFilter()
 {
-    const JournalFilter::Cells cells{m_journalGrid->filterText(QStringLiteral("Code")),
-                                     m_journalGrid->filterText(QStringLiteral("Sender")),
-                                     m_journalGrid->filterText(QStringLiteral("Recipien")),
-                                     m_journalGrid->filterText(QStringLiteral("Summa")),
-                                     m_journalGrid->filterText(QStringLiteral("Chislo"))};
+    const JournalFilter::Cells cells{
+        m_journalGrid->filterText(QStringLiteral("Code")), m_journalGrid->filterText(QStringLiteral("Sender")),
+        m_journalGrid->filterText(QStringLiteral("Recipien")), m_journalGrid->filterText(QStringLiteral("Summa")),
+        m_journalGrid->filterText(QStringLiteral("Chislo"))};
     // A "Дата" text that is no date at all is answered before anything is filtered.
     if (!JournalFilter::isReadableDate(cells.chislo)) {
         m_boxes.inform(tr("В столбце «Дата» должна стоять дата в виде ДД.ММ.ГГГГ, при необходимости со временем "
@@ -150,8 +151,7 @@ void JournalArea::DBGridEh10CellClick()
     runGuarded(m_boxes, [this] {
         if (!m_sets.Query4.hasCurrentRow())
             return;
-        emit invoicePartiesChosen(m_sets.Query4.text(QStringLiteral("Sender")),
-                                  m_sets.Query4.text(QStringLiteral("Recipien")));
+        emit invoicePartiesChosen(m_sets.Query4.text(QStringLiteral("Sender")), m_sets.Query4.text(QStringLiteral("Recipien")));
     });
 }
 

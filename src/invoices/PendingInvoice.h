@@ -15,7 +15,7 @@ class RecordSets;
 // record's ID; goods entered by hand are numbered from 100000001 upward.
 class PendingInvoice {
 public:
-    static constexpr int handEnteredFrom = 100000000;    // IDs from here on name no stock record
+    static constexpr int handEnteredFrom = 100000000; // IDs from here on name no stock record
     static constexpr int firstHandEnteredId = 100000001;
 
     PendingInvoice(RecordSets &sets, MessageBoxes &boxes);
@@ -29,10 +29,10 @@ public:
     void reopen();
 
     enum class Added {
-        Inserted,   // a new line
-        Updated,    // the line of the same goods took the new quantity and price
-        Declined,   // the new price was declined; nothing written
-        Refused,    // a quantity check failed; nothing written
+        Inserted, // a new line
+        Updated,  // the line of the same goods took the new quantity and price
+        Declined, // the new price was declined; nothing written
+        Refused,  // a quantity check failed; nothing written
     };
     // Adds the goods shown in the panel as a line, or updates the line of the same goods. Reads the
     // stock list's current record to tell goods taken from it from goods entered by hand.

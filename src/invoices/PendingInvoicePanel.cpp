@@ -3,13 +3,13 @@
 #include "stock/CurrentRecordPanel.h"
 #include "stock/ListFilters.h"
 #include "stock/ReferenceLists.h"
-#include "widgets/RecordSetModel.h"
 #include "storage/RecordSets.h"
 #include "storage/TextForms.h"
 #include "widgets/DataGrid.h"
 #include "widgets/GridBinding.h"
 #include "widgets/Looks.h"
 #include "widgets/MessageBoxes.h"
+#include "widgets/RecordSetModel.h"
 #include "widgets/TextEdit.h"
 #include "widgets/WaitCursor.h"
 
@@ -31,8 +31,13 @@ QList<GridColumn> pendingColumns()
     using F = DataGrid::FilterCell;
     using Footer = DataGrid::Footer;
     return {
-        {.field = "Name", .title = QObject::tr("Категория"), .width = 90, .filter = F::List, .footer = Footer::StaticText,
-         .footerText = QObject::tr("Итого:"), .footerAlignment = Qt::AlignRight | Qt::AlignVCenter},
+        {.field = "Name",
+         .title = QObject::tr("Категория"),
+         .width = 90,
+         .filter = F::List,
+         .footer = Footer::StaticText,
+         .footerText = QObject::tr("Итого:"),
+         .footerAlignment = Qt::AlignRight | Qt::AlignVCenter},
         {.field = "Grup", .title = QObject::tr("Наименование"), .width = 120, .footer = Footer::Sum},
         {.field = "Podgroup", .title = QObject::tr("Раздел"), .width = 90, .filter = F::List},
         {.field = "Artikul", .title = QObject::tr("Артикул"), .width = 80},
@@ -66,10 +71,9 @@ QToolButton *makeButton(const QString &name, const QString &caption, const QStri
 
 PendingInvoicePanel::PendingInvoicePanel(Database &database, RecordSets &sets, CurrentRecordPanel &currentRecord,
                                          MessageBoxes &boxes, const Clock &clock, QWidget *parent)
-    : QWidget(parent), m_sets(sets), m_currentRecord(currentRecord), m_boxes(boxes),
-      m_lines(sets, boxes), m_posting(database, sets, clock),
-      m_model(new RecordSetModel(sets.Query14, this)), m_senders(new RecordSetModel(sets.Query6, this)),
-      m_recipients(new RecordSetModel(sets.Query7, this))
+    : QWidget(parent), m_sets(sets), m_currentRecord(currentRecord), m_boxes(boxes), m_lines(sets, boxes),
+      m_posting(database, sets, clock), m_model(new RecordSetModel(sets.Query14, this)),
+      m_senders(new RecordSetModel(sets.Query6, this)), m_recipients(new RecordSetModel(sets.Query7, this))
 {
     setObjectName(QStringLiteral("PendingInvoice"));
 
@@ -92,7 +96,8 @@ PendingInvoicePanel::PendingInvoicePanel(Database &database, RecordSets &sets, C
     GridBinding::findInRecordSet(*m_grid, *m_model, boxes);
     connect(m_grid, &DataGrid::filterApplied, this, &PendingInvoicePanel::DBGridEh7ApplyFilter);
     // A click in the pending grid loads the stock list's current record, not the clicked line.
-    connect(m_grid, &DataGrid::cellClicked, this, [this] { runGuarded(m_boxes, [this] { m_currentRecord.DBGridEh1CellClick(); }); });
+    connect(m_grid, &DataGrid::cellClicked, this,
+            [this] { runGuarded(m_boxes, [this] { m_currentRecord.DBGridEh1CellClick(); }); });
     connect(&sets.Query14, &RecordSet::opened, this, &PendingInvoicePanel::updateTotals);
     connect(&sets.Query14, &RecordSet::closed, this, &PendingInvoicePanel::updateTotals);
 
@@ -163,8 +168,8 @@ InvoiceMode PendingInvoicePanel::mode() const
 void PendingInvoicePanel::showMode(bool on)
 {
     m_caption->setVisible(on);
-    for (QWidget *widget : std::initializer_list<QWidget *>{m_grid, m_senderLabel, m_sender, m_recipientLabel, m_recipient,
-                                                            m_close, m_post})
+    for (QWidget *widget :
+         std::initializer_list<QWidget *>{m_grid, m_senderLabel, m_sender, m_recipientLabel, m_recipient, m_close, m_post})
         widget->setVisible(on);
     for (QWidget *widget : std::initializer_list<QWidget *>{m_receipt, m_shipment})
         widget->setVisible(!on);
@@ -183,11 +188,9 @@ void PendingInvoicePanel::beginMode(InvoiceMode mode)
         // In shipment mode the lists are exchanged: goods go out to those who sent to the stock
         // before, and come from those it shipped to.
         m_sender->setList(nullptr, QString());
-        m_sender->setList(receipt ? m_senders : m_recipients,
-                          receipt ? QStringLiteral("Sender") : QStringLiteral("Recipien"));
+        m_sender->setList(receipt ? m_senders : m_recipients, receipt ? QStringLiteral("Sender") : QStringLiteral("Recipien"));
         m_recipient->setList(nullptr, QString());
-        m_recipient->setList(receipt ? m_recipients : m_senders,
-                             receipt ? QStringLiteral("Recipien") : QStringLiteral("Sender"));
+        m_recipient->setList(receipt ? m_recipients : m_senders, receipt ? QStringLiteral("Recipien") : QStringLiteral("Sender"));
         m_recipient->setText(QString());
         m_sender->setText(QString());
         showMode(true);

@@ -45,12 +45,12 @@ public:
     PendingInvoice &lines() { return m_lines; }
 
 public slots:
-    void SpeedButton17Click();   // begin receipt mode
-    void SpeedButton18Click();   // begin shipment mode
-    void SpeedButton19Click();   // close unposted
-    void SpeedButton20Click();   // post
-    void SpeedButton7Click();    // remove the selected line
-    void SpeedButton8Click();    // add the goods of the current-record panel
+    void SpeedButton17Click(); // begin receipt mode
+    void SpeedButton18Click(); // begin shipment mode
+    void SpeedButton19Click(); // close unposted
+    void SpeedButton20Click(); // post
+    void SpeedButton7Click();  // remove the selected line
+    void SpeedButton8Click();  // add the goods of the current-record panel
     // The quantity editor lost the focus, holding this text under this maximum.
     void DBNumberEditEh2Exit(const QString &text, double maxValue);
     // The price editor lost the focus, holding this text.

@@ -1,7 +1,7 @@
 #include "reports/ResultsBox.h"
 
-#include "widgets/RecordSetModel.h"
 #include "storage/RecordSets.h"
+#include "widgets/RecordSetModel.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -21,8 +21,7 @@ QComboBox *makeLookup(const char *name, RecordSet &list, QWidget *parent)
 } // namespace
 
 ResultsBox::ResultsBox(RecordSets &sets, QWidget *parent)
-    : QGroupBox(tr("Результаты"), parent),
-      m_sender(makeLookup("DBLookupComboboxEh3", sets.Query6, this)),
+    : QGroupBox(tr("Результаты"), parent), m_sender(makeLookup("DBLookupComboboxEh3", sets.Query6, this)),
       m_recipient(makeLookup("DBLookupComboboxEh8", sets.Query7, this))
 {
     setObjectName(QStringLiteral("GroupBoxResults"));

@@ -43,7 +43,7 @@ IniFile IniFile::parse(const QByteArray &bytes)
     IniFile ini;
     QString section;
     for (QString line : text.split(QLatin1Char('\n'))) {
-        line = line.trimmed();   // also drops the CR of a CRLF line
+        line = line.trimmed(); // also drops the CR of a CRLF line
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
             continue;
         if (line.startsWith(QLatin1Char('['))) {
@@ -62,8 +62,7 @@ IniFile IniFile::parse(const QByteArray &bytes)
 const IniFile::Entry *IniFile::find(const QString &section, const QString &key) const
 {
     for (const Entry &entry : m_entries) {
-        if (entry.section.compare(section, Qt::CaseInsensitive) == 0
-            && entry.key.compare(key, Qt::CaseInsensitive) == 0)
+        if (entry.section.compare(section, Qt::CaseInsensitive) == 0 && entry.key.compare(key, Qt::CaseInsensitive) == 0)
             return &entry;
     }
     return nullptr;

@@ -28,8 +28,7 @@ DatabaseLocation readDatabaseLocation(const IniFile &ini, const Places &places)
     const QString section = QString::fromLatin1(settingsSection);
     DatabaseLocation location;
     location.folder = fromProgramFolder(ini.readString(section, QStringLiteral("FilenameEdit1_InitialDir")), places);
-    location.stockTablePath =
-        fromProgramFolder(ini.readString(section, QStringLiteral("FilenameEdit1_FileName")), places);
+    location.stockTablePath = fromProgramFolder(ini.readString(section, QStringLiteral("FilenameEdit1_FileName")), places);
     if (location.stockTablePath.isEmpty() || !QFileInfo(location.stockTablePath).isFile()) {
         location.folder = places.dataFolder();
         location.stockTablePath = places.defaultStockTablePath();
@@ -67,7 +66,7 @@ BackupSettings readBackupSettings(const IniFile &ini)
     BackupSettings settings;
     double age = 0;
     if (readNumber(ini.readString(section, QStringLiteral("RxSpinEdit2_Value")), &age))
-        settings.age = int(std::clamp(std::round(age), 0.0, 360.0));   // the spin edit keeps its range
+        settings.age = int(std::clamp(std::round(age), 0.0, 360.0)); // the spin edit keeps its range
     bool enabled = true;
     if (readTruth(ini.readString(section, QStringLiteral("CheckBox9_Checked")), &enabled))
         settings.enabled = enabled;

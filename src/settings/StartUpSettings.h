@@ -10,8 +10,8 @@ inline constexpr auto settingsSection = "TForm1";
 
 // The database location as held by the path picker: its folder and its file name.
 struct DatabaseLocation {
-    QString folder;          // the database folder of this run
-    QString stockTablePath;  // the stock table file that the daily backup copies
+    QString folder;         // the database folder of this run
+    QString stockTablePath; // the stock table file that the daily backup copies
     bool usesDefault = false;
 };
 
@@ -20,8 +20,8 @@ struct DatabaseLocation {
 DatabaseLocation readDatabaseLocation(const IniFile &ini, const Places &places);
 
 struct BackupSettings {
-    bool enabled = true;   // "Максимальный возраст резервной базы"
-    int age = 5;           // days, 0 to 360
+    bool enabled = true; // "Максимальный возраст резервной базы"
+    int age = 5;         // days, 0 to 360
 };
 
 // A key that is missing or cannot be read leaves its default.

@@ -58,8 +58,8 @@ CurrentRecordPanel::CurrentRecordPanel(RecordSets &sets, MessageBoxes &boxes, QW
                           style()->standardIcon(QStyle::SP_DialogSaveButton));
     m_remove = makeButton(QStringLiteral("SpeedButton7"), tr("Удалить запись из накладной"),
                           style()->standardIcon(QStyle::SP_TrashIcon));
-    m_add = makeButton(QStringLiteral("SpeedButton8"), tr("Добавить запись в накладную"),
-                       style()->standardIcon(QStyle::SP_ArrowUp));
+    m_add =
+        makeButton(QStringLiteral("SpeedButton8"), tr("Добавить запись в накладную"), style()->standardIcon(QStyle::SP_ArrowUp));
     m_remove->hide();
     m_add->hide();
     connect(m_update, &QToolButton::clicked, this, &CurrentRecordPanel::SpeedButton6Click);
@@ -72,8 +72,8 @@ CurrentRecordPanel::CurrentRecordPanel(RecordSets &sets, MessageBoxes &boxes, QW
     layout->setColumnStretch(1, 1);
     layout->setColumnStretch(3, 1);
     const std::pair<QString, QWidget *> texts[] = {
-        {tr("Категория:"), m_name}, {tr("Наименование:"), m_grup}, {tr("Раздел:"), m_podgroup},
-        {tr("Артикул:"), m_artikul}, {tr("Фирма:"), m_firma},      {tr("Страна:"), m_strana},
+        {tr("Категория:"), m_name},  {tr("Наименование:"), m_grup}, {tr("Раздел:"), m_podgroup},
+        {tr("Артикул:"), m_artikul}, {tr("Фирма:"), m_firma},       {tr("Страна:"), m_strana},
     };
     int row = 0;
     for (const auto &[caption, editor] : texts) {
@@ -182,8 +182,8 @@ void CurrentRecordPanel::load(const std::optional<StockRecord> &stock)
     // The price as currency keeps it: four decimal places.
     m_price->setValue(Values::money(record.price));
     m_kol->setValue(record.kol);
-    for (QLineEdit *editor : std::initializer_list<QLineEdit *>{m_name, m_grup, m_podgroup, m_artikul, m_firma,
-                                                                 m_strana, m_kol, m_price}) {
+    for (QLineEdit *editor :
+         std::initializer_list<QLineEdit *>{m_name, m_grup, m_podgroup, m_artikul, m_firma, m_strana, m_kol, m_price}) {
         editor->setCursorPosition(0);
         editor->setModified(false);
     }
@@ -208,16 +208,15 @@ void CurrentRecordPanel::DBGridEh1CellClick()
 
 void CurrentRecordPanel::ReadClick()
 {
-    for (QLineEdit *editor : std::initializer_list<QLineEdit *>{m_name, m_grup, m_podgroup, m_artikul, m_firma,
-                                                                 m_strana, m_price})
+    for (QLineEdit *editor :
+         std::initializer_list<QLineEdit *>{m_name, m_grup, m_podgroup, m_artikul, m_firma, m_strana, m_price})
         editor->setReadOnly(false);
     applyQuantity(CurrentRecordRules::freeEntry());
 }
 
 void CurrentRecordPanel::ReadOnlyClick()
 {
-    for (QLineEdit *editor : std::initializer_list<QLineEdit *>{m_name, m_grup, m_podgroup, m_artikul, m_firma,
-                                                                 m_strana})
+    for (QLineEdit *editor : std::initializer_list<QLineEdit *>{m_name, m_grup, m_podgroup, m_artikul, m_firma, m_strana})
         editor->setReadOnly(true);
     const std::optional<StockRecord> stock = StockRecord::current(m_sets.Query1);
     applyQuantity(CurrentRecordRules::shipment(stock ? stock->kol : 0.0));
@@ -225,14 +224,14 @@ void CurrentRecordPanel::ReadOnlyClick()
 
 CurrentRecordRules::WriteBack CurrentRecordPanel::edits() const
 {
-    return {m_name->text(), m_grup->text(), m_podgroup->text(), m_artikul->text(),
+    return {m_name->text(),  m_grup->text(),   m_podgroup->text(), m_artikul->text(),
             m_firma->text(), m_strana->text(), m_price->value()};
 }
 
 bool CurrentRecordPanel::anyModified() const
 {
-    for (const QLineEdit *editor : std::initializer_list<const QLineEdit *>{m_name, m_grup, m_podgroup, m_artikul,
-                                                                             m_firma, m_strana, m_kol, m_price}) {
+    for (const QLineEdit *editor :
+         std::initializer_list<const QLineEdit *>{m_name, m_grup, m_podgroup, m_artikul, m_firma, m_strana, m_kol, m_price}) {
         if (editor->isModified())
             return true;
     }

@@ -42,14 +42,14 @@ public:
     void setQuantity(double value);
     void setPrice(double value);
 
-    ComboTextEdit *DBLookupComboboxEh2() const { return m_name; }   // Name, the category
-    TextEdit *DBEditEh2() const { return m_grup; }                  // Grup, the name of the goods
+    ComboTextEdit *DBLookupComboboxEh2() const { return m_name; } // Name, the category
+    TextEdit *DBEditEh2() const { return m_grup; }                // Grup, the name of the goods
     ComboTextEdit *DBLookupComboboxEh4() const { return m_podgroup; }
     TextEdit *DBEditEh1() const { return m_artikul; }
     ComboTextEdit *DBLookupComboboxEh6() const { return m_firma; }
     ComboTextEdit *DBLookupComboboxEh7() const { return m_strana; }
-    NumberEdit *DBNumberEditEh2() const { return m_kol; }           // the quantity editor
-    NumberEdit *DBNumberEditEh1() const { return m_price; }         // the price editor
+    NumberEdit *DBNumberEditEh2() const { return m_kol; }   // the quantity editor
+    NumberEdit *DBNumberEditEh1() const { return m_price; } // the price editor
     QToolButton *SpeedButton6() const { return m_update; }
     QToolButton *SpeedButton7() const { return m_remove; }
     QToolButton *SpeedButton8() const { return m_add; }
@@ -72,8 +72,8 @@ public slots:
     void SpeedButton6Click();
 
 signals:
-    void addLineClicked();      // SpeedButton8
-    void removeLineClicked();   // SpeedButton7
+    void addLineClicked();    // SpeedButton8
+    void removeLineClicked(); // SpeedButton7
     // The quantity editor lost the focus, holding this text (as typed) under this maximum.
     void quantityExited(const QString &text, double maxValue);
     // The price editor lost the focus, holding this text (as typed).

@@ -25,9 +25,8 @@ QuantityLimits shipment(double stockKol)
 
 QString writeBackStatement()
 {
-    return QStringLiteral(
-        "UPDATE ZarvoBase SET Name=:TName, Grup=:TGrup, Podgroup=:TPodgroup, Artikul=:TArtikul, "
-        "Firma=:TFirma, Strana=:TStrana, Price=:TPrice WHERE ID=:TID");
+    return QStringLiteral("UPDATE ZarvoBase SET Name=:TName, Grup=:TGrup, Podgroup=:TPodgroup, Artikul=:TArtikul, "
+                          "Firma=:TFirma, Strana=:TStrana, Price=:TPrice WHERE ID=:TID");
 }
 
 int writeBack(RecordSet &scratch, const QVariant &id, const WriteBack &values)

@@ -12,7 +12,7 @@ namespace CurrentRecordRules {
 
 // How the quantity editor is limited.
 struct QuantityLimits {
-    std::optional<double> minValue;   // left as it is when empty
+    std::optional<double> minValue; // left as it is when empty
     double maxValue = 0.0;
     bool readOnly = true;
 };

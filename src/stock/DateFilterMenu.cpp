@@ -5,10 +5,10 @@
 #include "storage/RecordSet.h"
 #include "widgets/MessageBoxes.h"
 
-DateFilterMenu::DateFilterMenu(DateDialog &dialog, RecordSet &stockList, RecordSet &journal,
-                               std::function<int()> activePage, MessageBoxes &boxes, QWidget *parent)
-    : QMenu(parent), m_dialog(dialog), m_stockList(stockList), m_journal(journal),
-      m_activePage(std::move(activePage)), m_boxes(boxes)
+DateFilterMenu::DateFilterMenu(DateDialog &dialog, RecordSet &stockList, RecordSet &journal, std::function<int()> activePage,
+                               MessageBoxes &boxes, QWidget *parent)
+    : QMenu(parent), m_dialog(dialog), m_stockList(stockList), m_journal(journal), m_activePage(std::move(activePage)),
+      m_boxes(boxes)
 {
     QAction *apply = addAction(tr("Применить фильтрацию по дате"), this, &DateFilterMenu::N2Click);
     apply->setObjectName(QStringLiteral("N2"));
@@ -25,7 +25,7 @@ void DateFilterMenu::N2Click()
 {
     const QDate day = m_dialog.choose();
     if (!day.isValid())
-        return;   // closed any other way: nothing changes
+        return; // closed any other way: nothing changes
     runGuarded(m_boxes, [this, &day] {
         RecordSet &list = listOfActivePage();
         list.setFilter(&list == &m_stockList ? ListFilters::stockDay(day) : ListFilters::journalDay(day));

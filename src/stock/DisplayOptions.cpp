@@ -61,13 +61,21 @@ DisplayOptions::DisplayOptions(DataGrid &stockGrid, QWidget *columnsArea, QWidge
         bool checked;
         void (DisplayOptions::*handler)();
     } optionBoxes[] = {
-        {.name = "CheckBox11", .caption = tr("Автоподбор ширины столбцов для всех таблиц"), .checked = false,
+        {.name = "CheckBox11",
+         .caption = tr("Автоподбор ширины столбцов для всех таблиц"),
+         .checked = false,
          .handler = &DisplayOptions::CheckBox11Click},
-        {.name = "CheckBox13", .caption = tr("Раскраска таблицы построчно"), .checked = false,
+        {.name = "CheckBox13",
+         .caption = tr("Раскраска таблицы построчно"),
+         .checked = false,
          .handler = &DisplayOptions::CheckBox13Click},
-        {.name = "CheckBox14", .caption = tr("Зафиксировать столбец \"Наименование\""), .checked = false,
+        {.name = "CheckBox14",
+         .caption = tr("Зафиксировать столбец \"Наименование\""),
+         .checked = false,
          .handler = &DisplayOptions::CheckBox14Click},
-        {.name = "CheckBox16", .caption = tr("Отображать строчку в таблицах \"Итого:\""), .checked = true,
+        {.name = "CheckBox16",
+         .caption = tr("Отображать строчку в таблицах \"Итого:\""),
+         .checked = true,
          .handler = &DisplayOptions::CheckBox16Click},
     };
     for (const auto &entry : optionBoxes) {

@@ -31,12 +31,8 @@ Filter fromCells(const QList<Cell> &cells)
         switch (cell.kind) {
         case Kind::None: // a column without a filter cell gives no condition
             break;
-        case Kind::List:
-            filter << Condition{cell.field, Condition::Op::Equal, cell.text};
-            break;
-        case Kind::Text:
-            filter << Condition{cell.field, Condition::Op::Contains, cell.text};
-            break;
+        case Kind::List: filter << Condition{cell.field, Condition::Op::Equal, cell.text}; break;
+        case Kind::Text: filter << Condition{cell.field, Condition::Op::Contains, cell.text}; break;
         case Kind::Number: {
             double number = 0;
             if (!TextForms::parseNumber(text, &number))
@@ -47,8 +43,8 @@ Filter fromCells(const QList<Cell> &cells)
         case Kind::Date: {
             QDateTime moment;
             if (!TextForms::parseDateTime(text, &moment))
-                throw Failure(QObject::tr("В фильтре столбца «%1» должна стоять дата в виде ДД.ММ.ГГГГ, а не «%2».")
-                                  .arg(cell.title, text));
+                throw Failure(
+                    QObject::tr("В фильтре столбца «%1» должна стоять дата в виде ДД.ММ.ГГГГ, а не «%2».").arg(cell.title, text));
             filter << Condition{cell.field, Condition::Op::Equal, Values::dateToStored(moment.date())};
             break;
         }

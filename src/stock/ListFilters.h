@@ -15,7 +15,7 @@ namespace ListFilters {
 // A filter cell: its column, the kind its column gives it, and the text it holds.
 struct Cell {
     QString field;
-    QString title;   // for messages
+    QString title; // for messages
     GridColumnSpec::FilterCell kind = GridColumnSpec::FilterCell::Text;
     QString text;
 };

@@ -2,13 +2,13 @@
 
 #include "stock/ListFilters.h"
 #include "stock/ReferenceLists.h"
-#include "widgets/RecordSetModel.h"
 #include "storage/RecordSets.h"
 #include "storage/TextForms.h"
 #include "widgets/DataGrid.h"
 #include "widgets/GridBinding.h"
 #include "widgets/Looks.h"
 #include "widgets/MessageBoxes.h"
+#include "widgets/RecordSetModel.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,9 +23,18 @@ QList<GridColumn> stockColumns()
     using F = DataGrid::FilterCell;
     using Footer = DataGrid::Footer;
     return {
-        {.field = "Name", .title = QObject::tr("Категория"), .width = 94, .filter = F::List, .footer = Footer::StaticText,
-         .footerText = QObject::tr("Итого:"), .footerAlignment = Qt::AlignRight | Qt::AlignVCenter},
-        {.field = "Grup", .title = QObject::tr("Наименование"), .width = 181, .filter = F::Text, .footer = Footer::Sum,
+        {.field = "Name",
+         .title = QObject::tr("Категория"),
+         .width = 94,
+         .filter = F::List,
+         .footer = Footer::StaticText,
+         .footerText = QObject::tr("Итого:"),
+         .footerAlignment = Qt::AlignRight | Qt::AlignVCenter},
+        {.field = "Grup",
+         .title = QObject::tr("Наименование"),
+         .width = 181,
+         .filter = F::Text,
+         .footer = Footer::Sum,
          .footerWordWrap = true},
         {.field = "Podgroup", .title = QObject::tr("Раздел"), .width = 121, .filter = F::List},
         {.field = "Artikul", .title = QObject::tr("Артикул"), .width = 115, .filter = F::Text, .tooltipWhenNarrow = true},
@@ -40,13 +49,19 @@ QList<GridColumn> stockColumns()
 
 } // namespace
 
-QString StockListArea::allRecordsStatement() { return QStringLiteral("Select * From ZarvoBase"); }
+QString StockListArea::allRecordsStatement()
+{
+    return QStringLiteral("Select * From ZarvoBase");
+}
 // The quantity is a number: sold-out goods are those whose quantity compares equal to 0.
-QString StockListArea::nonZeroStatement() { return QStringLiteral("Select * From ZarvoBase WHERE Kol<>0"); }
+QString StockListArea::nonZeroStatement()
+{
+    return QStringLiteral("Select * From ZarvoBase WHERE Kol<>0");
+}
 
 StockListArea::StockListArea(RecordSets &sets, MessageBoxes &boxes, QWidget *parent)
-    : QWidget(parent), m_sets(sets), m_boxes(boxes), m_model(new RecordSetModel(sets.Query1, this)),
-      m_grid(new DataGrid(this)), m_zeroBox(new QCheckBox(tr("Убрать нулевые значения"), this))
+    : QWidget(parent), m_sets(sets), m_boxes(boxes), m_model(new RecordSetModel(sets.Query1, this)), m_grid(new DataGrid(this)),
+      m_zeroBox(new QCheckBox(tr("Убрать нулевые значения"), this))
 {
     m_model->setForm(QStringLiteral("Kol"), RecordSetModel::Form::Number);
     m_model->setForm(QStringLiteral("Price"), RecordSetModel::Form::Money);

@@ -132,9 +132,8 @@ QString describeFailure(const QSqlError &error, const QStringList &paths)
                     folders << folder;
             }
             if (!folders.isEmpty())
-                return folders.size() == 1
-                    ? QObject::tr("Папка «%1» открыта только для чтения.").arg(folders.first())
-                    : QObject::tr("Папки %1 открыты только для чтения.").arg(quotedList(folders));
+                return folders.size() == 1 ? QObject::tr("Папка «%1» открыта только для чтения.").arg(folders.first())
+                                           : QObject::tr("Папки %1 открыты только для чтения.").arg(quotedList(folders));
             readOnly = paths;
         }
         return readOnly.size() == 1 ? QObject::tr("Файл «%1» открыт только для чтения.").arg(readOnly.first())
@@ -148,8 +147,7 @@ QString describeFailure(const QSqlError &error, const QStringList &paths)
         return one ? QObject::tr("Не удалось прочитать или записать файл «%1»: %2").arg(paths.first(), engineMessage(error))
                    : QObject::tr("Не удалось прочитать или записать один из файлов %1: %2")
                          .arg(quotedList(paths), engineMessage(error));
-    default:
-        break;
+    default: break;
     }
     return one ? QObject::tr("Ошибка при работе с таблицей «%1»: %2").arg(paths.first(), engineMessage(error))
                : QObject::tr("Ошибка при работе с таблицами %1: %2").arg(quotedList(paths), engineMessage(error));
@@ -190,8 +188,9 @@ QMap<QString, QStringList> requiredColumns()
             for (const QString &statement : file.statements)
                 ok = ok && query.exec(statement);
         }
-        ok = ok && query.exec(QStringLiteral("SELECT m.name, p.name FROM sqlite_master AS m, pragma_table_info(m.name) AS p "
-                                             "WHERE m.type='table' AND m.name NOT LIKE 'sqlite_%' ORDER BY m.name, p.cid"));
+        ok = ok
+             && query.exec(QStringLiteral("SELECT m.name, p.name FROM sqlite_master AS m, pragma_table_info(m.name) AS p "
+                                          "WHERE m.type='table' AND m.name NOT LIKE 'sqlite_%' ORDER BY m.name, p.cid"));
         while (ok && query.next())
             columns[query.value(0).toString()] << query.value(1).toString();
         ok = ok && !query.lastError().isValid();
@@ -272,9 +271,8 @@ void Database::connect(const Places &places)
             {QStringLiteral("working"), QStringLiteral("Temp")},
         };
         for (const auto &[schema, table] : attached) {
-            const QString path = table == QLatin1String("Temp")
-                ? places.workingTablePath()
-                : places.inDatabaseFolder(table + QStringLiteral(".DB"));
+            const QString path = table == QLatin1String("Temp") ? places.workingTablePath()
+                                                                : places.inDatabaseFolder(table + QStringLiteral(".DB"));
             attach(path, schema);
             check(path, schema, table);
         }
@@ -316,8 +314,7 @@ void Database::checkTable(const QString &path, const QString &schema, const QStr
         throw Failure(QObject::tr("Файл «%1» не содержит таблицы %2.").arg(path, table));
 }
 
-void Database::checkColumns(const QString &path, const QString &schema, const QString &table,
-                            const QStringList &required)
+void Database::checkColumns(const QString &path, const QString &schema, const QString &table, const QStringList &required)
 {
     QSqlQuery query(connection());
     if (!query.prepare(QStringLiteral("SELECT name FROM pragma_table_info(:table, :schema)")))
@@ -339,8 +336,8 @@ void Database::checkColumns(const QString &path, const QString &schema, const QS
     if (missing.size() == 1)
         throw Failure(QObject::tr("В таблице %1 файла «%2» нет столбца %3.").arg(table, path, missing.first()));
     if (!missing.isEmpty())
-        throw Failure(QObject::tr("В таблице %1 файла «%2» нет столбцов %3.")
-                          .arg(table, path, missing.join(QStringLiteral(", "))));
+        throw Failure(
+            QObject::tr("В таблице %1 файла «%2» нет столбцов %3.").arg(table, path, missing.join(QStringLiteral(", "))));
 }
 
 void Database::disconnect()

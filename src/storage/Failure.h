@@ -7,10 +7,7 @@
 // An error that ends the handler it happens in and reaches the user as its own message.
 class Failure : public std::runtime_error {
 public:
-    explicit Failure(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message)
-    {
-    }
+    explicit Failure(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
     const QString &message() const noexcept { return m_message; }
 
 private:

@@ -10,12 +10,12 @@ public:
     explicit Places(QString programFolder);
 
     const QString &programFolder() const { return m_programFolder; }
-    QString dataFolder() const;             // Data beside the executable
-    QString defaultStockTablePath() const;  // Data/ZarvoBase.DB beside the executable
-    QString workingTablePath() const;       // Data/Temp.db beside the executable, always
-    QString backupFolder() const;           // Recoil beside the executable
-    QString settingsFile() const;           // Config.ini beside the executable
-    QString programLockFile() const;        // Zarvo.lock beside the executable, while a copy runs
+    QString dataFolder() const;            // Data beside the executable
+    QString defaultStockTablePath() const; // Data/ZarvoBase.DB beside the executable
+    QString workingTablePath() const;      // Data/Temp.db beside the executable, always
+    QString backupFolder() const;          // Recoil beside the executable
+    QString settingsFile() const;          // Config.ini beside the executable
+    QString programLockFile() const;       // Zarvo.lock beside the executable, while a copy runs
 
     // The folder whose stock and invoice tables this run works on.
     const QString &databaseFolder() const { return m_databaseFolder; }

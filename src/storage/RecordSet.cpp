@@ -28,7 +28,7 @@ QString operatorText(Condition::Op op)
     case Condition::Op::Greater: return QStringLiteral(">");
     case Condition::Op::GreaterOrEqual: return QStringLiteral(">=");
     case Condition::Op::Contains:
-    case Condition::Op::ContainsMatchingCase: break;   // written as a condition of their own
+    case Condition::Op::ContainsMatchingCase: break; // written as a condition of their own
     }
     return QStringLiteral("=");
 }
@@ -298,8 +298,8 @@ void RecordSet::open()
     if (m_fields.isEmpty())
         describe();
     int rowCount = 0;
-    select(QStringLiteral("SELECT COUNT(*) FROM (") + selection() + whereClause() + QStringLiteral(") AS zarvo_count"),
-           {}, [&rowCount](QSqlQuery &query) { rowCount = query.next() ? query.value(0).toInt() : 0; });
+    select(QStringLiteral("SELECT COUNT(*) FROM (") + selection() + whereClause() + QStringLiteral(") AS zarvo_count"), {},
+           [&rowCount](QSqlQuery &query) { rowCount = query.next() ? query.value(0).toInt() : 0; });
     m_rowCount = rowCount;
     m_pages.clear();
     m_pageUse.clear();
@@ -353,8 +353,8 @@ const RecordSet::Page &RecordSet::page(int index) const
         m_pageUse.push_front(index);
         return *found.value();
     }
-    const QString sql = selection() + whereClause() + orderClause()
-        + Database::pageClause(QStringLiteral(":zlimit"), QStringLiteral(":zoffset"));
+    const QString sql =
+        selection() + whereClause() + orderClause() + Database::pageClause(QStringLiteral(":zlimit"), QStringLiteral(":zoffset"));
     auto loaded = std::make_shared<Page>();
     const Bindings paging = {{QStringLiteral(":zlimit"), pageSize}, {QStringLiteral(":zoffset"), index * pageSize}};
     select(sql, paging, [this, &loaded](QSqlQuery &query) {
@@ -366,8 +366,8 @@ const RecordSet::Page &RecordSet::page(int index) const
             for (int column = 0; column < m_statementColumns; ++column)
                 row << query.value(column);
             if (m_fields.size() > m_statementColumns)
-                row << QVariant(Values::summa(kol >= 0 ? row.value(kol) : QVariant(),
-                                              price >= 0 ? row.value(price) : QVariant()));
+                row << QVariant(
+                    Values::summa(kol >= 0 ? row.value(kol) : QVariant(), price >= 0 ? row.value(price) : QVariant()));
             loaded->rows << row;
         }
     });
@@ -397,7 +397,7 @@ QVariant RecordSet::valueAt(int row, int column) const
     }
     const int inPage = row % pageSize;
     if (inPage >= rows->rows.size())
-        return {};   // the table shrank since it was counted; refreshing shows it as it is now
+        return {}; // the table shrank since it was counted; refreshing shows it as it is now
     return rows->rows.at(inPage).value(column);
 }
 
@@ -438,18 +438,30 @@ bool RecordSet::moveTo(int row)
     return target == row;
 }
 
-bool RecordSet::first() { return moveTo(0); }
-bool RecordSet::last() { return moveTo(m_rowCount - 1); }
-bool RecordSet::next() { return m_currentRow >= 0 && moveTo(m_currentRow + 1); }
-bool RecordSet::prior() { return m_currentRow > 0 && moveTo(m_currentRow - 1); }
+bool RecordSet::first()
+{
+    return moveTo(0);
+}
+bool RecordSet::last()
+{
+    return moveTo(m_rowCount - 1);
+}
+bool RecordSet::next()
+{
+    return m_currentRow >= 0 && moveTo(m_currentRow + 1);
+}
+bool RecordSet::prior()
+{
+    return m_currentRow > 0 && moveTo(m_currentRow - 1);
+}
 
 double RecordSet::sum(const QString &field) const
 {
     if (!m_open)
         return 0.0;
     double total = 0.0;
-    select(QStringLiteral("SELECT SUM(") + columnExpression(field) + QStringLiteral(") FROM (") + selection()
-               + whereClause() + QStringLiteral(") AS zarvo_sum"),
+    select(QStringLiteral("SELECT SUM(") + columnExpression(field) + QStringLiteral(") FROM (") + selection() + whereClause()
+               + QStringLiteral(") AS zarvo_sum"),
            {}, [&total](QSqlQuery &query) { total = query.next() ? Values::number(query.value(0)) : 0.0; });
     return total;
 }
@@ -461,8 +473,8 @@ QSqlQuery RecordSet::rowsQuery(const QStringList &fields) const
     QStringList columns;
     for (const QString &field : fields)
         columns << columnExpression(field);
-    const QString sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM (")
-        + m_statement + QStringLiteral(") AS zarvo_rows") + whereClause() + orderClause();
+    const QString sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + m_statement
+                        + QStringLiteral(") AS zarvo_rows") + whereClause() + orderClause();
     QSqlQuery query = m_database.prepare(sql);
     bindAll(query, sql);
     return query;
@@ -487,8 +499,9 @@ int RecordSet::findRow(const QList<Filter> &anyOf, int fromRow) const
     // They are selected whole, as the pages are, so that the engine reads them in the same way and
     // order (asked for a few columns only, it might read them from an index in that index's order).
     const QString shown = QStringLiteral("SELECT *, CASE WHEN ") + alternatives.join(QStringLiteral(" OR "))
-        + QStringLiteral(" THEN 1 ELSE 0 END AS zarvo_hit FROM (") + m_statement + QStringLiteral(") AS zarvo_rows")
-        + whereClause() + orderClause() + Database::pageClause(QStringLiteral(":zlimit"), QStringLiteral(":zoffset"));
+                          + QStringLiteral(" THEN 1 ELSE 0 END AS zarvo_hit FROM (") + m_statement
+                          + QStringLiteral(") AS zarvo_rows") + whereClause() + orderClause()
+                          + Database::pageClause(QStringLiteral(":zlimit"), QStringLiteral(":zoffset"));
     const QString flags = QStringLiteral("SELECT zarvo_hit FROM (") + shown + QStringLiteral(") AS zarvo_flags");
     for (int i = 0; i < anyOf.size(); ++i)
         bindConditions(extra, anyOf.at(i), QStringLiteral("zs%1_").arg(i), flags);

@@ -88,9 +88,9 @@ public:
     int rowCount() const { return m_rowCount; }
     bool isEmpty() const { return m_rowCount == 0; }
     const QStringList &fieldNames() const { return m_fields; }
-    int fieldIndex(const QString &field) const;   // letter case ignored; -1 when absent
+    int fieldIndex(const QString &field) const; // letter case ignored; -1 when absent
 
-    int currentRow() const { return m_currentRow; }   // -1 when there is no current row
+    int currentRow() const { return m_currentRow; } // -1 when there is no current row
     bool hasCurrentRow() const { return m_currentRow >= 0; }
     bool first();
     bool last();
@@ -100,7 +100,7 @@ public:
 
     // A row's values are read with its page. A read that fails throws a Failure; rows of pages
     // read before stay readable.
-    QVariant value(const QString &field) const;          // of the current row; empty when none
+    QVariant value(const QString &field) const; // of the current row; empty when none
     QVariant valueAt(int row, int column) const;
     QVariant valueAt(int row, const QString &field) const;
     QString text(const QString &field) const { return value(field).toString(); }
@@ -166,16 +166,16 @@ private:
     RecordSet *m_master = nullptr;
     QString m_masterField;
     QString m_masterParameter;
-    bool m_reopenWithMaster = false;   // a detail closed by a failed opening: the master's next row opens it
+    bool m_reopenWithMaster = false; // a detail closed by a failed opening: the master's next row opens it
 
     bool m_open = false;
-    QStringList m_fields;        // the statement's columns, then Summa when calculated
-    QList<bool> m_textColumns;   // of the statement's columns: declared as text (sorted as Russian texts)
+    QStringList m_fields;      // the statement's columns, then Summa when calculated
+    QList<bool> m_textColumns; // of the statement's columns: declared as text (sorted as Russian texts)
     int m_statementColumns = 0;
     int m_rowCount = 0;
     int m_currentRow = -1;
     QVariant m_lastInsertId;
-    mutable QString m_readFailure;       // the first failed read of the episode; empty when none
+    mutable QString m_readFailure; // the first failed read of the episode; empty when none
     mutable bool m_readFailureReported = false;
 
     // Pages of rows read so far, the least recently used dropped first.

@@ -1,20 +1,13 @@
 #include "storage/RecordSets.h"
 
 RecordSets::RecordSets(Database &database)
-    : Query1(database, QStringLiteral("Query1")),
-      Query2(database, QStringLiteral("Query2")),
-      Query3(database, QStringLiteral("Query3")),
-      Query4(database, QStringLiteral("Query4")),
-      Query5(database, QStringLiteral("Query5")),
-      Query6(database, QStringLiteral("Query6")),
-      Query7(database, QStringLiteral("Query7")),
-      Query8(database, QStringLiteral("Query8")),
-      Query9(database, QStringLiteral("Query9")),
-      Query10(database, QStringLiteral("Query10")),
-      Query12(database, QStringLiteral("Query12")),
-      Query13(database, QStringLiteral("Query13")),
-      Query14(database, QStringLiteral("Query14")),
-      Query15(database, QStringLiteral("Query15"))
+    : Query1(database, QStringLiteral("Query1")), Query2(database, QStringLiteral("Query2")),
+      Query3(database, QStringLiteral("Query3")), Query4(database, QStringLiteral("Query4")),
+      Query5(database, QStringLiteral("Query5")), Query6(database, QStringLiteral("Query6")),
+      Query7(database, QStringLiteral("Query7")), Query8(database, QStringLiteral("Query8")),
+      Query9(database, QStringLiteral("Query9")), Query10(database, QStringLiteral("Query10")),
+      Query12(database, QStringLiteral("Query12")), Query13(database, QStringLiteral("Query13")),
+      Query14(database, QStringLiteral("Query14")), Query15(database, QStringLiteral("Query15"))
 {
     // The tables' keys break the ties of a sort.
     for (RecordSet *set : {&Query1, &Query2, &Query5, &Query14})
@@ -56,7 +49,7 @@ void RecordSets::refreshReferenceLists()
 
 void RecordSets::closeAll()
 {
-    for (RecordSet *set : {&Query1, &Query2, &Query3, &Query4, &Query5, &Query6, &Query7, &Query8, &Query9,
-                           &Query10, &Query12, &Query13, &Query14, &Query15})
+    for (RecordSet *set : {&Query1, &Query2, &Query3, &Query4, &Query5, &Query6, &Query7, &Query8, &Query9, &Query10, &Query12,
+                           &Query13, &Query14, &Query15})
         set->close();
 }

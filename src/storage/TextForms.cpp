@@ -65,8 +65,8 @@ bool parseNumber(const QString &text, double *value)
 
 bool parseDateTime(const QString &text, QDateTime *value)
 {
-    static const QRegularExpression form(QStringLiteral(
-        "^\\s*(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4})(?:\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?\\s*$"));
+    static const QRegularExpression form(
+        QStringLiteral("^\\s*(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4})(?:\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?\\s*$"));
     const auto match = form.match(text);
     if (!match.hasMatch())
         return false;

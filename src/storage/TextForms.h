@@ -7,12 +7,12 @@
 // The Russian text forms the program shows, whatever the system locale says.
 namespace TextForms {
 
-QString shortDate(const QDate &date);              // 26.01.2004
-QString longTime(const QTime &time);               // 0:00:00, 14:30:00
+QString shortDate(const QDate &date); // 26.01.2004
+QString longTime(const QTime &time);  // 0:00:00, 14:30:00
 // Short date, a blank and the long time; the date alone at exactly midnight.
 QString dateTime(const QDateTime &moment);
-QString money(double value);                       // 1 234,50 ₽
-QString number(double value);                      // general form with a comma: 12,5
+QString money(double value);  // 1 234,50 ₽
+QString number(double value); // general form with a comma: 12,5
 
 // Reads what a user typed as a number: a comma or a point as decimal separator, blanks between groups.
 // Only finite numbers: "nan", "inf" and the like are no number.

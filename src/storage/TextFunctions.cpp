@@ -69,7 +69,7 @@ void foldUtf8(const char *text, qsizetype size, Bytes &folded)
 // apart (е and ё, Е and е are equal there), the second accents within one letter (е before ё), the
 // third letter case within that (е before Е).
 struct Weights {
-    quint8 primary = 0;   // 0: the character is ignored (control characters, the soft hyphen)
+    quint8 primary = 0; // 0: the character is ignored (control characters, the soft hyphen)
     quint8 secondary = 0;
     quint8 tertiary = 0;
     bool known = false;
@@ -170,7 +170,7 @@ private:
     }
 
     std::array<std::unique_ptr<Page>, 256> m_pages;
-    std::array<Weights, 0x800> m_near{};   // Latin and Cyrillic at hand, copied from the pages
+    std::array<Weights, 0x800> m_near{}; // Latin and Cyrillic at hand, copied from the pages
 };
 
 const DictionaryOrder &dictionaryOrder()
@@ -217,7 +217,7 @@ constexpr qsizetype keyRoom(qsizetype size)
 qsizetype sortKeyUtf8(const DictionaryOrder &order, const char *text, qsizetype size, char *key)
 {
     char *primary = key;
-    char *const secondary = key + 4 * size + 2;   // moved in place behind the first level at the end
+    char *const secondary = key + 4 * size + 2; // moved in place behind the first level at the end
     char *const tertiary = secondary + size;
     qsizetype characters = 0;
     qsizetype secondaryEnd = 0;
@@ -320,8 +320,8 @@ void registerOn(const QSqlDatabase &connection)
     } functions[] = {{containsName, 2, containsFunction, nullptr},
                      {sortKeyName, 1, sortKeyFunction, const_cast<DictionaryOrder *>(&order)}};
     for (const auto &function : functions) {
-        if (sqlite3_create_function_v2(database, function.name, function.arguments, flags, function.data,
-                                       function.function, nullptr, nullptr, nullptr)
+        if (sqlite3_create_function_v2(database, function.name, function.arguments, flags, function.data, function.function,
+                                       nullptr, nullptr, nullptr)
             != SQLITE_OK)
             throw Failure(QObject::tr("Не удалось подготовить функцию %1 базы данных: %2")
                               .arg(QString::fromLatin1(function.name), QString::fromUtf8(sqlite3_errmsg(database))));

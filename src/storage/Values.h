@@ -11,8 +11,8 @@ namespace Values {
 // Dates are stored as 'YYYY-MM-DD', dates with time as 'YYYY-MM-DD HH:MM:SS', so text order is time order.
 QString dateToStored(const QDate &date);
 QString dateTimeToStored(const QDateTime &moment);
-QDate dateFromStored(const QVariant &stored);           // invalid date for an empty or foreign value
-QDateTime dateTimeFromStored(const QVariant &stored);   // a bare date reads as its midnight
+QDate dateFromStored(const QVariant &stored);         // invalid date for an empty or foreign value
+QDateTime dateTimeFromStored(const QVariant &stored); // a bare date reads as its midnight
 
 // A money value as the currency type keeps it: four decimal places.
 double money(double value);

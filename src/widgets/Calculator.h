@@ -9,9 +9,9 @@ public:
     explicit Calculator(double start = 0.0) { setValue(start); }
 
     void setValue(double value);
-    void digit(int digit);          // 0 … 9
-    void separator();               // the decimal comma
-    void operation(QChar op);       // + - * /
+    void digit(int digit);    // 0 … 9
+    void separator();         // the decimal comma
+    void operation(QChar op); // + - * /
     void equals();
     void backspace();
     void clear();
@@ -28,9 +28,9 @@ public:
 private:
     void apply();
 
-    QString m_entry;            // the number being typed, with a point; empty when none
-    double m_shown = 0.0;       // the number on the display when none is being typed
+    QString m_entry;      // the number being typed, with a point; empty when none
+    double m_shown = 0.0; // the number on the display when none is being typed
     double m_accumulator = 0.0;
-    QChar m_pending;            // the operation waiting for its second number
+    QChar m_pending; // the operation waiting for its second number
     bool m_error = false;
 };

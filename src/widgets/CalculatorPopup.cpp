@@ -20,11 +20,7 @@ CalculatorPopup::CalculatorPopup(QWidget *parent) : QFrame(parent, Qt::Popup), m
     m_display->setMinimumWidth(150);
 
     static const char *const keys[5][4] = {
-        {"C", "←", "±", "/"},
-        {"7", "8", "9", "*"},
-        {"4", "5", "6", "-"},
-        {"1", "2", "3", "+"},
-        {"0", ",", "=", "OK"},
+        {"C", "←", "±", "/"}, {"7", "8", "9", "*"}, {"4", "5", "6", "-"}, {"1", "2", "3", "+"}, {"0", ",", "=", "OK"},
     };
     auto *grid = new QGridLayout;
     grid->setSpacing(2);
@@ -33,7 +29,7 @@ CalculatorPopup::CalculatorPopup(QWidget *parent) : QFrame(parent, Qt::Popup), m
             const QString key = QString::fromUtf8(keys[row][column]);
             auto *button = new QToolButton(this);
             button->setText(key);
-            button->setFocusPolicy(Qt::NoFocus);   // the keyboard works on the calculator itself
+            button->setFocusPolicy(Qt::NoFocus); // the keyboard works on the calculator itself
             button->setMinimumSize(34, 26);
             connect(button, &QToolButton::clicked, this, [this, key] { press(key); });
             grid->addWidget(button, row, column);
@@ -63,8 +59,7 @@ void CalculatorPopup::press(const QString &key)
         m_calculator.digit(key.at(0).digitValue());
     } else if (key == QLatin1String(",") || key == QLatin1String(".")) {
         m_calculator.separator();
-    } else if (key == QLatin1String("+") || key == QLatin1String("-") || key == QLatin1String("*")
-               || key == QLatin1String("/")) {
+    } else if (key == QLatin1String("+") || key == QLatin1String("-") || key == QLatin1String("*") || key == QLatin1String("/")) {
         m_calculator.operation(key.at(0));
     } else if (key == QLatin1String("=")) {
         m_calculator.equals();
@@ -89,20 +84,11 @@ void CalculatorPopup::keyPressEvent(QKeyEvent *event)
     const QString text = event->text();
     switch (event->key()) {
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        press(QStringLiteral("OK"));
-        return;
-    case Qt::Key_Escape:
-        hide();
-        return;
-    case Qt::Key_Backspace:
-        press(QStringLiteral("←"));
-        return;
-    case Qt::Key_Delete:
-        press(QStringLiteral("C"));
-        return;
-    default:
-        break;
+    case Qt::Key_Enter: press(QStringLiteral("OK")); return;
+    case Qt::Key_Escape: hide(); return;
+    case Qt::Key_Backspace: press(QStringLiteral("←")); return;
+    case Qt::Key_Delete: press(QStringLiteral("C")); return;
+    default: break;
     }
     if (text.size() == 1 && QStringLiteral("0123456789,.+-*/=").contains(text.at(0))) {
         press(text);

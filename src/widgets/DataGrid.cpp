@@ -25,8 +25,7 @@
 // The owner's model as the views show it: the same rows and cells, and the grid's titles as the
 // column headers, so that assistive technology reads a column by the title on the screen. The field
 // names are read from the owner's model itself.
-class DataGrid::TitledModel : public QIdentityProxyModel
-{
+class DataGrid::TitledModel : public QIdentityProxyModel {
 public:
     explicit TitledModel(DataGrid &grid) : QIdentityProxyModel(&grid), m_grid(grid) {}
 
@@ -50,14 +49,9 @@ private:
 };
 
 DataGrid::DataGrid(QWidget *parent)
-    : QFrame(parent)
-    , m_titled(new TitledModel(*this))
-    , m_view(new GridView(this))
-    , m_frozenColumns(new GridFrozenColumns(*m_view, this))
-    , m_delegate(new GridDelegate(this))
-    , m_filterRow(new GridFilterRow(this))
-    , m_footer(new GridFooter(this))
-    , m_hbar(new QScrollBar(Qt::Horizontal, this))
+    : QFrame(parent), m_titled(new TitledModel(*this)), m_view(new GridView(this)),
+      m_frozenColumns(new GridFrozenColumns(*m_view, this)), m_delegate(new GridDelegate(this)),
+      m_filterRow(new GridFilterRow(this)), m_footer(new GridFooter(this)), m_hbar(new QScrollBar(Qt::Horizontal, this))
 {
     setFrameShape(QFrame::StyledPanel);
 
@@ -213,10 +207,11 @@ void DataGrid::connectModel()
         connect(m_model, &QAbstractItemModel::layoutChanged, this, remap),
         // m_model is already null here. The titled model drops its source without telling the
         // views; told here, they forget the rows they knew.
-        connect(m_model, &QObject::destroyed, this, [this, remap] {
-            m_titled->setSourceModel(nullptr);
-            remap();
-        }),
+        connect(m_model, &QObject::destroyed, this,
+                [this, remap] {
+                    m_titled->setSourceModel(nullptr);
+                    remap();
+                }),
     };
 }
 
@@ -362,8 +357,8 @@ void DataGrid::layoutBands()
     const GridHeader *titles = m_view->gridHeader();
     const int filterHeight = titles->bandHeight();
     const QRect titlesRect = titles->geometry();
-    const QRect band(m_view->x() + titlesRect.x(), m_view->y() + titlesRect.bottom() + 1 - filterHeight,
-                     titlesRect.width(), filterHeight);
+    const QRect band(m_view->x() + titlesRect.x(), m_view->y() + titlesRect.bottom() + 1 - filterHeight, titlesRect.width(),
+                     filterHeight);
     m_filterRow->place(band, !titles->isHidden(), places, frozen);
 }
 
@@ -692,9 +687,9 @@ std::optional<int> DataGrid::searchNext(const QString &text, Qt::CaseSensitivity
         return -1;
     if (m_searchHook)
         return m_searchHook(fields, text, sensitivity, currentRow() + 1);
-    const std::optional<int> row = GridLogic::findRow(
-        *m_model, columns, currentRow() + 1, text, sensitivity,
-        [this](const QModelIndex &index) { return m_delegate->cellText(index, m_view->locale()); });
+    const std::optional<int> row =
+        GridLogic::findRow(*m_model, columns, currentRow() + 1, text, sensitivity,
+                           [this](const QModelIndex &index) { return m_delegate->cellText(index, m_view->locale()); });
     return row.value_or(-1);
 }
 

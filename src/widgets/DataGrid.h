@@ -36,8 +36,7 @@ class QWheelEvent;
 // Built for large, lazily loaded models: nothing here walks all rows. Row heights are uniform
 // (the user may drag one row's border, which sets the height of every row), cells are read-only,
 // selection is one whole row.
-class DataGrid : public QFrame
-{
+class DataGrid : public QFrame {
     Q_OBJECT
 
 public:
@@ -132,7 +131,7 @@ public:
     // first row to look at, it answers the row found or -1, or none when the search failed (the
     // hook has told the user why). Without a hook the grid walks the model.
     using SearchHook = std::function<std::optional<int>(const QStringList &fields, const QString &text,
-                                                       Qt::CaseSensitivity sensitivity, int fromRow)>;
+                                                        Qt::CaseSensitivity sensitivity, int fromRow)>;
     void setSearchHook(SearchHook hook);
 
     // The main view. It shows the model given to setModel() through a proxy of the grid that gives

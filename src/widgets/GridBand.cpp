@@ -3,9 +3,7 @@
 #include <algorithm>
 
 GridBand::GridBand(const QString &name, const QString &accessibleName, const QString &holderPrefix, QWidget *parent)
-    : QWidget(parent)
-    , m_frozenCells(new QWidget(this))
-    , m_scrollingCells(new QWidget(this))
+    : QWidget(parent), m_frozenCells(new QWidget(this)), m_scrollingCells(new QWidget(this))
 {
     setObjectName(name);
     setAccessibleName(accessibleName);

@@ -5,8 +5,7 @@
 
 // Where a grid column's cell lies in a band: its left edge in its holder and its width. A column
 // that is not shown has no width and its cell is hidden.
-struct GridCellPlace
-{
+struct GridCellPlace {
     int left = 0;
     int width = 0;
     bool frozen = false;
@@ -15,8 +14,7 @@ struct GridCellPlace
 
 // A row of cells under a data grid's columns, at most one cell a column: the cells of frozen
 // columns lie in a holder that stays in place, the others in one that scrolls with the columns.
-class GridBand : public QWidget
-{
+class GridBand : public QWidget {
     Q_OBJECT
 
 protected:

@@ -1,9 +1,9 @@
 #include "widgets/GridBinding.h"
 
 #include "storage/RecordSet.h"
-#include "widgets/RecordSetModel.h"
 #include "widgets/DataGrid.h"
 #include "widgets/MessageBoxes.h"
+#include "widgets/RecordSetModel.h"
 
 namespace GridBinding {
 

@@ -17,8 +17,8 @@ void GridColumns::setSpecs(const QList<GridColumnSpec> &specs)
 std::optional<int> GridColumns::indexOf(const QString &field) const
 {
     const QString key = GridLogic::fieldKey(field);
-    const auto found = std::find_if(m_columns.begin(), m_columns.end(),
-                                    [&key](const Column &column) { return column.key == key; });
+    const auto found =
+        std::find_if(m_columns.begin(), m_columns.end(), [&key](const Column &column) { return column.key == key; });
     if (found == m_columns.end())
         return std::nullopt;
     return int(found - m_columns.begin());

@@ -8,8 +8,7 @@
 #include <optional>
 
 // What the owner of a data grid says about one column.
-struct GridColumnSpec
-{
+struct GridColumnSpec {
     // How the column's filter cell is shown and how its text is read. A List cell is a drop-down
     // of the column's values, the field equal to the value picked; the others are line edits:
     // Text, the field containing the typed text; Number and Date, the field equal to the typed
@@ -17,13 +16,13 @@ struct GridColumnSpec
     enum class FilterCell { None, List, Text, Number, Date };
     enum class Footer { None, StaticText, Sum };
 
-    QString field = {};        // model field shown; each field at most once per grid
-    QString title = {};        // empty: the field name
-    int width = -1;            // -1: the grid's default width
+    QString field = {}; // model field shown; each field at most once per grid
+    QString title = {}; // empty: the field name
+    int width = -1;     // -1: the grid's default width
     FilterCell filter = FilterCell::None;
     bool sortable = true;
     Footer footer = Footer::None;
-    QString footerText = {};   // shown by a StaticText footer
+    QString footerText = {}; // shown by a StaticText footer
     Qt::Alignment footerAlignment = Qt::AlignLeft | Qt::AlignVCenter;
     bool footerWordWrap = false;
     bool tooltipWhenNarrow = false;
@@ -38,8 +37,7 @@ struct GridColumnSpec
 // The columns of a data grid, apart from any window: which model column each grid column shows,
 // which columns are shown and frozen, the widths they are given and their sort markers.
 // Grid columns are numbered in display order; model columns as the model numbers them.
-class GridColumns
-{
+class GridColumns {
 public:
     // New columns, none matched to a model yet, without sort markers.
     void setSpecs(const QList<GridColumnSpec> &specs);
@@ -73,8 +71,7 @@ public:
     void setWidth(int column, int width);
     // The set width (`defaultWidth` when none is set), never under the column's minimum.
     int givenWidth(int column, int defaultWidth) const;
-    struct Width
-    {
+    struct Width {
         int modelColumn;
         int width;
         bool operator==(const Width &) const = default;
@@ -90,8 +87,7 @@ public:
     void clearMarkers();
 
 private:
-    struct Column
-    {
+    struct Column {
         GridColumnSpec spec = {};
         QString key = {}; // the field by GridLogic::fieldKey()
         int modelColumn = -1;

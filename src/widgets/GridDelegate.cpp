@@ -4,9 +4,9 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QPainter>
-#include <QtMath>
 #include <QStyle>
 #include <QToolTip>
+#include <QtMath>
 
 #include <cstring>
 #include <memory>
@@ -55,8 +55,7 @@ bool paintPlainLine(QPainter *painter, const QStyleOptionViewItem &option, const
         QStyleOptionViewItem::WrapText | QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration;
     if (option.text.isEmpty() || (option.features & others) || !option.showDecorationSelected
         || (option.state & QStyle::State_Editing)
-        || (option.decorationPosition != QStyleOptionViewItem::Left
-            && option.decorationPosition != QStyleOptionViewItem::Right)
+        || (option.decorationPosition != QStyleOptionViewItem::Left && option.decorationPosition != QStyleOptionViewItem::Right)
         || !drawsCellsAsCommonStyle(style))
         return false;
     const QWidget *widget = option.widget;
@@ -98,8 +97,8 @@ bool paintPlainLine(QPainter *painter, const QStyleOptionViewItem &option, const
     QPalette::ColorGroup group = (option.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
     if (group == QPalette::Normal && !(option.state & QStyle::State_Active))
         group = QPalette::Inactive;
-    painter->setPen(option.palette.color(group, (option.state & QStyle::State_Selected) ? QPalette::HighlightedText
-                                                                                        : QPalette::Text));
+    painter->setPen(
+        option.palette.color(group, (option.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
     painter->setFont(option.font);
     painter->drawStaticText(QPointF(x, placed.top()), *text);
 
@@ -108,10 +107,9 @@ bool paintPlainLine(QPainter *painter, const QStyleOptionViewItem &option, const
         focus.QStyleOption::operator=(option);
         focus.rect = display;
         focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
-        const QPalette::ColorGroup focusGroup =
-            (option.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
-        focus.backgroundColor = option.palette.color(
-            focusGroup, (option.state & QStyle::State_Selected) ? QPalette::Highlight : QPalette::Window);
+        const QPalette::ColorGroup focusGroup = (option.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+        focus.backgroundColor =
+            option.palette.color(focusGroup, (option.state & QStyle::State_Selected) ? QPalette::Highlight : QPalette::Window);
         style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
     }
     painter->restore();
@@ -185,14 +183,12 @@ bool GridDelegate::isTextCut(const QStyleOptionViewItem &option, const QModelInd
     return opt.fontMetrics.horizontalAdvance(opt.text) > textRect.width() - 2 * margin;
 }
 
-bool GridDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
-                             const QStyleOptionViewItem &option, const QModelIndex &index)
+bool GridDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                             const QModelIndex &index)
 {
     const ColumnLook *look = lookOf(index.column());
-    if (event && event->type() == QEvent::ToolTip && look && look->tooltipWhenNarrow
-        && isTextCut(option, index)) {
-        QToolTip::showText(event->globalPos(), cellText(index, view->locale()), view->viewport(),
-                           option.rect);
+    if (event && event->type() == QEvent::ToolTip && look && look->tooltipWhenNarrow && isTextCut(option, index)) {
+        QToolTip::showText(event->globalPos(), cellText(index, view->locale()), view->viewport(), option.rect);
         return true;
     }
     return QStyledItemDelegate::helpEvent(event, view, option, index);

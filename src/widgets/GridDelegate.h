@@ -11,15 +11,14 @@
 
 // Texts shaped once for painting, by text and font; the least recently used go first. A screen of
 // cells painted again (a page shown again, the selection moved) is drawn without shaping anew.
-class ShapedTexts
-{
+class ShapedTexts {
 public:
     // Null for a text of more than one line.
     const QStaticText *of(const QString &text, const QFont &font);
 
 private:
     QCache<QString, QStaticText> m_texts{4096};
-    QFont m_keyedFont;   // the font of the last text asked for, and its part of the key
+    QFont m_keyedFont; // the font of the last text asked for, and its part of the key
     QString m_fontKey;
 };
 
@@ -30,13 +29,11 @@ private:
 // its text shaped once and kept instead of laid out by the style three times (to size it, to elide
 // it, to draw it): that is most of what repainting a grid costs. Other cells, and styles of their own, are left to
 // the style.
-class GridDelegate : public QStyledItemDelegate
-{
+class GridDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
 public:
-    struct ColumnLook
-    {
+    struct ColumnLook {
         QString field; // empty: not a grid column
         Qt::Alignment alignment;
         bool tooltipWhenNarrow = false;

@@ -12,8 +12,7 @@ class QAbstractItemModel;
 // each column that has a filter cell, a drop-down for a List column and a line edit for the
 // others. Enter in a cell, or a value picked from a drop-down, applies the filter. As a child of
 // the grid, not of a view, it lets assistive technology find the cells among the grid's parts.
-class GridFilterRow : public GridBand
-{
+class GridFilterRow : public GridBand {
     Q_OBJECT
 
 public:

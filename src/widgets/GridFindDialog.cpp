@@ -10,11 +10,8 @@
 #include <QVBoxLayout>
 
 GridFindDialog::GridFindDialog(QWidget *parent)
-    : QDialog(parent)
-    , m_text(new QLineEdit(this))
-    , m_matchCase(new QCheckBox(QStringLiteral("С учётом &регистра"), this))
-    , m_message(new QLabel(this))
-    , m_findNext(new QPushButton(QStringLiteral("&Найти далее"), this))
+    : QDialog(parent), m_text(new QLineEdit(this)), m_matchCase(new QCheckBox(QStringLiteral("С учётом &регистра"), this)),
+      m_message(new QLabel(this)), m_findNext(new QPushButton(QStringLiteral("&Найти далее"), this))
 {
     setWindowTitle(QStringLiteral("Найти"));
     setObjectName(QStringLiteral("findDialog"));
@@ -47,8 +44,7 @@ GridFindDialog::GridFindDialog(QWidget *parent)
         setNotFound(false);
     });
     connect(m_matchCase, &QCheckBox::toggled, this, [this] { setNotFound(false); });
-    connect(m_findNext, &QPushButton::clicked, this,
-            [this] { emit findNextRequested(text(), caseSensitivity()); });
+    connect(m_findNext, &QPushButton::clicked, this, [this] { emit findNextRequested(text(), caseSensitivity()); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 }
 

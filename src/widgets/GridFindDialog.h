@@ -8,8 +8,7 @@ class QLineEdit;
 class QPushButton;
 
 // The grid's small modeless "find text" dialog. It only asks; the grid searches.
-class GridFindDialog : public QDialog
-{
+class GridFindDialog : public QDialog {
     Q_OBJECT
 
 public:

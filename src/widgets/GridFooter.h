@@ -6,8 +6,7 @@
 // The footer row of a data grid, under the cells: a cell under each column that shows the
 // column's static text, the sum the owner sets, or nothing. Each cell is named by its column and
 // gives what it shows as its description, so that a screen reader reads the figure with the column.
-class GridFooter : public GridBand
-{
+class GridFooter : public GridBand {
     Q_OBJECT
 
 public:

@@ -12,10 +12,7 @@
 #include <utility>
 
 GridFrozenColumns::GridFrozenColumns(GridView &main, QObject *parent)
-    : QObject(parent)
-    , m_main(main)
-    , m_overlay(new GridView(&main))
-    , m_rowTitles(main.verticalHeader()->viewport())
+    : QObject(parent), m_main(main), m_overlay(new GridView(&main)), m_rowTitles(main.verticalHeader()->viewport())
 {
     m_overlay->setObjectName(QStringLiteral("frozenView"));
     m_overlay->setFrameShape(QFrame::NoFrame);
@@ -45,11 +42,10 @@ GridFrozenColumns::GridFrozenColumns(GridView &main, QObject *parent)
     m_rowTitles->installEventFilter(this);
 
     for (GridView *view : {&m_main, m_overlay}) {
-        connect(view->horizontalHeader(), &QHeaderView::sectionResized, this,
-                [this, view](int logical, int, int newSize) {
-                    if (!m_arranging)
-                        emit sectionResized(view, logical, newSize);
-                });
+        connect(view->horizontalHeader(), &QHeaderView::sectionResized, this, [this, view](int logical, int, int newSize) {
+            if (!m_arranging)
+                emit sectionResized(view, logical, newSize);
+        });
     }
 }
 

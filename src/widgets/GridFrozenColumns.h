@@ -12,8 +12,7 @@ class QAbstractItemModel;
 // The frozen leading columns, by Qt's frozen-column technique: a second view laid over the main
 // view's left edge shows them and shares the model, the selection, the vertical scrolling, the
 // row heights and the column widths with the main view, which scrolls its other columns under it.
-class GridFrozenColumns : public QObject
-{
+class GridFrozenColumns : public QObject {
     Q_OBJECT
 
 public:
@@ -55,7 +54,7 @@ protected:
 private:
     GridView &m_main;
     GridView *m_overlay;
-    QWidget *m_rowTitles; // the main view's row header, where the user drags a row border
+    QWidget *m_rowTitles;       // the main view's row header, where the user drags a row border
     int m_draggedRowHeight = 0; // a row border the user is dragging; 0 when none
     bool m_arranging = false;   // the sections' changes are ours, not the user's
 };

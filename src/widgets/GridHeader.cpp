@@ -3,9 +3,7 @@
 #include <QStyle>
 #include <QStyleOptionHeader>
 
-GridHeader::GridHeader(QWidget *parent)
-    : QHeaderView(Qt::Horizontal, parent)
-    , m_band(new QWidget(this))
+GridHeader::GridHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent), m_band(new QWidget(this))
 {
     m_band->setObjectName(QStringLiteral("filterBand"));
     m_band->setAutoFillBackground(true);
@@ -53,8 +51,7 @@ void GridHeader::initStyleOptionForIndex(QStyleOptionHeader *option, int logical
     option->textAlignment = Qt::AlignCenter;
     // Qt draws an ascending order with the "down" indicator; follow QHeaderView's own convention.
     if (look->marker)
-        option->sortIndicator = *look->marker == Qt::AscendingOrder ? QStyleOptionHeader::SortDown
-                                                                    : QStyleOptionHeader::SortUp;
+        option->sortIndicator = *look->marker == Qt::AscendingOrder ? QStyleOptionHeader::SortDown : QStyleOptionHeader::SortUp;
     else
         option->sortIndicator = QStyleOptionHeader::None;
 }
@@ -79,8 +76,7 @@ void GridHeader::placeBand()
     m_band->setVisible(m_bandHeight > 0);
 }
 
-GridRowHeader::GridRowHeader(QWidget *parent)
-    : QHeaderView(Qt::Vertical, parent)
+GridRowHeader::GridRowHeader(QWidget *parent) : QHeaderView(Qt::Vertical, parent)
 {
     // As the table view's own row header.
     setSectionsClickable(true);
@@ -97,8 +93,8 @@ QSize GridRowHeader::sectionSizeFromContents(int logicalIndex) const
         if (rows->headerData(logicalIndex, orientation(), role).isValid())
             return QHeaderView::sectionSizeFromContents(logicalIndex);
     }
-    if (m_sizesFont != font() || m_sizesStyle != style() || m_sizesDpi != logicalDpiY()
-        || m_sizesPixelRatio != devicePixelRatio() || m_sizesSortIndicator != isSortIndicatorShown()) {
+    if (m_sizesFont != font() || m_sizesStyle != style() || m_sizesDpi != logicalDpiY() || m_sizesPixelRatio != devicePixelRatio()
+        || m_sizesSortIndicator != isSortIndicatorShown()) {
         m_sizes.clear();
         m_sizesFont = font();
         m_sizesStyle = style();

@@ -10,13 +10,11 @@
 
 // The title row of a data grid view. It shows the titles and sort markers the grid supplies
 // (not the model's header texts) and keeps a band under the titles for the filter cells.
-class GridHeader : public QHeaderView
-{
+class GridHeader : public QHeaderView {
     Q_OBJECT
 
 public:
-    struct SectionLook
-    {
+    struct SectionLook {
         QString title;
         std::optional<Qt::SortOrder> marker;
     };
@@ -51,8 +49,7 @@ private:
 // time the model is reset, which every re-reading of a list does; a label's size is kept here by
 // its text and measured again only when the font, the style, the resolution or the sort indicator
 // changes.
-class GridRowHeader : public QHeaderView
-{
+class GridRowHeader : public QHeaderView {
     Q_OBJECT
 
 public:

@@ -89,23 +89,19 @@ QList<int> fitWidths(const QList<int> &wanted, const QList<int> &minimums, int a
         used += widths[i];
         order[i] = i;
     }
-    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-        return exact[a] - widths[a] > exact[b] - widths[b];
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](qsizetype a, qsizetype b) { return exact[a] - widths[a] > exact[b] - widths[b]; });
     for (qsizetype k = 0; used < available; k = (k + 1) % count, ++used)
         ++widths[order[k]];
     return widths;
 }
 
-std::optional<int> findRow(QAbstractItemModel &model, const QList<int> &columns, int fromRow,
-                           const QString &text, Qt::CaseSensitivity sensitivity,
-                           const CellText &cellText)
+std::optional<int> findRow(QAbstractItemModel &model, const QList<int> &columns, int fromRow, const QString &text,
+                           Qt::CaseSensitivity sensitivity, const CellText &cellText)
 {
     if (text.isEmpty() || columns.isEmpty())
         return std::nullopt;
-    const CellText textOf = cellText ? cellText : [](const QModelIndex &index) {
-        return index.data(Qt::DisplayRole).toString();
-    };
+    const CellText textOf = cellText ? cellText : [](const QModelIndex &index) { return index.data(Qt::DisplayRole).toString(); };
     for (int row = std::max(fromRow, 0);; ++row) {
         while (row >= model.rowCount() && model.canFetchMore({})) {
             const int before = model.rowCount();

@@ -23,8 +23,7 @@ std::optional<int> indexOfField(const QStringList &fields, const QString &name);
 
 // Which order a click on a column title asks for: the first click on a column asks ascending,
 // each further click on the same column reverses the order.
-class SortToggle
-{
+class SortToggle {
 public:
     Qt::SortOrder click(const QString &field);
     // Forget the last clicked column, so the next click on any column asks ascending again.
@@ -46,8 +45,7 @@ using CellText = std::function<QString(const QModelIndex &)>;
 // The first row from `fromRow` on whose cell in one of `columns` contains `text`.
 // Rows are asked for one by one; when the search reaches the rows loaded so far,
 // more are fetched as long as the model can fetch more. None when no row matches or `text` is empty.
-std::optional<int> findRow(QAbstractItemModel &model, const QList<int> &columns, int fromRow,
-                           const QString &text, Qt::CaseSensitivity sensitivity,
-                           const CellText &cellText = {});
+std::optional<int> findRow(QAbstractItemModel &model, const QList<int> &columns, int fromRow, const QString &text,
+                           Qt::CaseSensitivity sensitivity, const CellText &cellText = {});
 
 } // namespace GridLogic

@@ -5,9 +5,7 @@
 #include <QContextMenuEvent>
 #include <QScrollBar>
 
-GridView::GridView(QWidget *parent)
-    : QTableView(parent)
-    , m_header(new GridHeader(this))
+GridView::GridView(QWidget *parent) : QTableView(parent), m_header(new GridHeader(this))
 {
     setHorizontalHeader(m_header);
     // In the place of the view's own row header among its children: Qt hands a font change to
@@ -83,8 +81,7 @@ void GridView::contextMenuEvent(QContextMenuEvent *event)
     } else {
         // From the keyboard: open at the current row when it is in sight.
         const QRect cell = visualRect(currentIndex());
-        const QPoint at = viewport()->rect().contains(cell.center()) ? cell.center()
-                                                                    : viewport()->rect().center();
+        const QPoint at = viewport()->rect().contains(cell.center()) ? cell.center() : viewport()->rect().center();
         emit contextMenuWanted(viewport()->mapToGlobal(at));
     }
     event->accept();

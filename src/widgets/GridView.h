@@ -8,8 +8,7 @@ class GridHeader;
 // A table view of the data grid: read-only cells, whole-row single selection, a GridHeader.
 // The main view also knows the area covered by the frozen overlay, so that moving to a cell
 // never leaves it hidden under the overlay.
-class GridView : public QTableView
-{
+class GridView : public QTableView {
     Q_OBJECT
 
 public:

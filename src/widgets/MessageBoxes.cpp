@@ -51,9 +51,9 @@ bool QtMessageBoxes::confirm(const QString &text, Buttons buttons)
     const NormalCursor cursor;
     if (buttons == Buttons::YesNo)
         return QMessageBox::question(m_parent, title(), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
-            == QMessageBox::Yes;
+               == QMessageBox::Yes;
     return QMessageBox::question(m_parent, title(), text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok)
-        == QMessageBox::Ok;
+           == QMessageBox::Ok;
 }
 
 bool runGuarded(MessageBoxes &boxes, const std::function<void()> &handler)

@@ -27,8 +27,7 @@ constexpr int maxNumberLength = 40;
 NumberEdit::NumberEdit(QWidget *parent) : QLineEdit(parent)
 {
     // Digits with blanks between groups, a sign, and one comma or point.
-    static const QRegularExpression form(
-        QStringLiteral("[-+]?[0-9 \\x{00A0}\\x{202F}]*([.,][0-9]*)?"));
+    static const QRegularExpression form(QStringLiteral("[-+]?[0-9 \\x{00A0}\\x{202F}]*([.,][0-9]*)?"));
     setValidator(new QRegularExpressionValidator(form, this));
     setMaxLength(maxNumberLength);
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -227,6 +226,6 @@ void NumberEdit::paintEvent(QPaintEvent *event)
     const int width = textMargins().right();
     QPainter painter(this);
     painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
-    painter.drawText(QRect(right - width, contents.top(), width, contents.height()),
-                     Qt::AlignRight | Qt::AlignVCenter, currencySign());
+    painter.drawText(QRect(right - width, contents.top(), width, contents.height()), Qt::AlignRight | Qt::AlignVCenter,
+                     currencySign());
 }

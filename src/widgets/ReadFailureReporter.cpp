@@ -16,9 +16,8 @@ void ReadFailureReporter::watch(RecordSet &recordSet)
 
 void ReadFailureReporter::watch(RecordSets &sets)
 {
-    for (RecordSet *set : {&sets.Query1, &sets.Query2, &sets.Query3, &sets.Query4, &sets.Query5, &sets.Query6,
-                           &sets.Query7, &sets.Query8, &sets.Query9, &sets.Query10, &sets.Query12, &sets.Query13,
-                           &sets.Query14, &sets.Query15})
+    for (RecordSet *set : {&sets.Query1, &sets.Query2, &sets.Query3, &sets.Query4, &sets.Query5, &sets.Query6, &sets.Query7,
+                           &sets.Query8, &sets.Query9, &sets.Query10, &sets.Query12, &sets.Query13, &sets.Query14, &sets.Query15})
         watch(*set);
 }
 

@@ -27,6 +27,6 @@ private:
 
     MessageBoxes &m_boxes;
     QStringList m_pending;
-    bool m_posted = false;    // a box is on its way
-    bool m_showing = false;   // a box is up
+    bool m_posted = false;  // a box is on its way
+    bool m_showing = false; // a box is up
 };

@@ -6,12 +6,17 @@
 #include "storage/Values.h"
 #include "widgets/GridRoles.h"
 
-RecordSetModel::RecordSetModel(RecordSet &recordSet, QObject *parent)
-    : QAbstractTableModel(parent), m_recordSet(recordSet)
+RecordSetModel::RecordSetModel(RecordSet &recordSet, QObject *parent) : QAbstractTableModel(parent), m_recordSet(recordSet)
 {
     // Every reopening shows the tables as they are now: the views start over.
-    connect(&m_recordSet, &RecordSet::opened, this, [this] { beginResetModel(); endResetModel(); });
-    connect(&m_recordSet, &RecordSet::closed, this, [this] { beginResetModel(); endResetModel(); });
+    connect(&m_recordSet, &RecordSet::opened, this, [this] {
+        beginResetModel();
+        endResetModel();
+    });
+    connect(&m_recordSet, &RecordSet::closed, this, [this] {
+        beginResetModel();
+        endResetModel();
+    });
 }
 
 void RecordSetModel::setForm(const QString &field, Form form)
@@ -72,18 +77,15 @@ QVariant RecordSetModel::cellData(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     // An editable drop-down list shows and takes the edit text of the item picked.
-    case Qt::EditRole:
-        return display(m_recordSet.valueAt(index.row(), index.column()), form(field));
-    case GridRoles::RawValueRole:
-        return m_recordSet.valueAt(index.row(), index.column());
+    case Qt::EditRole: return display(m_recordSet.valueAt(index.row(), index.column()), form(field));
+    case GridRoles::RawValueRole: return m_recordSet.valueAt(index.row(), index.column());
     case Qt::TextAlignmentRole: {
         const Form shown = form(field);
         if (shown == Form::Number || shown == Form::Money)
             return int(Qt::AlignRight | Qt::AlignVCenter);
         return int(Qt::AlignLeft | Qt::AlignVCenter);
     }
-    default:
-        return {};
+    default: return {};
     }
 }
 
@@ -96,8 +98,7 @@ QVariant RecordSetModel::headerData(int section, Qt::Orientation orientation, in
     return {};
 }
 
-QList<Filter> RecordSetModel::cellsShowing(const QStringList &fields, const QString &text,
-                                           Qt::CaseSensitivity sensitivity) const
+QList<Filter> RecordSetModel::cellsShowing(const QStringList &fields, const QString &text, Qt::CaseSensitivity sensitivity) const
 {
     double number = 0;
     const bool isNumber = TextForms::parseNumber(text, &number);

@@ -38,5 +38,5 @@ private:
     QVariant cellData(const QModelIndex &index, int role) const;
 
     RecordSet &m_recordSet;
-    QHash<QString, Form> m_forms;   // keyed by upper-cased field name
+    QHash<QString, Form> m_forms; // keyed by upper-cased field name
 };

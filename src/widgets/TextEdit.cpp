@@ -1,9 +1,9 @@
 #include "widgets/TextEdit.h"
 
-#include "widgets/RecordSetModel.h"
 #include "storage/Values.h"
 #include "widgets/GridRoles.h"
 #include "widgets/MessageBoxes.h"
+#include "widgets/RecordSetModel.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
@@ -43,12 +43,10 @@ QString StoredTextValidator::firstUnrepresentable(const QString &text)
 QString StoredTextValidator::message(Refusal refusal, const QString &character)
 {
     switch (refusal) {
-    case Refusal::TooLong:
-        return tr("В поле помещается не более %1 знаков.").arg(Values::maxTextLength);
+    case Refusal::TooLong: return tr("В поле помещается не более %1 знаков.").arg(Values::maxTextLength);
     case Refusal::Unrepresentable:
         return tr("Знак «%1» нельзя сохранить в таблице: его нет в кодировке Windows-1251.").arg(character);
-    case Refusal::None:
-        break;
+    case Refusal::None: break;
     }
     return {};
 }
@@ -79,8 +77,7 @@ void TextEdit::explainRefusal()
         m_boxes->inform(StoredTextValidator::message(m_validator->lastRefusal(), m_validator->refusedCharacter()));
 }
 
-ComboTextEdit::ComboTextEdit(MessageBoxes *boxes, QWidget *parent)
-    : TextEdit(boxes, parent), m_completer(new QCompleter(this))
+ComboTextEdit::ComboTextEdit(MessageBoxes *boxes, QWidget *parent) : TextEdit(boxes, parent), m_completer(new QCompleter(this))
 {
     m_completer->setCompletionMode(QCompleter::PopupCompletion);
     m_completer->setCaseSensitivity(Qt::CaseInsensitive);
@@ -91,10 +88,13 @@ ComboTextEdit::ComboTextEdit(MessageBoxes *boxes, QWidget *parent)
     // Picking a value from the list is the user's change, though the line edit sets the text itself
     // (clearing the flag) in a handler it connects after this one; so the flag is set afterwards.
     const auto picked = [this](const QString &value) {
-        QMetaObject::invokeMethod(m_completer, [this, value] {
-            if (text() == value)
-                setModified(true);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            m_completer,
+            [this, value] {
+                if (text() == value)
+                    setModified(true);
+            },
+            Qt::QueuedConnection);
     };
     connect(m_completer, qOverload<const QString &>(&QCompleter::activated), m_completer, picked);
     connect(m_completer, qOverload<const QString &>(&QCompleter::highlighted), m_completer, picked);

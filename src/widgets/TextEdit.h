@@ -48,7 +48,7 @@ public:
 private:
     void explainRefusal();
 
-    MessageBoxes *m_boxes;   // not owned; outlives the editor
+    MessageBoxes *m_boxes; // not owned; outlives the editor
     StoredTextValidator *m_validator;
     bool m_explanationPending = false;
 };

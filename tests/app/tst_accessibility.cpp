@@ -54,10 +54,10 @@ private slots:
             if (const auto *button = qobject_cast<const QAbstractButton *>(widget)) {
                 // The arrows and helpers inside composite controls belong to their owner, which has
                 // keys for them (an editor's up/down and calculator).
-                if (button->parentWidget() && (qobject_cast<QComboBox *>(button->parentWidget())
-                                               || qobject_cast<QLineEdit *>(button->parentWidget())
-                                               || qobject_cast<QAbstractItemView *>(button->parentWidget())
-                                               || button->objectName().startsWith(QLatin1String("qt_"))))
+                if (button->parentWidget()
+                    && (qobject_cast<QComboBox *>(button->parentWidget()) || qobject_cast<QLineEdit *>(button->parentWidget())
+                        || qobject_cast<QAbstractItemView *>(button->parentWidget())
+                        || button->objectName().startsWith(QLatin1String("qt_"))))
                     continue;
                 if (button->text().remove(QLatin1Char('&')).trimmed().isEmpty() && button->accessibleName().isEmpty())
                     unnamed << describe(widget);
@@ -108,9 +108,11 @@ private slots:
         QTest::addColumn<QString>("grid");
         QTest::addColumn<QStringList>("captions");
         QTest::addColumn<QStringList>("filters");
-        const QStringList stock{"Категория", "Наименование", "Раздел", "Артикул", "Фирма", "Страна", "Кол-во", "Цена за ед.", "Всего", "Дата"};
+        const QStringList stock{"Категория", "Наименование", "Раздел",      "Артикул", "Фирма",
+                                "Страна",    "Кол-во",       "Цена за ед.", "Всего",   "Дата"};
         QTest::newRow("stock list") << "DBGridEh1" << stock
-                                    << QStringList{"Категория", "Наименование", "Раздел", "Артикул", "Фирма", "Страна", "Кол-во", "Цена за ед.", "Дата"};
+                                    << QStringList{"Категория", "Наименование", "Раздел",      "Артикул", "Фирма",
+                                                   "Страна",    "Кол-во",       "Цена за ед.", "Дата"};
         QTest::newRow("pending invoice") << "DBGridEh7" << QStringList(stock.mid(0, 9))
                                          << QStringList{"Категория", "Раздел", "Фирма", "Страна"};
         QTest::newRow("journal") << "DBGridEh10" << QStringList{"Номер", "Отправитель", "Получатель", "На сумму", "Дата"}

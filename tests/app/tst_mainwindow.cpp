@@ -11,7 +11,6 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTableView>
 #include <QToolButton>
 #include <QtTest>
 
@@ -51,8 +50,8 @@ private slots:
         QStringList pages;
         for (int i = 0; i < window->pageControl()->count(); ++i)
             pages << window->pageControl()->tabText(i);
-        QCOMPARE(pages, (QStringList{QStringLiteral("Склад"), QStringLiteral("Накладные"),
-                                     QStringLiteral("Откат по дате"), QStringLiteral("Настройки")}));
+        QCOMPARE(pages, (QStringList{QStringLiteral("Склад"), QStringLiteral("Накладные"), QStringLiteral("Откат по дате"),
+                                     QStringLiteral("Настройки")}));
         QCOMPARE(window->recordSets().Query1.rowCount(), 1);
         for (RecordSet *set : {&window->recordSets().Query1, &window->recordSets().Query4, &window->recordSets().Query5,
                                &window->recordSets().Query6, &window->recordSets().Query7, &window->recordSets().Query8,
@@ -66,7 +65,8 @@ private slots:
         QCOMPARE(rightPanel->width(), 411);
         auto *refresh = window->findChild<QToolButton *>(QStringLiteral("SpeedButton15"));
         QCOMPARE(refresh->accessibleName(), refresh->toolTip());
-        QCOMPARE(refresh->toolTip(), QStringLiteral("Обновить данные во всех таблицах (в многопользовательском варианте работы)"));
+        QCOMPARE(refresh->toolTip(),
+                 QStringLiteral("Обновить данные во всех таблицах (в многопользовательском варианте работы)"));
     }
 
     void storedPathWhoseFileIsMissingFallsBackToDefault()
@@ -90,7 +90,7 @@ private slots:
         TestProgramFolder other;
         other.addStock(QStringLiteral("Другая"), QStringLiteral("папка"), 1, 1);
         const QByteArray settings = "[TForm1]\nFilenameEdit1_InitialDir=" + other.places().dataFolder().toUtf8()
-            + "/\nFilenameEdit1_FileName=" + folder->places().defaultStockTablePath().toUtf8() + "\n";
+                                    + "/\nFilenameEdit1_FileName=" + folder->places().defaultStockTablePath().toUtf8() + "\n";
         folder->writeSettings(settings);
         auto window = start();
         QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.texts().join('\n')));
@@ -108,7 +108,8 @@ private slots:
             QVERIFY(QFile::copy(folder->dataFile(QString::fromLatin1(table)),
                                 folder->path() + QStringLiteral("/Общая/") + QString::fromLatin1(table)));
         const QString sharedStock = folder->path() + QStringLiteral("/Общая/ZarvoBase.DB");
-        folder->exec(QStringLiteral("../Общая/ZarvoBase.DB"), QStringLiteral("INSERT INTO ZarvoBase (Name, Grup, Kol, Price) VALUES (?, ?, 1, 1)"),
+        folder->exec(QStringLiteral("../Общая/ZarvoBase.DB"),
+                     QStringLiteral("INSERT INTO ZarvoBase (Name, Grup, Kol, Price) VALUES (?, ?, 1, 1)"),
                      {QStringLiteral("Общая"), QStringLiteral("папка")});
         folder->writeSettings("\xEF\xBB\xBF[TForm1]\r\nFilenameEdit1_InitialDir=Общая\r\n"
                               "FilenameEdit1_FileName=Общая/ZarvoBase.DB\r\n");
@@ -142,7 +143,7 @@ private slots:
         auto window = start();
         QCOMPARE(boxes.errors().size(), 1);
         QVERIFY2(boxes.errors().first().contains(file), qPrintable(boxes.errors().first()));
-        QCOMPARE(window->startUpStepsDone(), 5);   // connecting is the sixth step
+        QCOMPARE(window->startUpStepsDone(), 5); // connecting is the sixth step
         QVERIFY(!window->recordSets().Query1.isOpen());
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -157,7 +158,7 @@ private slots:
         auto window = start();
         QCOMPARE(boxes.errors(), QStringList{QStringLiteral("В таблице Invoice2 файла «%1» нет столбца Price.")
                                                  .arg(folder->dataFile(QStringLiteral("Invoice2.DB")))});
-        QCOMPARE(window->startUpStepsDone(), 5);   // connecting is the sixth step
+        QCOMPARE(window->startUpStepsDone(), 5); // connecting is the sixth step
         QVERIFY(!window->recordSets().Query1.isOpen());
     }
 

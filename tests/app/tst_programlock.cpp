@@ -26,8 +26,7 @@ private slots:
         QVERIFY(first.acquire());
         ProgramLock second(folder.places());
         QVERIFY(!second.acquire());
-        QVERIFY2(second.refusal().startsWith(QStringLiteral("Программа уже запущена из папки")),
-                 qPrintable(second.refusal()));
+        QVERIFY2(second.refusal().startsWith(QStringLiteral("Программа уже запущена из папки")), qPrintable(second.refusal()));
 
         // Another program folder is another workstation.
         TestProgramFolder other;

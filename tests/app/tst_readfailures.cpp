@@ -9,8 +9,8 @@
 #include "invoices/JournalArea.h"
 #include "stock/CurrentRecordPanel.h"
 #include "stock/StockListArea.h"
-#include "widgets/RecordSetModel.h"
 #include "widgets/DataGrid.h"
+#include "widgets/RecordSetModel.h"
 #include "widgets/TextEdit.h"
 
 #include <QAbstractItemView>
@@ -94,7 +94,7 @@ private slots:
         QCOMPARE(paintedText(grid, 1000, grup), QString());
         QTest::qWait(50);
         QCOMPARE(boxes.errors().size(), 1);
-        QCOMPARE(paintedText(grid, 0, grup), QStringLiteral("товар 1"));   // what was read stays
+        QCOMPARE(paintedText(grid, 0, grup), QStringLiteral("товар 1")); // what was read stays
 
         lock.release();
         QCOMPARE(folder->scalar(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT SUM(Kol) FROM ZarvoBase")).toInt(),

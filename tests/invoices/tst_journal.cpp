@@ -43,8 +43,10 @@ private slots:
     void init()
     {
         folder = std::make_unique<TestProgramFolder>();
-        const int first = folder->addHeader(QStringLiteral("2004-01-26 00:00:00"), QStringLiteral("Склад"), QStringLiteral("Магазин"), 10);
-        obrien = folder->addHeader(QStringLiteral("2004-01-26 14:30:00"), QStringLiteral("O'Brien"), QStringLiteral("Склад"), 130.5);
+        const int first =
+            folder->addHeader(QStringLiteral("2004-01-26 00:00:00"), QStringLiteral("Склад"), QStringLiteral("Магазин"), 10);
+        obrien =
+            folder->addHeader(QStringLiteral("2004-01-26 14:30:00"), QStringLiteral("O'Brien"), QStringLiteral("Склад"), 130.5);
         folder->addHeader(QStringLiteral("2004-01-27 00:00:00"), QStringLiteral("Склад"), QStringLiteral("Магазин"), 1);
         folder->addHeader(QStringLiteral("2004-01-28 10:00:00"), QStringLiteral("Склад"), QStringLiteral("Рынок"), 1);
         folder->addLine(first, QStringLiteral("к"), QStringLiteral("первая"), 1, 10);
@@ -98,7 +100,7 @@ private slots:
         applyCells({"", "Склад", "", "", "вчера"});
         QCOMPARE(boxes.shown.size(), 1);
         QCOMPARE(boxes.shown.first().kind, ScriptedMessageBoxes::Kind::Plain);
-        QCOMPARE(headers().rowCount(), 3);   // the filter in force stays
+        QCOMPARE(headers().rowCount(), 3); // the filter in force stays
     }
 
     void dateDialogAndCellsReplaceEachOther()

@@ -57,16 +57,56 @@ private slots:
         QTest::addColumn<QString>("summa");
         QTest::addColumn<QString>("chislo");
         QTest::addColumn<int>("rows");
-        QTest::newRow("all empty") << "" << "" << "" << "" << "" << 5;
-        QTest::newRow("recipient alone") << "" << "" << "Магазин" << "" << "" << 3;
-        QTest::newRow("sender with apostrophe") << "" << "O'Brien" << "" << "" << "" << 2;
-        QTest::newRow("sender with quotes") << "" << "ООО \"Ромашка\"" << "" << "" << "" << 1;
-        QTest::newRow("number and day") << "2" << "" << "" << "" << "26.01.2004" << 1;
-        QTest::newRow("number on another day") << "2" << "" << "" << "" << "27.01.2004" << 0;
-        QTest::newRow("day without time") << "" << "" << "" << "" << "26.01.2004" << 4;
-        QTest::newRow("time of day: one second") << "" << "" << "" << "" << "26.01.2004 14:30:00" << 2;
-        QTest::newRow("operator ignored") << "" << "" << "" << "" << ">=27.01.2004" << 2;
-        QTest::newRow("sum with comma") << "" << "" << "" << "130,5" << "" << 1;
+        QTest::newRow("all empty") << ""
+                                   << ""
+                                   << ""
+                                   << ""
+                                   << "" << 5;
+        QTest::newRow("recipient alone") << ""
+                                         << ""
+                                         << "Магазин"
+                                         << ""
+                                         << "" << 3;
+        QTest::newRow("sender with apostrophe") << ""
+                                                << "O'Brien"
+                                                << ""
+                                                << ""
+                                                << "" << 2;
+        QTest::newRow("sender with quotes") << ""
+                                            << "ООО \"Ромашка\""
+                                            << ""
+                                            << ""
+                                            << "" << 1;
+        QTest::newRow("number and day") << "2"
+                                        << ""
+                                        << ""
+                                        << ""
+                                        << "26.01.2004" << 1;
+        QTest::newRow("number on another day") << "2"
+                                               << ""
+                                               << ""
+                                               << ""
+                                               << "27.01.2004" << 0;
+        QTest::newRow("day without time") << ""
+                                          << ""
+                                          << ""
+                                          << ""
+                                          << "26.01.2004" << 4;
+        QTest::newRow("time of day: one second") << ""
+                                                 << ""
+                                                 << ""
+                                                 << ""
+                                                 << "26.01.2004 14:30:00" << 2;
+        QTest::newRow("operator ignored") << ""
+                                          << ""
+                                          << ""
+                                          << ""
+                                          << ">=27.01.2004" << 2;
+        QTest::newRow("sum with comma") << ""
+                                        << ""
+                                        << ""
+                                        << "130,5"
+                                        << "" << 1;
     }
     void journalCells()
     {
@@ -87,9 +127,15 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("summa");
         QTest::addColumn<QString>("chislo");
-        QTest::newRow("number not a number") << "пять" << "" << "";
-        QTest::newRow("sum not a number") << "" << "много" << "";
-        QTest::newRow("date not a date") << "" << "" << "26.13.2004";
+        QTest::newRow("number not a number") << "пять"
+                                             << ""
+                                             << "";
+        QTest::newRow("sum not a number") << ""
+                                          << "много"
+                                          << "";
+        QTest::newRow("date not a date") << ""
+                                         << ""
+                                         << "26.13.2004";
     }
     void unreadableJournalCells()
     {

@@ -97,7 +97,8 @@ private slots:
                            QStringLiteral("INSERT INTO Temp (ID, Name, Grup, Podgroup, Artikul, Firma, Strana, Kol, Price) "
                                           "VALUES (?, 'x', ?, '', '', '', '', 1, 1)"),
                            {id, QString::number(id)});
-        f->pending.add(InvoiceMode::Receipt, InvoiceFixture::typed(goods(QStringLiteral("Новое"), QStringLiteral("Изделие")), 2, 3));
+        f->pending.add(InvoiceMode::Receipt,
+                       InvoiceFixture::typed(goods(QStringLiteral("Новое"), QStringLiteral("Изделие")), 2, 3));
         QCOMPARE(f->folder.scalar(QStringLiteral("Temp.db"), QStringLiteral("SELECT ID FROM Temp WHERE Grup='Изделие'")).toInt(),
                  expected);
     }
@@ -107,7 +108,7 @@ private slots:
         const int first = f->folder.addStock(QStringLiteral("Чай"), QStringLiteral("Зелёный"), 10, 2.5);
         const int second = f->folder.addStock(QStringLiteral("Чай"), QStringLiteral("Чёрный"), 10, 2.5);
         const PanelValues values = f->fromStock(first, InvoiceMode::Receipt, 1, 2.5);
-        f->selectStock(second);   // moved by the keyboard after the panel was loaded
+        f->selectStock(second); // moved by the keyboard after the panel was loaded
         f->pending.add(InvoiceMode::Receipt, values);
         QCOMPARE(f->folder.scalar(QStringLiteral("Temp.db"), QStringLiteral("SELECT ID FROM Temp")).toInt(),
                  PendingInvoice::firstHandEnteredId);
@@ -118,14 +119,17 @@ private slots:
         // A stock record whose section is NULL is the same goods as the panel's empty section.
         const int id = f->folder.addStock(QStringLiteral("Чай"), QStringLiteral("Зелёный"), 10, 2.5);
         f->pending.add(InvoiceMode::Receipt, f->fromStock(id, InvoiceMode::Receipt, 1, 2.5));
-        f->pending.add(InvoiceMode::Receipt, InvoiceFixture::typed(goods(QStringLiteral("Чай"), QStringLiteral("Зелёный")), 2, 2.5));
+        f->pending.add(InvoiceMode::Receipt,
+                       InvoiceFixture::typed(goods(QStringLiteral("Чай"), QStringLiteral("Зелёный")), 2, 2.5));
         QCOMPARE(f->pendingLines(), 1);
         // Letter case and a trailing blank make other goods.
-        f->pending.add(InvoiceMode::Receipt, InvoiceFixture::typed(goods(QStringLiteral("чай"), QStringLiteral("Зелёный")), 3, 2.5));
-        f->pending.add(InvoiceMode::Receipt, InvoiceFixture::typed(goods(QStringLiteral("Чай"), QStringLiteral("Зелёный ")), 4, 2.5));
-        QCOMPARE(f->workingTable(),
-                 (QStringList{QStringLiteral("%1|Чай|Зелёный|||||2.0|2.5").arg(id), QStringLiteral("100000001|чай|Зелёный|||||3.0|2.5"),
-                              QStringLiteral("100000002|Чай|Зелёный |||||4.0|2.5")}));
+        f->pending.add(InvoiceMode::Receipt,
+                       InvoiceFixture::typed(goods(QStringLiteral("чай"), QStringLiteral("Зелёный")), 3, 2.5));
+        f->pending.add(InvoiceMode::Receipt,
+                       InvoiceFixture::typed(goods(QStringLiteral("Чай"), QStringLiteral("Зелёный ")), 4, 2.5));
+        QCOMPARE(f->workingTable(), (QStringList{QStringLiteral("%1|Чай|Зелёный|||||2.0|2.5").arg(id),
+                                                 QStringLiteral("100000001|чай|Зелёный|||||3.0|2.5"),
+                                                 QStringLiteral("100000002|Чай|Зелёный |||||4.0|2.5")}));
     }
 
     void shipmentChecksTheTypedQuantity_data()
@@ -146,7 +150,7 @@ private slots:
         QFETCH(bool, accepted);
         const int id = f->folder.addStock(QStringLiteral("Чай"), QStringLiteral("Зелёный"), 5, 2.5);
         f->selectStock(id);
-        PanelValues values = f->loaded(InvoiceMode::Shipment);   // the limit is the stock quantity
+        PanelValues values = f->loaded(InvoiceMode::Shipment); // the limit is the stock quantity
         values.quantityText = text;
         values.quantity = qMin(text.toDouble(), 5.0);
         const auto added = f->pending.add(mode, values);
@@ -160,8 +164,10 @@ private slots:
     {
         QTest::addColumn<QString>("quantity");
         QTest::addColumn<QString>("price");
-        QTest::newRow("quantity") << "" << "2";
-        QTest::newRow("price") << "1" << " ";
+        QTest::newRow("quantity") << ""
+                                  << "2";
+        QTest::newRow("price") << "1"
+                               << " ";
     }
     void anEmptyNumberEditorWritesNothing()
     {
@@ -214,9 +220,10 @@ private slots:
         QCOMPARE(f->boxes.shown.size(), 1);
         QCOMPARE(f->boxes.shown.first().kind, ScriptedMessageBoxes::Kind::Error);
         // A failure of the table itself is said below the message.
-        const QString cause = state == QLatin1String("broken")
-            ? QStringLiteral("\nОшибка при работе с таблицей «%1»: no such table: Temp").arg(f->places.workingTablePath())
-            : QString();
+        const QString cause =
+            state == QLatin1String("broken")
+                ? QStringLiteral("\nОшибка при работе с таблицей «%1»: no such table: Temp").arg(f->places.workingTablePath())
+                : QString();
         QCOMPARE(f->boxes.shown.first().text, InvoiceMessages::nothingToRemove() + cause);
     }
 

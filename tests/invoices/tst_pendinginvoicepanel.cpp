@@ -7,10 +7,10 @@
 #include "invoices/PendingInvoicePanel.h"
 #include "stock/CurrentRecordPanel.h"
 #include "stock/StockListArea.h"
-#include "widgets/RecordSetModel.h"
 #include "storage/TextForms.h"
 #include "widgets/DataGrid.h"
 #include "widgets/NumberEdit.h"
+#include "widgets/RecordSetModel.h"
 #include "widgets/TextEdit.h"
 
 #include <QComboBox>
@@ -80,10 +80,14 @@ class PendingInvoicePanelTest : public QObject {
         auto *model = qobject_cast<RecordSetModel *>(editor->completer()->model());
         return model ? model->recordSet().name() : QString();
     }
-    int pendingLines() const { return folder->scalar(QStringLiteral("Temp.db"), QStringLiteral("SELECT COUNT(*) FROM Temp")).toInt(); }
+    int pendingLines() const
+    {
+        return folder->scalar(QStringLiteral("Temp.db"), QStringLiteral("SELECT COUNT(*) FROM Temp")).toInt();
+    }
     double stockKol(int id) const
     {
-        return folder->scalar(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT Kol FROM ZarvoBase WHERE ID=?"), {id}).toDouble();
+        return folder->scalar(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT Kol FROM ZarvoBase WHERE ID=?"), {id})
+            .toDouble();
     }
 
 private slots:
@@ -109,7 +113,8 @@ private slots:
     {
         QFETCH(InvoiceMode, mode);
         folder->addStock(QStringLiteral("Чай"), QStringLiteral("Зелёный"), 4, 2.5);
-        folder->exec(QStringLiteral("Temp.db"), QStringLiteral("INSERT INTO Temp (ID, Name, Kol, Price) VALUES (7, 'прошлая', 1, 1)"));
+        folder->exec(QStringLiteral("Temp.db"),
+                     QStringLiteral("INSERT INTO Temp (ID, Name, Kol, Price) VALUES (7, 'прошлая', 1, 1)"));
         start();
         if (mode == InvoiceMode::Receipt)
             click(invoice()->SpeedButton17());
@@ -124,8 +129,8 @@ private slots:
                  invoice()->Label1(), invoice()->DBLookupComboboxEh1(), invoice()->SpeedButton19(), invoice()->SpeedButton20(),
                  panel()->SpeedButton7(), panel()->SpeedButton8()})
             QVERIFY2(shownInMode->isVisible() == open, qPrintable(shownInMode->objectName()));
-        for (QWidget *shownIdle : std::initializer_list<QWidget *>{invoice()->SpeedButton17(), invoice()->SpeedButton18(),
-                                                                   panel()->SpeedButton6()})
+        for (QWidget *shownIdle :
+             std::initializer_list<QWidget *>{invoice()->SpeedButton17(), invoice()->SpeedButton18(), panel()->SpeedButton6()})
             QVERIFY2(shownIdle->isVisible() == !open, qPrintable(shownIdle->objectName()));
         QCOMPARE(panel()->DBEditEh2()->isReadOnly(), mode == InvoiceMode::Shipment);
         QCOMPARE(panel()->DBNumberEditEh2()->isReadOnly(), mode == InvoiceMode::Idle);
@@ -246,7 +251,7 @@ private slots:
         start();
         click(invoice()->SpeedButton18());
         click(panel()->SpeedButton8());
-        folder->exec(QStringLiteral("ZarvoBase.DB"), QStringLiteral("DELETE FROM ZarvoBase WHERE ID=?"), {tea});   // elsewhere
+        folder->exec(QStringLiteral("ZarvoBase.DB"), QStringLiteral("DELETE FROM ZarvoBase WHERE ID=?"), {tea}); // elsewhere
         enterText(invoice()->DBLookupComboboxEh5(), QStringLiteral("Склад"));
         enterText(invoice()->DBLookupComboboxEh1(), QStringLiteral("Магазин"));
         click(invoice()->SpeedButton20());
@@ -262,14 +267,14 @@ private slots:
     {
         QTest::addColumn<bool>("withLine");
         QTest::addColumn<QString>("recipient");
-        QTest::addColumn<bool>("goodsGone");   // deleted on another workstation before the posting
-        QTest::addColumn<int>("kind");         // of the box shown; -1 for none
+        QTest::addColumn<bool>("goodsGone"); // deleted on another workstation before the posting
+        QTest::addColumn<int>("kind");       // of the box shown; -1 for none
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("staysInMode");
-        QTest::newRow("refused: a plain box") << true << "" << false << int(ScriptedMessageBoxes::Kind::Plain)
-                                              << InvoiceMessages::fillRecipient() << true;
-        QTest::newRow("failed: the error box") << true << "Магазин" << true << int(ScriptedMessageBoxes::Kind::Error)
-                                               << InvoiceMessages::goodsNotInStock() << true;
+        QTest::newRow("refused: a plain box")
+            << true << "" << false << int(ScriptedMessageBoxes::Kind::Plain) << InvoiceMessages::fillRecipient() << true;
+        QTest::newRow("failed: the error box")
+            << true << "Магазин" << true << int(ScriptedMessageBoxes::Kind::Error) << InvoiceMessages::goodsNotInStock() << true;
         QTest::newRow("nothing to post: no box") << false << "Магазин" << false << -1 << QString() << false;
         QTest::newRow("posted: no box") << true << "Магазин" << false << -1 << QString() << false;
     }
@@ -331,11 +336,12 @@ private slots:
         invoice()->DBGridEh7ApplyFilter();
         QCOMPARE(grid->model()->rowCount(), 1);
         QCOMPARE(grid->footerText(QStringLiteral("Summa")), TextForms::money(90));
-        QVERIFY(sets().Query1.filter().isEmpty());   // the stock list is not touched
+        QVERIFY(sets().Query1.filter().isEmpty()); // the stock list is not touched
         // Removing takes the line the grid stands on.
         click(panel()->SpeedButton7());
         QCOMPARE(pendingLines(), 1);
-        QCOMPARE(folder->scalar(QStringLiteral("Temp.db"), QStringLiteral("SELECT Name FROM Temp")).toString(), QStringLiteral("Чай"));
+        QCOMPARE(folder->scalar(QStringLiteral("Temp.db"), QStringLiteral("SELECT Name FROM Temp")).toString(),
+                 QStringLiteral("Чай"));
         click(panel()->SpeedButton7());
         QCOMPARE(boxes.errors(), QStringList{QStringLiteral("Нет данных для удаления!")});
     }
@@ -363,8 +369,9 @@ private slots:
         QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.texts().join('\n')));
         // The header's total is the footer's; the line hidden by the filter is not posted.
         QCOMPARE(folder->scalar(QStringLiteral("Invoice1.DB"), QStringLiteral("SELECT Summa FROM Invoice1")).toDouble(), 90.0);
-        QCOMPARE(folder->scalar(QStringLiteral("Invoice2.DB"), QStringLiteral("SELECT group_concat(Grup) FROM Invoice2")).toString(),
-                 QStringLiteral("Молотый"));
+        QCOMPARE(
+            folder->scalar(QStringLiteral("Invoice2.DB"), QStringLiteral("SELECT group_concat(Grup) FROM Invoice2")).toString(),
+            QStringLiteral("Молотый"));
         QCOMPARE(stockKol(coffee), 18.0);
         QCOMPARE(stockKol(tea), 4.0);
 

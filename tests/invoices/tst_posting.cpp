@@ -38,31 +38,39 @@ private slots:
 
     void receiptAndShipmentFromEndToEnd()
     {
-        const int tea = f->folder.addStock(QStringLiteral("Чай"), QStringLiteral("Зелёный"), 10, 2.5, QStringLiteral("2003-12-01"));
-        f->boxes.answers = {true};   // the new price
+        const int tea =
+            f->folder.addStock(QStringLiteral("Чай"), QStringLiteral("Зелёный"), 10, 2.5, QStringLiteral("2003-12-01"));
+        f->boxes.answers = {true}; // the new price
         f->pending.add(InvoiceMode::Receipt, f->fromStock(tea, InvoiceMode::Receipt, 5, 3));
-        f->pending.add(InvoiceMode::Receipt,
-                       InvoiceFixture::typed(goods(QStringLiteral("Кофе"), QStringLiteral("Молотый"), QStringLiteral("К-1")), 3, 7.125));
+        f->pending.add(
+            InvoiceMode::Receipt,
+            InvoiceFixture::typed(goods(QStringLiteral("Кофе"), QStringLiteral("Молотый"), QStringLiteral("К-1")), 3, 7.125));
         const double footer = f->sets.Query14.sum(QStringLiteral("Summa"));
-        QCOMPARE(f->posting.post(QStringLiteral("ООО «Поставщик»"), QStringLiteral("Склад"), InvoiceMode::Receipt).outcome, Outcome::Posted);
+        QCOMPARE(f->posting.post(QStringLiteral("ООО «Поставщик»"), QStringLiteral("Склад"), InvoiceMode::Receipt).outcome,
+                 Outcome::Posted);
         f->posting.refreshAfterPosting();
 
         // The stock record takes the quantity, the new price for its whole quantity, and the date.
         QCOMPARE(f->stock(tea, QStringLiteral("Kol")).toDouble(), 15.0);
         QCOMPARE(f->stock(tea, QStringLiteral("Price")).toDouble(), 3.0);
         QCOMPARE(f->stock(tea, QStringLiteral("Data")).toString(), QStringLiteral("2004-01-26"));
-        const int coffee = f->folder.scalar(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT ID FROM ZarvoBase WHERE Grup='Молотый'")).toInt();
+        const int coffee =
+            f->folder.scalar(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT ID FROM ZarvoBase WHERE Grup='Молотый'"))
+                .toInt();
         QVERIFY(coffee > tea);
         QCOMPARE(f->stock(coffee, QStringLiteral("Artikul")).toString(), QStringLiteral("К-1"));
         QCOMPARE(f->stock(coffee, QStringLiteral("Kol")).toDouble(), 3.0);
 
         const int code = f->posting.lastCode();
-        QCOMPARE(text(QStringLiteral("Invoice1.DB"), QStringLiteral("SELECT Chislo || '|' || Sender || '|' || Recipien FROM Invoice1 WHERE Code=?"), {code}),
+        QCOMPARE(text(QStringLiteral("Invoice1.DB"),
+                      QStringLiteral("SELECT Chislo || '|' || Sender || '|' || Recipien FROM Invoice1 WHERE Code=?"), {code}),
                  QStringLiteral("2004-01-26 14:30:05|ООО «Поставщик»|Склад"));
-        QCOMPARE(number(QStringLiteral("Invoice1.DB"), QStringLiteral("SELECT Summa FROM Invoice1 WHERE Code=?"), {code}), Values::money(footer));
+        QCOMPARE(number(QStringLiteral("Invoice1.DB"), QStringLiteral("SELECT Summa FROM Invoice1 WHERE Code=?"), {code}),
+                 Values::money(footer));
         QCOMPARE(Values::money(footer), 5 * 3 + 3 * 7.125);
         QCOMPARE(text(QStringLiteral("Invoice2.DB"),
-                      QStringLiteral("SELECT group_concat(Grup || ':' || Kol || ':' || Price, ' ') FROM Invoice2 WHERE Sootv=?"), {code}),
+                      QStringLiteral("SELECT group_concat(Grup || ':' || Kol || ':' || Price, ' ') FROM Invoice2 WHERE Sootv=?"),
+                      {code}),
                  QStringLiteral("Зелёный:5.0:3.0 Молотый:3.0:7.125"));
         // Posting leaves the working table as it was; the next mode empties it.
         QCOMPARE(f->pendingLines(), 2);
@@ -79,15 +87,18 @@ private slots:
         f->boxes.answers = {true};
         f->pending.add(InvoiceMode::Shipment, f->fromStock(tea, InvoiceMode::Shipment, 4, 3.5));
         f->clock.moment = f->clock.moment.addDays(1);
-        QCOMPARE(f->posting.post(QStringLiteral("Склад"), QStringLiteral("Магазин"), InvoiceMode::Shipment).outcome, Outcome::Posted);
+        QCOMPARE(f->posting.post(QStringLiteral("Склад"), QStringLiteral("Магазин"), InvoiceMode::Shipment).outcome,
+                 Outcome::Posted);
         QCOMPARE(f->stock(tea, QStringLiteral("Kol")).toDouble(), 11.0);
         QCOMPARE(f->stock(tea, QStringLiteral("Price")).toDouble(), 3.0);
         QCOMPARE(f->stock(tea, QStringLiteral("Data")).toString(), QStringLiteral("2004-01-26"));
         const int shipped = f->posting.lastCode();
         QCOMPARE(text(QStringLiteral("Invoice2.DB"),
-                      QStringLiteral("SELECT Name || ':' || Grup || ':' || Kol || ':' || Price FROM Invoice2 WHERE Sootv=?"), {shipped}),
+                      QStringLiteral("SELECT Name || ':' || Grup || ':' || Kol || ':' || Price FROM Invoice2 WHERE Sootv=?"),
+                      {shipped}),
                  QStringLiteral("Чай:Зелёный:4.0:3.5"));
-        QCOMPARE(number(QStringLiteral("Invoice1.DB"), QStringLiteral("SELECT Summa FROM Invoice1 WHERE Code=?"), {shipped}), 14.0);
+        QCOMPARE(number(QStringLiteral("Invoice1.DB"), QStringLiteral("SELECT Summa FROM Invoice1 WHERE Code=?"), {shipped}),
+                 14.0);
         QCOMPARE(f->boxes.texts(), QStringList(2, InvoiceMessages::newPriceQuestion()));
     }
 
@@ -97,20 +108,27 @@ private slots:
         QTest::addColumn<QString>("recipient");
         QTest::addColumn<Outcome>("outcome");
         QTest::addColumn<QString>("message");
-        QTest::newRow("both empty") << "" << "" << Outcome::Refused << InvoiceMessages::fillRecipient();
-        QTest::newRow("recipient empty") << "Склад" << "" << Outcome::Refused << InvoiceMessages::fillRecipient();
-        QTest::newRow("sender empty") << "" << "Склад" << Outcome::Refused << InvoiceMessages::fillSender();
-        QTest::newRow("equal") << "Склад" << "Склад" << Outcome::Refused << InvoiceMessages::senderEqualsRecipient();
-        QTest::newRow("equal but for case") << "Склад" << "склад" << Outcome::Posted << QString();
-        QTest::newRow("equal but for a blank") << "Склад" << "Склад " << Outcome::Posted << QString();
+        QTest::newRow("both empty") << ""
+                                    << "" << Outcome::Refused << InvoiceMessages::fillRecipient();
+        QTest::newRow("recipient empty") << "Склад"
+                                         << "" << Outcome::Refused << InvoiceMessages::fillRecipient();
+        QTest::newRow("sender empty") << ""
+                                      << "Склад" << Outcome::Refused << InvoiceMessages::fillSender();
+        QTest::newRow("equal") << "Склад"
+                               << "Склад" << Outcome::Refused << InvoiceMessages::senderEqualsRecipient();
+        QTest::newRow("equal but for case") << "Склад"
+                                            << "склад" << Outcome::Posted << QString();
+        QTest::newRow("equal but for a blank") << "Склад"
+                                               << "Склад " << Outcome::Posted << QString();
         // A name the tables cannot hold is said below the posting message, its beginning quoted.
         const QString tooLong = QString(256, QChar(0x0416));
         QTest::newRow("sender too long") << tooLong << "Склад" << Outcome::Failed
                                          << InvoiceMessages::postingFailed()
                                                 + QStringLiteral("\nТекст «%1» не помещается в таблицу.").arg(tooLong.left(40));
-        QTest::newRow("recipient not in Windows-1251") << "Поставщик" << "日本" << Outcome::Failed
-                                                       << InvoiceMessages::postingFailed()
-                                                              + QStringLiteral("\nТекст «日本» не помещается в таблицу.");
+        QTest::newRow("recipient not in Windows-1251")
+            << "Поставщик"
+            << "日本" << Outcome::Failed
+            << InvoiceMessages::postingFailed() + QStringLiteral("\nТекст «日本» не помещается в таблицу.");
     }
     void senderAndRecipientAreCheckedInOrder()
     {
@@ -123,7 +141,7 @@ private slots:
         const InvoicePosting::Verdict verdict = f->posting.post(sender, recipient, InvoiceMode::Receipt);
         QCOMPARE(verdict.outcome, outcome);
         QCOMPARE(verdict.message, message);
-        QVERIFY(f->boxes.shown.isEmpty());   // the caller shows the message
+        QVERIFY(f->boxes.shown.isEmpty()); // the caller shows the message
         if (outcome == Outcome::Posted) {
             QCOMPARE(f->headers(), 1);
             return;
@@ -146,10 +164,11 @@ private slots:
             f->pending.add(InvoiceMode::Shipment, f->fromStock(tea, InvoiceMode::Shipment, 1, 1));
             f->pending.removeCurrent();
         }
-        const InvoicePosting::Verdict refused = f->posting.post(QString(), QString(), InvoiceMode::Shipment);   // checks first
+        const InvoicePosting::Verdict refused = f->posting.post(QString(), QString(), InvoiceMode::Shipment); // checks first
         QCOMPARE(refused.outcome, Outcome::Refused);
         QCOMPARE(refused.message, InvoiceMessages::fillRecipient());
-        const InvoicePosting::Verdict empty = f->posting.post(QStringLiteral("Склад"), QStringLiteral("Магазин"), InvoiceMode::Shipment);
+        const InvoicePosting::Verdict empty =
+            f->posting.post(QStringLiteral("Склад"), QStringLiteral("Магазин"), InvoiceMode::Shipment);
         QCOMPARE(empty.outcome, Outcome::Empty);
         QCOMPARE(empty.message, QString());
         QCOMPARE(f->headers(), 0);
@@ -160,7 +179,7 @@ private slots:
     void aReceiptChangesOnlyTheStockRecordItFinds_data()
     {
         QTest::addColumn<bool>("byHand");
-        QTest::addColumn<int>("changed");   // which of the two records of the same goods
+        QTest::addColumn<int>("changed"); // which of the two records of the same goods
         QTest::newRow("taken from the second record") << false << 1;
         QTest::newRow("entered by hand: the first found") << true << 0;
     }
@@ -172,10 +191,11 @@ private slots:
                                f->folder.addStock(QStringLiteral("Чай"), QStringLiteral("А"), 20, 1)};
         const PanelValues values = byHand ? InvoiceFixture::typed(goods(QStringLiteral("Чай"), QStringLiteral("А")), 5, 1)
                                           : f->fromStock(records[1], InvoiceMode::Receipt, 5, 1);
-        if (byHand)   // the stock list stands on other goods
+        if (byHand) // the stock list stands on other goods
             f->selectStock(f->folder.addStock(QStringLiteral("Кофе"), QStringLiteral("А"), 1, 1));
         f->pending.add(InvoiceMode::Receipt, values);
-        QCOMPARE(f->posting.post(QStringLiteral("Поставщик"), QStringLiteral("Склад"), InvoiceMode::Receipt).outcome, Outcome::Posted);
+        QCOMPARE(f->posting.post(QStringLiteral("Поставщик"), QStringLiteral("Склад"), InvoiceMode::Receipt).outcome,
+                 Outcome::Posted);
         QCOMPARE(f->stock(records[0], QStringLiteral("Kol")).toDouble(), changed == 0 ? 15.0 : 10.0);
         QCOMPARE(f->stock(records[1], QStringLiteral("Kol")).toDouble(), changed == 1 ? 25.0 : 20.0);
         QCOMPARE(f->count(QStringLiteral("ZarvoBase.DB"), QStringLiteral("ZarvoBase"), QStringLiteral("Name='Чай'")), 2);
@@ -197,8 +217,9 @@ private slots:
         QFETCH(int, records);
         const int tea = f->folder.addStock(QStringLiteral("Чай"), QStringLiteral("А"), 10, 1);
         f->pending.add(InvoiceMode::Receipt, f->fromStock(tea, InvoiceMode::Receipt, 5, 1));
-        f->folder.exec(QStringLiteral("ZarvoBase.DB"), meanwhile);   // another workstation
-        QCOMPARE(f->posting.post(QStringLiteral("Поставщик"), QStringLiteral("Склад"), InvoiceMode::Receipt).outcome, Outcome::Posted);
+        f->folder.exec(QStringLiteral("ZarvoBase.DB"), meanwhile); // another workstation
+        QCOMPARE(f->posting.post(QStringLiteral("Поставщик"), QStringLiteral("Склад"), InvoiceMode::Receipt).outcome,
+                 Outcome::Posted);
         QCOMPARE(f->count(QStringLiteral("ZarvoBase.DB"), QStringLiteral("ZarvoBase")), records);
         QCOMPARE(text(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT Grup FROM ZarvoBase")), QStringLiteral("А"));
         QCOMPARE(number(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT Kol FROM ZarvoBase")), kol);
@@ -207,7 +228,7 @@ private slots:
 
     void aShipmentWithinAndBeyondStock_data()
     {
-        QTest::addColumn<double>("stockNow");   // after the line was added
+        QTest::addColumn<double>("stockNow"); // after the line was added
         QTest::addColumn<bool>("posted");
         QTest::newRow("the whole stock") << 5.0 << true;
         QTest::newRow("more than is left") << 4.0 << false;
@@ -220,9 +241,10 @@ private slots:
         f->pending.add(InvoiceMode::Shipment, f->fromStock(tea, InvoiceMode::Shipment, 5, 1));
         f->folder.exec(QStringLiteral("ZarvoBase.DB"), QStringLiteral("UPDATE ZarvoBase SET Kol=?"), {stockNow});
         const QStringList before = f->workingTable();
-        const InvoicePosting::Verdict verdict = f->posting.post(QStringLiteral("Склад"), QStringLiteral("Магазин"), InvoiceMode::Shipment);
+        const InvoicePosting::Verdict verdict =
+            f->posting.post(QStringLiteral("Склад"), QStringLiteral("Магазин"), InvoiceMode::Shipment);
         QCOMPARE(verdict.outcome, posted ? Outcome::Posted : Outcome::Failed);
-        QCOMPARE(f->stock(tea, QStringLiteral("Kol")).toDouble(), posted ? 0.0 : stockNow);   // sold out, not deleted
+        QCOMPARE(f->stock(tea, QStringLiteral("Kol")).toDouble(), posted ? 0.0 : stockNow); // sold out, not deleted
         QCOMPARE(verdict.message, posted ? QString() : InvoiceMessages::postingFailed());
         if (posted)
             return;
@@ -246,7 +268,8 @@ private slots:
         if (!byHand)
             f->folder.exec(QStringLiteral("ZarvoBase.DB"), QStringLiteral("DELETE FROM ZarvoBase WHERE ID=?"), {tea});
         const QStringList before = f->workingTable();
-        const InvoicePosting::Verdict notInStock = f->posting.post(QStringLiteral("Склад"), QStringLiteral("Магазин"), InvoiceMode::Shipment);
+        const InvoicePosting::Verdict notInStock =
+            f->posting.post(QStringLiteral("Склад"), QStringLiteral("Магазин"), InvoiceMode::Shipment);
         QCOMPARE(notInStock.outcome, Outcome::Failed);
         QCOMPARE(notInStock.message, InvoiceMessages::goodsNotInStock());
         verifyNothingStored(before, 1);
@@ -254,23 +277,26 @@ private slots:
         f->folder.exec(QStringLiteral("ZarvoBase.DB"), QStringLiteral("DELETE FROM ZarvoBase"));
         f->pending.clear();
         f->pending.add(InvoiceMode::Receipt, InvoiceFixture::typed(goods(QStringLiteral("Чай"), QStringLiteral("Сбой")), 1, 1));
-        f->folder.exec(QStringLiteral("Invoice2.DB"),
-                       QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Invoice2 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-        const InvoicePosting::Verdict refused = f->posting.post(QStringLiteral("Склад"), QStringLiteral("Магазин"), InvoiceMode::Receipt);
+        f->folder.exec(
+            QStringLiteral("Invoice2.DB"),
+            QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Invoice2 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        const InvoicePosting::Verdict refused =
+            f->posting.post(QStringLiteral("Склад"), QStringLiteral("Магазин"), InvoiceMode::Receipt);
         QCOMPARE(refused.outcome, Outcome::Failed);
-        QCOMPARE(refused.message, InvoiceMessages::postingFailed() + QStringLiteral("\nОшибка при работе с таблицей «%1»: refused")
-                                                                         .arg(f->folder.dataFile(QStringLiteral("Invoice2.DB"))));
+        QCOMPARE(refused.message, InvoiceMessages::postingFailed()
+                                      + QStringLiteral("\nОшибка при работе с таблицей «%1»: refused")
+                                            .arg(f->folder.dataFile(QStringLiteral("Invoice2.DB"))));
     }
 
     void twoLinesAreWrittenTogetherOrNotAtAll_data()
     {
         QTest::addColumn<InvoiceMode>("mode");
-        QTest::addColumn<QString>("secondLineFails");   // on the database of the other workstation
+        QTest::addColumn<QString>("secondLineFails"); // on the database of the other workstation
         QTest::addColumn<QString>("message");
-        QTest::newRow("shipment, second beyond stock") << InvoiceMode::Shipment << "UPDATE ZarvoBase SET Kol=0 WHERE Grup='Б'"
-                                                       << InvoiceMessages::postingFailed();
-        QTest::newRow("shipment, second gone") << InvoiceMode::Shipment << "DELETE FROM ZarvoBase WHERE Grup='Б'"
-                                               << InvoiceMessages::goodsNotInStock();
+        QTest::newRow("shipment, second beyond stock")
+            << InvoiceMode::Shipment << "UPDATE ZarvoBase SET Kol=0 WHERE Grup='Б'" << InvoiceMessages::postingFailed();
+        QTest::newRow("shipment, second gone")
+            << InvoiceMode::Shipment << "DELETE FROM ZarvoBase WHERE Grup='Б'" << InvoiceMessages::goodsNotInStock();
         // The table's refusal is said below the message, naming the file.
         QTest::newRow("receipt, second line refused by the table")
             << InvoiceMode::Receipt << "trigger"
@@ -299,7 +325,8 @@ private slots:
         verifyNothingStored(before, 2);
         QCOMPARE(f->stock(a, QStringLiteral("Kol")).toDouble(), 10.0);
         QCOMPARE(f->stock(a, QStringLiteral("Data")).toString(), QStringLiteral("2003-01-01"));
-        QCOMPARE(f->count(QStringLiteral("ZarvoBase.DB"), QStringLiteral("ZarvoBase")), secondLineFails.startsWith("DELETE") ? 1 : 2);
+        QCOMPARE(f->count(QStringLiteral("ZarvoBase.DB"), QStringLiteral("ZarvoBase")),
+                 secondLineFails.startsWith("DELETE") ? 1 : 2);
         // The connection is usable again: the cause removed, the same invoice posts.
         f->folder.exec(QStringLiteral("Invoice2.DB"), QStringLiteral("DROP TRIGGER IF EXISTS refuse"));
         f->folder.exec(QStringLiteral("ZarvoBase.DB"), QStringLiteral("UPDATE ZarvoBase SET Kol=10"));
@@ -312,14 +339,16 @@ private slots:
     void theNewHeaderIsKnownByItsKey()
     {
         // A header stored at the same second with the same names and total, by another workstation.
-        const int other = f->folder.addHeader(QStringLiteral("2004-01-26 14:30:05"), QStringLiteral("Поставщик"),
-                                              QStringLiteral("Склад"), 2.0);
+        const int other =
+            f->folder.addHeader(QStringLiteral("2004-01-26 14:30:05"), QStringLiteral("Поставщик"), QStringLiteral("Склад"), 2.0);
         f->pending.add(InvoiceMode::Receipt, InvoiceFixture::typed(goods(QStringLiteral("Чай"), QStringLiteral("А")), 1, 2));
-        QCOMPARE(f->posting.post(QStringLiteral("Поставщик"), QStringLiteral("Склад"), InvoiceMode::Receipt).outcome, Outcome::Posted);
+        QCOMPARE(f->posting.post(QStringLiteral("Поставщик"), QStringLiteral("Склад"), InvoiceMode::Receipt).outcome,
+                 Outcome::Posted);
         QVERIFY(f->posting.lastCode() > other);
         QCOMPARE(f->count(QStringLiteral("Invoice2.DB"), QStringLiteral("Invoice2"), QStringLiteral("Sootv=%1").arg(other)), 0);
         QCOMPARE(f->count(QStringLiteral("Invoice2.DB"), QStringLiteral("Invoice2"),
-                          QStringLiteral("Sootv=%1").arg(f->posting.lastCode())), 1);
+                          QStringLiteral("Sootv=%1").arg(f->posting.lastCode())),
+                 1);
     }
 
     void aFilterOfThePendingGridLimitsTheLinesPosted()
@@ -332,10 +361,13 @@ private slots:
         const double footer = f->sets.Query14.sum(QStringLiteral("Summa"));
         QCOMPARE(footer, 3.25);
         const QStringList pendingBefore = f->workingTable();
-        QCOMPARE(f->posting.post(QStringLiteral("Поставщик"), QStringLiteral("Склад"), InvoiceMode::Receipt).outcome, Outcome::Posted);
+        QCOMPARE(f->posting.post(QStringLiteral("Поставщик"), QStringLiteral("Склад"), InvoiceMode::Receipt).outcome,
+                 Outcome::Posted);
         QCOMPARE(number(QStringLiteral("Invoice1.DB"), QStringLiteral("SELECT Summa FROM Invoice1")), footer);
-        QCOMPARE(text(QStringLiteral("Invoice2.DB"), QStringLiteral("SELECT group_concat(Grup, ' ') FROM Invoice2")), QStringLiteral("А В"));
-        QCOMPARE(text(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT group_concat(Grup, ' ') FROM ZarvoBase")), QStringLiteral("А В"));
+        QCOMPARE(text(QStringLiteral("Invoice2.DB"), QStringLiteral("SELECT group_concat(Grup, ' ') FROM Invoice2")),
+                 QStringLiteral("А В"));
+        QCOMPARE(text(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT group_concat(Grup, ' ') FROM ZarvoBase")),
+                 QStringLiteral("А В"));
         // Posting leaves the working table as it was, hidden line included; the next mode empties it.
         QCOMPARE(f->workingTable(), pendingBefore);
     }
@@ -345,7 +377,8 @@ private slots:
         f->pending.add(InvoiceMode::Receipt, InvoiceFixture::typed(goods(QStringLiteral("Чай"), QStringLiteral("А")), 2, 1.5));
         f->sets.Query14.setFilter({{QStringLiteral("Name"), Condition::Op::Equal, QStringLiteral("Кофе")}});
         f->pending.reopen();
-        QCOMPARE(f->posting.post(QStringLiteral("Поставщик"), QStringLiteral("Склад"), InvoiceMode::Receipt).outcome, Outcome::Empty);
+        QCOMPARE(f->posting.post(QStringLiteral("Поставщик"), QStringLiteral("Склад"), InvoiceMode::Receipt).outcome,
+                 Outcome::Empty);
         QCOMPARE(f->headers(), 0);
         QCOMPARE(f->count(QStringLiteral("ZarvoBase.DB"), QStringLiteral("ZarvoBase")), 0);
     }
@@ -378,8 +411,9 @@ private slots:
         const InvoicePosting::Verdict verdict = f->posting.post(QStringLiteral("Склад"), QStringLiteral("Магазин"), mode);
         QCOMPARE(verdict.outcome, Outcome::Failed);
         // The cause is said below the message, naming the goods of the line.
-        QVERIFY2(verdict.message.startsWith(InvoiceMessages::postingFailed() + QStringLiteral("\nВ строке накладной «Кофе Молотый»")),
-                 qPrintable(verdict.message));
+        QVERIFY2(
+            verdict.message.startsWith(InvoiceMessages::postingFailed() + QStringLiteral("\nВ строке накладной «Кофе Молотый»")),
+            qPrintable(verdict.message));
         verifyNothingStored(pendingBefore, 2);
         QCOMPARE(f->stock(tea, QStringLiteral("Kol")).toDouble(), 10.0);
         QCOMPARE(f->stock(coffee, QStringLiteral("Kol")).toDouble(), 10.0);
@@ -388,7 +422,8 @@ private slots:
     void aReadOfThePendingLinesThatBreaksOffPostsNothing()
     {
         for (const char *grup : {"А", "Б", "В"})
-            f->pending.add(InvoiceMode::Receipt, InvoiceFixture::typed(goods(QStringLiteral("Чай"), QString::fromUtf8(grup)), 1, 1));
+            f->pending.add(InvoiceMode::Receipt,
+                           InvoiceFixture::typed(goods(QStringLiteral("Чай"), QString::fromUtf8(grup)), 1, 1));
         // A statement whose reading fails at its second line once an invoice is stored: the
         // reading breaks off in the middle, as on a damaged page or a share that stalls.
         f->sets.Query14.setStatement(QStringLiteral("Select * From Temp Where ID < 100000002 "
@@ -396,7 +431,8 @@ private slots:
         f->sets.Query14.open();
         QCOMPARE(f->sets.Query14.rowCount(), 3);
         f->folder.addHeader(QStringLiteral("2004-01-01 10:00:00"), QStringLiteral("Другая"), QStringLiteral("Станция"), 1);
-        QCOMPARE(f->posting.post(QStringLiteral("Поставщик"), QStringLiteral("Склад"), InvoiceMode::Receipt).outcome, Outcome::Failed);
+        QCOMPARE(f->posting.post(QStringLiteral("Поставщик"), QStringLiteral("Склад"), InvoiceMode::Receipt).outcome,
+                 Outcome::Failed);
         QCOMPARE(f->headers(), 1);
         QCOMPARE(f->invoiceLines(), 0);
         QCOMPARE(f->count(QStringLiteral("ZarvoBase.DB"), QStringLiteral("ZarvoBase")), 0);
@@ -410,8 +446,9 @@ private slots:
         for (RecordSet *set : {&f->sets.Query1, &f->sets.Query4, &f->sets.Query6, &f->sets.Query7, &f->sets.Query8,
                                &f->sets.Query10, &f->sets.Query12, &f->sets.Query13})
             connect(set, &RecordSet::opened, this, [&opened, set] { opened << set->name(); });
-        QCOMPARE(f->posting.post(QStringLiteral("Поставщик"), QStringLiteral("Склад"), InvoiceMode::Receipt).outcome, Outcome::Posted);
-        QVERIFY(opened.isEmpty());   // nothing is refreshed before the caller asks
+        QCOMPARE(f->posting.post(QStringLiteral("Поставщик"), QStringLiteral("Склад"), InvoiceMode::Receipt).outcome,
+                 Outcome::Posted);
+        QVERIFY(opened.isEmpty()); // nothing is refreshed before the caller asks
         f->posting.refreshAfterPosting();
         QCOMPARE(opened, (QStringList{QStringLiteral("Query1"), QStringLiteral("Query4"), QStringLiteral("Query6"),
                                       QStringLiteral("Query7"), QStringLiteral("Query8"), QStringLiteral("Query10"),

@@ -23,8 +23,12 @@ const QString shipmentRecipient = QStringLiteral("Магазин");
 // Five kinds of goods; receipts bring them in by hand or from the stock list, shipments take them out.
 GoodsKey pooledGoods(int index)
 {
-    return {QStringLiteral("Категория %1").arg(index % 2), QStringLiteral("Товар «%1»").arg(index), QStringLiteral(""),
-            QStringLiteral("A-%1").arg(index), QStringLiteral("Фирма 'Ф'"), QStringLiteral("Россия")};
+    return {QStringLiteral("Категория %1").arg(index % 2),
+            QStringLiteral("Товар «%1»").arg(index),
+            QStringLiteral(""),
+            QStringLiteral("A-%1").arg(index),
+            QStringLiteral("Фирма 'Ф'"),
+            QStringLiteral("Россия")};
 }
 
 struct ChildProgram {
@@ -164,14 +168,16 @@ class PostingReliabilityTest : public QObject {
                                      "<> CAST(CASE WHEN Sender='Поставщик' THEN Recipien ELSE Sender END AS INTEGER)")),
                  QStringList{});
         QCOMPARE(rows(QStringLiteral("SELECT ID FROM Invoice2 WHERE Sootv NOT IN (SELECT Code FROM Invoice1)")), QStringList{});
-        const QString key = QStringLiteral("Name || '|' || Grup || '|' || Podgroup || '|' || Artikul || '|' || Firma || '|' || Strana");
-        const QStringList mismatched = rows(QStringLiteral(
-            "SELECT k || ': ' || s || ' <> ' || m FROM ("
-            " SELECT k, SUM(s) AS s, SUM(m) AS m FROM ("
-            "  SELECT %1 AS k, Kol AS s, 0 AS m FROM ZarvoBase"
-            "  UNION ALL SELECT %1, 0, CASE WHEN h.Sender='Поставщик' THEN l.Kol ELSE -l.Kol END"
-            "  FROM Invoice2 l JOIN Invoice1 h ON h.Code=l.Sootv)"
-            " GROUP BY k) WHERE s <> m").arg(key));
+        const QString key =
+            QStringLiteral("Name || '|' || Grup || '|' || Podgroup || '|' || Artikul || '|' || Firma || '|' || Strana");
+        const QStringList mismatched =
+            rows(QStringLiteral("SELECT k || ': ' || s || ' <> ' || m FROM ("
+                                " SELECT k, SUM(s) AS s, SUM(m) AS m FROM ("
+                                "  SELECT %1 AS k, Kol AS s, 0 AS m FROM ZarvoBase"
+                                "  UNION ALL SELECT %1, 0, CASE WHEN h.Sender='Поставщик' THEN l.Kol ELSE -l.Kol END"
+                                "  FROM Invoice2 l JOIN Invoice1 h ON h.Code=l.Sootv)"
+                                " GROUP BY k) WHERE s <> m")
+                     .arg(key));
         QCOMPARE(mismatched, QStringList{});
         QCOMPARE(rows(QStringLiteral("SELECT ID FROM ZarvoBase WHERE Kol < 0")), QStringList{});
         *invoices = rows(QStringLiteral("SELECT COUNT(*) FROM Invoice1")).value(0).toInt();
@@ -200,7 +206,7 @@ private slots:
         while (running.elapsed() < 3000) {
             QProcess *child = startChild({QStringLiteral("crash"), folder.path(), QString::number(random.generate())});
             QThread::msleep(40 + random.bounded(200));
-            child->kill();   // SIGKILL
+            child->kill(); // SIGKILL
             QVERIFY(child->waitForFinished());
             QCOMPARE(child->exitStatus(), QProcess::CrashExit);
             delete child;
@@ -211,13 +217,13 @@ private slots:
         }
         qInfo("%d kills, %d invoices stored", kills, invoices);
         QVERIFY(kills >= 10);
-        QVERIFY(invoices > kills);   // the children got far enough to post
+        QVERIFY(invoices > kills); // the children got far enough to post
     }
 
     void twoWorkstationsShipTheSameGoods()
     {
-        TestProgramFolder shared;   // its Data holds the database of both; the first works here
-        TestProgramFolder second;   // the second workstation's own program folder and working table
+        TestProgramFolder shared; // its Data holds the database of both; the first works here
+        TestProgramFolder second; // the second workstation's own program folder and working table
         const int stock = 20;
         const int attempts = 15;
         const QString databaseFolder = shared.path() + QStringLiteral("/Data");
@@ -237,7 +243,8 @@ private slots:
             QVERIFY(child->waitForFinished(60000));
             QCOMPARE(child->exitStatus(), QProcess::NormalExit);
             QCOMPARE(child->exitCode(), 0);
-            const QStringList outcomes = QString::fromUtf8(child->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            const QStringList outcomes =
+                QString::fromUtf8(child->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
             QCOMPARE(outcomes.size(), attempts);
             for (const QString &outcome : outcomes) {
                 if (outcome == QLatin1String("posted"))
@@ -254,7 +261,8 @@ private slots:
         verifyConsistent(shared, &invoices);
         QCOMPARE(invoices, 1 + stock);
         QCOMPARE(shared.scalar(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT SUM(Kol) FROM ZarvoBase")).toDouble(), 0.0);
-        QCOMPARE(shared.scalar(QStringLiteral("Invoice2.DB"), QStringLiteral("SELECT COUNT(*) FROM Invoice2")).toInt(), 2 + 2 * stock);
+        QCOMPARE(shared.scalar(QStringLiteral("Invoice2.DB"), QStringLiteral("SELECT COUNT(*) FROM Invoice2")).toInt(),
+                 2 + 2 * stock);
     }
 
     void twoWorkstationsReceiveAtTheSameMoment()
@@ -266,13 +274,16 @@ private slots:
         const int attempts = 15;
         const QString databaseFolder = shared.path() + QStringLiteral("/Data");
         const QString startAt = QString::number(QDateTime::currentMSecsSinceEpoch() + 1000);
-        QProcess *one = startChild({QStringLiteral("receive"), shared.path(), databaseFolder, QString::number(attempts), startAt});
-        QProcess *two = startChild({QStringLiteral("receive"), second.path(), databaseFolder, QString::number(attempts), startAt});
+        QProcess *one =
+            startChild({QStringLiteral("receive"), shared.path(), databaseFolder, QString::number(attempts), startAt});
+        QProcess *two =
+            startChild({QStringLiteral("receive"), second.path(), databaseFolder, QString::number(attempts), startAt});
         for (QProcess *child : {one, two}) {
             QVERIFY(child->waitForFinished(60000));
             QCOMPARE(child->exitStatus(), QProcess::NormalExit);
             QCOMPARE(child->exitCode(), 0);
-            const QStringList outcomes = QString::fromUtf8(child->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            const QStringList outcomes =
+                QString::fromUtf8(child->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
             QCOMPARE(outcomes, QStringList(attempts, QStringLiteral("posted")));
         }
         int invoices = 0;

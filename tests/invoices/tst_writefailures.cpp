@@ -79,7 +79,8 @@ class WriteFailuresTest : public QObject {
     QString path(const char *file) const { return folder->dataFile(QString::fromLatin1(file)); }
     int count(const char *file, const char *table) const
     {
-        return folder->scalar(QString::fromLatin1(file), QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toInt();
+        return folder->scalar(QString::fromLatin1(file), QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)))
+            .toInt();
     }
 
     void start()
@@ -143,16 +144,17 @@ private slots:
         }
         start();
         assembleReceipt();
-        const QStringList linesBefore = {folder->scalar(QStringLiteral("Temp.db"),
-                                                        QStringLiteral("SELECT ID || '|' || Kol || '|' || Price FROM Temp"))
-                                             .toString()};
+        const QStringList linesBefore = {
+            folder->scalar(QStringLiteral("Temp.db"), QStringLiteral("SELECT ID || '|' || Kol || '|' || Price FROM Temp"))
+                .toString()};
         std::unique_ptr<TableLock> lock;
         if (hold == Hold::WriteLock)
             lock = std::make_unique<TableLock>(path("ZarvoBase.DB"), TableLock::Kind::Write);
 
         click(invoice()->SpeedButton20());
-        QCOMPARE(boxes.errors(), QStringList{InvoiceMessages::postingFailed() + QLatin1Char('\n') + cause.arg(path("ZarvoBase.DB"))});
-        QCOMPARE(boxes.waitCursorAtBox, QList<bool>{true});   // the box came while the posting waited
+        QCOMPARE(boxes.errors(),
+                 QStringList{InvoiceMessages::postingFailed() + QLatin1Char('\n') + cause.arg(path("ZarvoBase.DB"))});
+        QCOMPARE(boxes.waitCursorAtBox, QList<bool>{true}); // the box came while the posting waited
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
         lock.reset();
 
@@ -165,20 +167,26 @@ private slots:
         QCOMPARE(invoice()->mode(), InvoiceMode::Receipt);
         QCOMPARE(invoice()->DBLookupComboboxEh5()->text(), QStringLiteral("Поставщик"));
         QCOMPARE(invoice()->DBLookupComboboxEh1()->text(), QStringLiteral("Склад"));
-        QCOMPARE(QStringList{folder->scalar(QStringLiteral("Temp.db"), QStringLiteral("SELECT ID || '|' || Kol || '|' || Price FROM Temp"))
-                                 .toString()},
-                 linesBefore);
+        QCOMPARE(
+            QStringList{
+                folder->scalar(QStringLiteral("Temp.db"), QStringLiteral("SELECT ID || '|' || Kol || '|' || Price FROM Temp"))
+                    .toString()},
+            linesBefore);
     }
 
     void otherWritesThatWaitSayWhy_data()
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("file");
-        QTest::addColumn<QString>("message");   // %1: the cause, that the file is busy
-        QTest::newRow("writing the record back") << "SpeedButton6" << "ZarvoBase.DB" << "%1";
-        QTest::newRow("adding a line") << "SpeedButton8" << "Temp.db" << "%1";
-        QTest::newRow("removing a line") << "SpeedButton7" << "Temp.db"
-                                         << InvoiceMessages::nothingToRemove() + QStringLiteral("\n%1");
+        QTest::addColumn<QString>("message"); // %1: the cause, that the file is busy
+        QTest::newRow("writing the record back") << "SpeedButton6"
+                                                 << "ZarvoBase.DB"
+                                                 << "%1";
+        QTest::newRow("adding a line") << "SpeedButton8"
+                                       << "Temp.db"
+                                       << "%1";
+        QTest::newRow("removing a line") << "SpeedButton7"
+                                         << "Temp.db" << InvoiceMessages::nothingToRemove() + QStringLiteral("\n%1");
     }
     void otherWritesThatWaitSayWhy()
     {
@@ -188,7 +196,7 @@ private slots:
         start();
         if (button == QLatin1String("SpeedButton6")) {
             enterText(panel()->DBEditEh2(), QStringLiteral("Чёрный"));
-            boxes.answers = {true};   // "Применить изменения?"
+            boxes.answers = {true}; // "Применить изменения?"
         } else {
             click(invoice()->SpeedButton17());
             if (button == QLatin1String("SpeedButton7"))
@@ -211,7 +219,8 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("box");
         QTest::newRow("writing back a record deleted elsewhere")
-            << "SpeedButton6" << "Запись не изменена: её больше нет в таблице (возможно, её удалили на другом рабочем месте).";
+            << "SpeedButton6"
+            << "Запись не изменена: её больше нет в таблице (возможно, её удалили на другом рабочем месте).";
         QTest::newRow("adding a line at a new price") << "SpeedButton8" << InvoiceMessages::newPriceQuestion();
         QTest::newRow("removing from an empty invoice") << "SpeedButton7" << InvoiceMessages::nothingToRemove();
     }
@@ -235,7 +244,7 @@ private slots:
         QCOMPARE(boxes.texts().last(), box);
         QCOMPARE(boxes.waitCursorAtBox.last(), true);
         if (button == QLatin1String("SpeedButton6"))
-            QCOMPARE(boxes.waitCursorAtBox.first(), false);   // the question before the write has the normal cursor
+            QCOMPARE(boxes.waitCursorAtBox.first(), false); // the question before the write has the normal cursor
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
     }
 };

@@ -18,12 +18,11 @@ class StartUpSettingsTest : public QObject {
 private slots:
     void readsCrlfWindows1251FromAnotherProgram()
     {
-        const QString text = QStringLiteral(
-            "[Other]\r\nFilenameEdit1_FileName=wrong\r\n"
-            "[TForm1]\r\nFormVersion=0\r\n"
-            "FilenameEdit1_InitialDir=D:\\Склад\\Данные\\\r\n"
-            "FilenameEdit1_FileName=\"D:\\Склад\\Данные\\ZarvoBase.DB\"\r\n"
-            "RxSpinEdit2_Value=12\r\nCheckBox9_Checked=false\r\n");
+        const QString text = QStringLiteral("[Other]\r\nFilenameEdit1_FileName=wrong\r\n"
+                                            "[TForm1]\r\nFormVersion=0\r\n"
+                                            "FilenameEdit1_InitialDir=D:\\Склад\\Данные\\\r\n"
+                                            "FilenameEdit1_FileName=\"D:\\Склад\\Данные\\ZarvoBase.DB\"\r\n"
+                                            "RxSpinEdit2_Value=12\r\nCheckBox9_Checked=false\r\n");
         const IniFile ini = IniFile::parse(windows1251(text));
         QCOMPARE(ini.readString(QStringLiteral("TForm1"), QStringLiteral("FilenameEdit1_InitialDir")),
                  QStringLiteral("D:\\Склад\\Данные\\"));
@@ -44,10 +43,9 @@ private slots:
         for (int i = 0; i < 4096; ++i)
             binary.append(char(i * 37 % 256));
         QTest::newRow("binary bytes") << binary << 5 << true;
-        QTest::newRow("binary around good lines")
-            << (binary + "\n[TForm1]\nRxSpinEdit2_Value=7\n" + binary) << 7 << true;
-        QTest::newRow("very long line")
-            << ("[TForm1]\nX=" + QByteArray(2'000'000, 'x') + "\nCheckBox9_Checked=False\n") << 5 << false;
+        QTest::newRow("binary around good lines") << (binary + "\n[TForm1]\nRxSpinEdit2_Value=7\n" + binary) << 7 << true;
+        QTest::newRow("very long line") << ("[TForm1]\nX=" + QByteArray(2'000'000, 'x') + "\nCheckBox9_Checked=False\n") << 5
+                                        << false;
         QTest::newRow("section missing") << QByteArray("RxSpinEdit2_Value=9\nCheckBox9_Checked=False\n") << 5 << true;
         QTest::newRow("key twice: the first counts")
             << QByteArray("[TForm1]\nRxSpinEdit2_Value=3\nRxSpinEdit2_Value=4\n") << 3 << true;
@@ -70,8 +68,8 @@ private slots:
     {
         TestProgramFolder folder;
         const Places places = folder.places();
-        const IniFile missing = IniFile::parse(
-            "[TForm1]\nFilenameEdit1_InitialDir=/nowhere/\nFilenameEdit1_FileName=/nowhere/ZarvoBase.DB\n");
+        const IniFile missing =
+            IniFile::parse("[TForm1]\nFilenameEdit1_InitialDir=/nowhere/\nFilenameEdit1_FileName=/nowhere/ZarvoBase.DB\n");
         DatabaseLocation location = readDatabaseLocation(missing, places);
         QCOMPARE(location.folder, places.dataFolder());
         QCOMPARE(location.stockTablePath, places.defaultStockTablePath());
@@ -81,7 +79,7 @@ private slots:
         QVERIFY(location.usesDefault);
 
         const QByteArray existing = "[TForm1]\nFilenameEdit1_InitialDir=/elsewhere/\nFilenameEdit1_FileName="
-            + places.defaultStockTablePath().toUtf8() + "\n";
+                                    + places.defaultStockTablePath().toUtf8() + "\n";
         location = readDatabaseLocation(IniFile::parse(existing), places);
         QVERIFY(!location.usesDefault);
         QCOMPARE(location.folder, QStringLiteral("/elsewhere/"));

@@ -26,8 +26,8 @@ namespace {
 
 QList<QLineEdit *> textEditors(const CurrentRecordPanel *panel)
 {
-    return {panel->DBLookupComboboxEh2(), panel->DBEditEh2(), panel->DBLookupComboboxEh4(),
-            panel->DBEditEh1(), panel->DBLookupComboboxEh6(), panel->DBLookupComboboxEh7()};
+    return {panel->DBLookupComboboxEh2(), panel->DBEditEh2(),           panel->DBLookupComboboxEh4(),
+            panel->DBEditEh1(),           panel->DBLookupComboboxEh6(), panel->DBLookupComboboxEh7()};
 }
 
 QList<QLineEdit *> allEditors(const CurrentRecordPanel *panel)
@@ -59,8 +59,8 @@ class CurrentRecordPanelTest : public QObject {
     int addRecord(const QString &name, double kol, double price, const QString &data = QStringLiteral("2004-01-20"))
     {
         return folder->addStock(QStringLiteral("Кат-") + name, QStringLiteral("Товар ") + name, kol, price, data,
-                                QStringLiteral("Разд-") + name, QStringLiteral("А-") + name,
-                                QStringLiteral("Фирма ") + name, QStringLiteral("Страна ") + name);
+                                QStringLiteral("Разд-") + name, QStringLiteral("А-") + name, QStringLiteral("Фирма ") + name,
+                                QStringLiteral("Страна ") + name);
     }
 
     // Every stored field of one stock record, for before-and-after comparisons.
@@ -150,8 +150,9 @@ private slots:
         QVERIFY(p->SpeedButton8()->isHidden());
 
         const std::pair<const char *, const char *> labels[] = {
-            {"Категория:", "DBLookupComboboxEh2"}, {"Наименование:", "DBEditEh2"}, {"Раздел:", "DBLookupComboboxEh4"},
-            {"Артикул:", "DBEditEh1"},             {"Фирма:", "DBLookupComboboxEh6"}, {"Страна:", "DBLookupComboboxEh7"},
+            {"Категория:", "DBLookupComboboxEh2"}, {"Наименование:", "DBEditEh2"},
+            {"Раздел:", "DBLookupComboboxEh4"},    {"Артикул:", "DBEditEh1"},
+            {"Фирма:", "DBLookupComboboxEh6"},     {"Страна:", "DBLookupComboboxEh7"},
             {"Кол-во:", "DBNumberEditEh2"},        {"Цена:", "DBNumberEditEh1"},
         };
         for (const auto &[caption, editor] : labels) {
@@ -183,7 +184,7 @@ private slots:
         QCOMPARE(stockList().currentRow(), 1);
         QCOMPARE(p->loadedId().toInt(), second);
         const QStringList expected{QStringLiteral("Кат-2"), QStringLiteral("Товар 2"), QStringLiteral("Разд-2"),
-                                   QStringLiteral("А-2"), QStringLiteral("Фирма 2"), QStringLiteral("Страна 2")};
+                                   QStringLiteral("А-2"),   QStringLiteral("Фирма 2"), QStringLiteral("Страна 2")};
         const QList<QLineEdit *> editors = textEditors(p);
         for (int i = 0; i < editors.size(); ++i)
             QCOMPARE(editors.at(i)->text(), expected.at(i));
@@ -196,8 +197,12 @@ private slots:
         const QCompleter *categories = p->DBLookupComboboxEh2()->completer();
         QCOMPARE(categories->model()->rowCount(), 2);
         QCOMPARE(categories->model()->index(1, categories->completionColumn()).data().toString(), QStringLiteral("Кат-2"));
-        QCOMPARE(p->DBLookupComboboxEh7()->completer()->model()->index(0, p->DBLookupComboboxEh7()->completer()->completionColumn())
-                     .data().toString(),
+        QCOMPARE(p->DBLookupComboboxEh7()
+                     ->completer()
+                     ->model()
+                     ->index(0, p->DBLookupComboboxEh7()->completer()->completionColumn())
+                     .data()
+                     .toString(),
                  QStringLiteral("Страна 1"));
     }
 
@@ -224,7 +229,8 @@ private slots:
         pressUpdate();
         QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Применить изменения?")});
         QCOMPARE(int(boxes.shown.first().kind), int(ScriptedMessageBoxes::Kind::Question));
-        QCOMPARE(stored(shown), QStringLiteral("Новая категория|Новое имя|Новый раздел|Н-1|Новая фирма|Новая страна|5.0|99.5|2003-05-05"));
+        QCOMPARE(stored(shown),
+                 QStringLiteral("Новая категория|Новое имя|Новый раздел|Н-1|Новая фирма|Новая страна|5.0|99.5|2003-05-05"));
         QCOMPARE(stored(first), firstBefore);
         QCOMPARE(stored(soldOut), soldOutBefore);
         // The list was reopened as it was and stands on the same row; it shows the new texts.
@@ -243,7 +249,8 @@ private slots:
         pressUpdate();
         QCOMPARE(boxes.shown.size(), 2);
         QCOMPARE(boxes.shown.last().text, QStringLiteral("Применить изменения?"));
-        QCOMPARE(folder->scalar(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT Grup FROM ZarvoBase WHERE ID=?"), {shown}).toString(),
+        QCOMPARE(folder->scalar(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT Grup FROM ZarvoBase WHERE ID=?"), {shown})
+                     .toString(),
                  QStringLiteral("Новое имя"));
     }
 
@@ -261,7 +268,10 @@ private slots:
         pressUpdate();
         QCOMPARE(stored(other), otherBefore);
         QCOMPARE(stored(loaded), QStringLiteral("Кат-1|Исправлено||А-1|Фирма 1|Страна 1|2.0|10.0|2004-01-20"));
-        QVERIFY(!folder->scalar(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT Podgroup IS NULL FROM ZarvoBase WHERE ID=?"), {loaded}).toBool());
+        QVERIFY(!folder
+                     ->scalar(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT Podgroup IS NULL FROM ZarvoBase WHERE ID=?"),
+                              {loaded})
+                     .toBool());
         QCOMPARE(stockList().currentRow(), 1);
     }
 
@@ -294,9 +304,8 @@ private slots:
     {
         const int id = addRecord(QStringLiteral("1"), 2, 10);
         start();
-        folder->exec(QStringLiteral("ZarvoBase.DB"),
-                     QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON ZarvoBase BEGIN "
-                                    "SELECT RAISE(ABORT, 'запись занята'); END"));
+        folder->exec(QStringLiteral("ZarvoBase.DB"), QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON ZarvoBase BEGIN "
+                                                                    "SELECT RAISE(ABORT, 'запись занята'); END"));
         const QString before = stored(id);
         typeEdits();
         boxes.answers = {true};
@@ -335,7 +344,7 @@ private slots:
         QCOMPARE(boxes.shown.size(), 2);
         QCOMPARE(int(boxes.shown.last().kind), int(ScriptedMessageBoxes::Kind::Plain));
         QVERIFY2(boxes.shown.last().text.startsWith(QStringLiteral("Запись не изменена")), qPrintable(boxes.shown.last().text));
-        QCOMPARE(stockList().rowCount(), 1);   // the list shows the table as it is now
+        QCOMPARE(stockList().rowCount(), 1); // the list shows the table as it is now
         QCOMPARE(folder->scalar(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT COUNT(*) FROM ZarvoBase")).toInt(), 1);
     }
 
@@ -370,7 +379,7 @@ private slots:
         QVERIFY(!p->DBNumberEditEh1()->isReadOnly());
         if (!quantityReadOnly) {
             replaceText(quantity, QStringLiteral("100"));
-            QCOMPARE(quantity->value(), kol);   // beyond the stock counts as the stock
+            QCOMPARE(quantity->value(), kol); // beyond the stock counts as the stock
         }
 
         // Free entry again.
@@ -389,8 +398,8 @@ private slots:
         start();
         replaceText(panel()->DBEditEh2(), QStringLiteral("Набрано"));
         replaceText(panel()->DBNumberEditEh1(), QStringLiteral("5"));
-        QWheelEvent wheel(QPointF(10, 10), window->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent wheel(QPointF(10, 10), window->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(window.get(), &wheel);
         QTRY_COMPARE(panel()->DBEditEh2()->text(), QStringLiteral("Товар 1"));
         QCOMPARE(panel()->DBNumberEditEh1()->value(), 10.0);
@@ -407,8 +416,8 @@ private slots:
         QWidget *cells = window->stockList()->grid()->tableView()->viewport();
         const auto turn = [cells](int notches) {
             const QPointF at(cells->width() / 2.0, cells->height() / 2.0);
-            QWheelEvent wheel(at, cells->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
-                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QWheelEvent wheel(at, cells->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
             QApplication::sendEvent(cells, &wheel);
         };
         const std::pair<int, const char *> steps[] = {{-1, "Товар 2"}, {-1, "Товар 3"}, {1, "Товар 2"}};

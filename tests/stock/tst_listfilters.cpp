@@ -25,10 +25,7 @@ private slots:
             folder.addStock(QStringLiteral("Одежда"), QStringLiteral("Туфли 1000"), 3, 10, QStringLiteral("2004-01-26"));
         });
     }
-    void cleanup()
-    {
-        opened.reset();
-    }
+    void cleanup() { opened.reset(); }
 
     void stockCells_data()
     {
@@ -42,8 +39,8 @@ private slots:
         QTest::newRow("apostrophe") << QList<Cell>{cell("Grup", Kind::Text, QStringLiteral("'Зима'"))} << 1 << 0.0;
         QTest::newRow("percent is itself") << QList<Cell>{cell("Grup", Kind::Text, QStringLiteral("100%"))} << 1 << 31.0;
         QTest::newRow("picked category and number")
-            << QList<Cell>{cell("Name", Kind::List, QStringLiteral("Обувь")), cell("Kol", Kind::Number, QStringLiteral("2"))}
-            << 1 << 31.0;
+            << QList<Cell>{cell("Name", Kind::List, QStringLiteral("Обувь")), cell("Kol", Kind::Number, QStringLiteral("2"))} << 1
+            << 31.0;
         QTest::newRow("price with comma") << QList<Cell>{cell("Price", Kind::Number, QStringLiteral("15,5"))} << 1 << 31.0;
         QTest::newRow("date") << QList<Cell>{cell("Data", Kind::Date, QStringLiteral("26.01.2004"))} << 2 << 30.0;
     }
@@ -60,7 +57,8 @@ private slots:
 
     void unreadableNumberOrDateNamesTheColumn()
     {
-        QVERIFY_THROWS_EXCEPTION(Failure, ListFilters::fromCells({{QStringLiteral("Kol"), QStringLiteral("Кол-во"), Kind::Number, QStringLiteral("много")}}));
+        QVERIFY_THROWS_EXCEPTION(Failure, ListFilters::fromCells({{QStringLiteral("Kol"), QStringLiteral("Кол-во"), Kind::Number,
+                                                                   QStringLiteral("много")}}));
         try {
             ListFilters::fromCells({{QStringLiteral("Data"), QStringLiteral("Дата"), Kind::Date, QStringLiteral("вчера")}});
             QFAIL("a text that is no date must be refused");
@@ -87,7 +85,9 @@ private slots:
             }
             return QString();
         };
-        QCOMPARE(refusal([&] { ListFilters::fromCells({{QStringLiteral("Price"), QStringLiteral("Цена за ед."), Kind::Number, typed}}); }),
+        QCOMPARE(refusal([&] {
+                     ListFilters::fromCells({{QStringLiteral("Price"), QStringLiteral("Цена за ед."), Kind::Number, typed}});
+                 }),
                  QStringLiteral("В фильтре столбца «Цена за ед.» должно стоять число, а не «%1».").arg(typed));
     }
 

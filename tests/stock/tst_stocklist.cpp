@@ -1,8 +1,8 @@
 #include "FixedClock.h"
 #include "PickFromList.h"
-#include "TypeText.h"
 #include "ScriptedMessageBoxes.h"
 #include "TestProgramFolder.h"
+#include "TypeText.h"
 #include "app/MainWindow.h"
 #include "invoices/PendingInvoicePanel.h"
 #include "stock/DateDialog.h"
@@ -97,14 +97,14 @@ private slots:
         applyCell("Grup", QStringLiteral("100%"));
         QCOMPARE(stock().rowCount(), 1);
         filterByDay(QDate(2004, 1, 26));
-        QCOMPARE(stock().rowCount(), 2);   // the day replaced the cell's condition
+        QCOMPARE(stock().rowCount(), 2); // the day replaced the cell's condition
         applyCell("Name", QStringLiteral("Обувь"));
         // Both cells count now, the day no more.
         QCOMPARE(stock().rowCount(), 1);
         QCOMPARE(stock().text(QStringLiteral("Grup")), QStringLiteral("Туфли 100%"));
         window->dateMenu()->N1Click();
         QCOMPARE(stock().rowCount(), 3);
-        QCOMPARE(grid()->filterText(QStringLiteral("Grup")), QStringLiteral("100%"));   // cells keep their texts
+        QCOMPARE(grid()->filterText(QStringLiteral("Grup")), QStringLiteral("100%")); // cells keep their texts
         applyCell("Grup", QStringLiteral("'Зима'"));
         QCOMPARE(stock().rowCount(), 1);
     }
@@ -164,10 +164,9 @@ private slots:
 
     void columnBoxesAndFooterAndWidths()
     {
-        const std::pair<const char *, const char *> columns[] = {{"CheckBox2", "Podgroup"}, {"CheckBox3", "Artikul"},
-                                                                 {"CheckBox4", "Firma"},    {"CheckBox5", "Strana"},
-                                                                 {"CheckBox6", "Kol"},      {"CheckBox7", "Price"},
-                                                                 {"CheckBox8", "Summa"},    {"CheckBox12", "Data"}};
+        const std::pair<const char *, const char *> columns[] = {
+            {"CheckBox2", "Podgroup"}, {"CheckBox3", "Artikul"}, {"CheckBox4", "Firma"}, {"CheckBox5", "Strana"},
+            {"CheckBox6", "Kol"},      {"CheckBox7", "Price"},   {"CheckBox8", "Summa"}, {"CheckBox12", "Data"}};
         for (const auto &[name, field] : columns) {
             box(name)->click();
             QVERIFY2(!grid()->isColumnVisible(QString::fromLatin1(field)), name);
@@ -211,7 +210,7 @@ private slots:
         QTableView *view = grid()->tableView();
         const auto pixelOfRow = [view](int row) {
             const QImage image = view->viewport()->grab().toImage();
-            const int grup = 2;   // the model columns: ID, Name, Grup, ...
+            const int grup = 2; // the model columns: ID, Name, Grup, ...
             const QRect cell = view->visualRect(view->model()->index(row, grup));
             return image.pixelColor(cell.right() - 3, cell.center().y());
         };
@@ -261,7 +260,7 @@ private slots:
     {
         QHeaderView *header = grid()->tableView()->horizontalHeader();
         const int section = window->recordSets().Query1.fieldIndex(QStringLiteral("Kol"));
-        const QPoint at(header->sectionViewportPosition(section) + 5, 5);   // the title, above the filter cells
+        const QPoint at(header->sectionViewportPosition(section) + 5, 5); // the title, above the filter cells
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
         QCOMPARE(stock().sortField(), QStringLiteral("Kol"));
         QCOMPARE(stock().valueAt(0, QStringLiteral("Kol")).toDouble(), 0.0);
@@ -309,13 +308,13 @@ private slots:
             QTest::mouseClick(next, Qt::LeftButton);
         };
         QCOMPARE(stock().currentRow(), 0);
-        find(QStringLiteral("обувь"));   // the category of the second row, in other letter case
+        find(QStringLiteral("обувь")); // the category of the second row, in other letter case
         QCOMPARE(stock().currentRow(), 1);
         QCOMPARE(grid()->currentRow(), 1);
         find(QStringLiteral("обувь"));
         QCOMPARE(message->text(), QStringLiteral("Текст не найден"));
         QCOMPARE(stock().currentRow(), 1);
-        find(QStringLiteral("15,5"));   // a price is found by its amount, not by a part of it
+        find(QStringLiteral("15,5")); // a price is found by its amount, not by a part of it
         QCOMPARE(message->text(), QStringLiteral("Текст не найден"));
         stock().moveTo(0);
         find(QStringLiteral("15,5"));
@@ -351,7 +350,10 @@ private:
 };
 
 #include "storage/TextForms.h"
-QString StockListTest::TextFormsMoney(double value) { return TextForms::money(value); }
+QString StockListTest::TextFormsMoney(double value)
+{
+    return TextForms::money(value);
+}
 
 QTEST_MAIN(StockListTest)
 #include "tst_stocklist.moc"

@@ -84,8 +84,9 @@ private slots:
 
     void summaReadsEmptyValuesAsZero()
     {
-        folder->exec(QStringLiteral("ZarvoBase.DB"),
-                     QStringLiteral("INSERT INTO ZarvoBase (Name, Kol, Price) VALUES ('a', 2, 3.5), ('b', NULL, 4), ('c', 5, NULL)"));
+        folder->exec(
+            QStringLiteral("ZarvoBase.DB"),
+            QStringLiteral("INSERT INTO ZarvoBase (Name, Kol, Price) VALUES ('a', 2, 3.5), ('b', NULL, 4), ('c', 5, NULL)"));
         RecordSets sets(*database);
         sets.Query1.open();
         QCOMPARE(sets.Query1.rowCount(), 3);
@@ -124,7 +125,7 @@ private slots:
     {
         folder->addStock(QStringLiteral("Обувь"), QStringLiteral("Сапоги"), 2, 10);
         RecordSets sets(*database);
-        RecordSet &list = sets.Query2;   // no statement of its own, Summa calculated
+        RecordSet &list = sets.Query2; // no statement of its own, Summa calculated
         list.setStatement(QStringLiteral("Select Name, Kol, Price from ZarvoBase"));
         list.open();
         QCOMPARE(list.fieldNames(), QStringList({"Name", "Kol", "Price", "Summa"}));
@@ -235,7 +236,8 @@ private slots:
         folder->addStock(QStringLiteral("Обувь"), QStringLiteral("Сапоги"), 2, 10.5);
         sets.Query1.open();
         database->connection().exec(QStringLiteral("DROP TABLE main.ZarvoBase"));
-        QVERIFY_THROWS_EXCEPTION(Failure, sets.Query1.findRow({{{QStringLiteral("Grup"), Condition::Op::Contains, QStringLiteral("с")}}}, 0));
+        QVERIFY_THROWS_EXCEPTION(
+            Failure, sets.Query1.findRow({{{QStringLiteral("Grup"), Condition::Op::Contains, QStringLiteral("с")}}}, 0));
     }
 
     void detailFollowsCurrentHeader()
@@ -273,7 +275,7 @@ private slots:
         sets.openAtStartUp();
         QCOMPARE(sets.Query8.rowCount(), 2);
         folder->exec(QStringLiteral("ZarvoBase.DB"), QStringLiteral("DELETE FROM ZarvoBase WHERE ID=?"), {id});
-        QCOMPARE(sets.Query8.rowCount(), 2);   // until it is reopened
+        QCOMPARE(sets.Query8.rowCount(), 2); // until it is reopened
         sets.Query8.refresh();
         QCOMPARE(sets.Query8.rowCount(), 1);
         QCOMPARE(sets.Query8.text(QStringLiteral("Name")), QStringLiteral("Обычное"));
@@ -285,13 +287,16 @@ private slots:
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<QString>("message");
         QTest::newRow("255 Cyrillic") << QString(255, QChar(0x0416)) << true << QString();
-        QTest::newRow("256 characters") << QString(256, QLatin1Char('a')) << false
-                                        << QStringLiteral("Текст длиннее 255 знаков не помещается в таблицу: «%1…»").arg(QString(40, QLatin1Char('a')));
+        QTest::newRow("256 characters")
+            << QString(256, QLatin1Char('a')) << false
+            << QStringLiteral("Текст длиннее 255 знаков не помещается в таблицу: «%1…»").arg(QString(40, QLatin1Char('a')));
         QTest::newRow("quotes") << QStringLiteral("«Ёлка» \"x\" 'y' №5") << true << QString();
-        QTest::newRow("not in Windows-1251") << QStringLiteral("日本") << false
-                                             << QStringLiteral("Текст «日本» содержит знаки, которых нет в кодировке Windows-1251.");
-        QTest::newRow("both: the length is said") << QString(256, QChar(0x65E5)) << false
-                                                  << QStringLiteral("Текст длиннее 255 знаков не помещается в таблицу: «%1…»").arg(QString(40, QChar(0x65E5)));
+        QTest::newRow("not in Windows-1251")
+            << QStringLiteral("日本") << false
+            << QStringLiteral("Текст «日本» содержит знаки, которых нет в кодировке Windows-1251.");
+        QTest::newRow("both: the length is said")
+            << QString(256, QChar(0x65E5)) << false
+            << QStringLiteral("Текст длиннее 255 знаков не помещается в таблицу: «%1…»").arg(QString(40, QChar(0x65E5)));
     }
     void writtenTextsMustFitTheTables()
     {
@@ -303,7 +308,8 @@ private slots:
         sets.Query15.setParameter(QStringLiteral("TName"), text);
         if (accepted) {
             QCOMPARE(sets.Query15.execute(), 1);
-            QCOMPARE(folder->scalar(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT Name FROM ZarvoBase")).toString(), text);
+            QCOMPARE(folder->scalar(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT Name FROM ZarvoBase")).toString(),
+                     text);
         } else {
             try {
                 sets.Query15.execute();
@@ -339,10 +345,11 @@ private slots:
     void tableFileFaultsNameTheFile_data()
     {
         QTest::addColumn<QString>("file");
-        QTest::addColumn<QByteArray>("content");   // empty: the file is removed
+        QTest::addColumn<QByteArray>("content"); // empty: the file is removed
         QTest::newRow("missing stock table") << "ZarvoBase.DB" << QByteArray();
         QTest::newRow("missing headers") << "Invoice1.DB" << QByteArray();
-        QTest::newRow("lines not a database") << "Invoice2.DB" << QByteArray("This is not a table at all, just words.\n").repeated(200);
+        QTest::newRow("lines not a database")
+            << "Invoice2.DB" << QByteArray("This is not a table at all, just words.\n").repeated(200);
         QTest::newRow("working table not a database") << "Temp.db" << QByteArray(4096, '\x01');
     }
     void tableFileFaultsNameTheFile()
@@ -365,7 +372,7 @@ private slots:
         }
         QVERIFY(!db.isConnected());
         if (content.isEmpty())
-            QVERIFY(!QFile::exists(folder->dataFile(file)));   // never made by the program
+            QVERIFY(!QFile::exists(folder->dataFile(file))); // never made by the program
     }
 
     void fileWithoutItsTableIsRefused()
@@ -385,8 +392,8 @@ private slots:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<Hold>("hold");
-        QTest::addColumn<QString>("statement");   // a selection is opened, others are run; empty: a write begins
-        QTest::addColumn<QString>("message");     // %1 is the file's path
+        QTest::addColumn<QString>("statement"); // a selection is opened, others are run; empty: a write begins
+        QTest::addColumn<QString>("message");   // %1 is the file's path
         const QString busy = QStringLiteral("База данных занята другой рабочей станцией: таблица «%1».");
         const QString readOnly = QStringLiteral("Файл «%1» открыт только для чтения.");
         QTest::newRow("reading a stock table another holds")
@@ -417,7 +424,8 @@ private slots:
         database->setBusyTimeout(50ms);
         std::unique_ptr<TableLock> lock;
         if (hold != Hold::ReadOnly)
-            lock = std::make_unique<TableLock>(path, hold == Hold::ReadLock ? TableLock::Kind::Exclusive : TableLock::Kind::Write);
+            lock =
+                std::make_unique<TableLock>(path, hold == Hold::ReadLock ? TableLock::Kind::Exclusive : TableLock::Kind::Write);
         RecordSets sets(*database);
         try {
             if (statement.isEmpty()) {
@@ -457,7 +465,7 @@ private slots:
         connectDatabase();
         RecordSets sets(*database);
         sets.Query1.open();
-        QCOMPARE(sets.Query1.rowCount(), 3000);   // counted by an index, whose pages are whole
+        QCOMPARE(sets.Query1.rowCount(), 3000); // counted by an index, whose pages are whole
         QCOMPARE(sets.Query1.valueAt(0, QStringLiteral("Kol")).toDouble(), 1.0);
         try {
             sets.Query1.valueAt(1999, QStringLiteral("Kol"));
@@ -476,15 +484,19 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("table");
         QTest::addColumn<QStringList>("dropped");
-        QTest::addColumn<QString>("message");   // %1 is the file's path
-        QTest::newRow("stock without prices") << "ZarvoBase.DB" << "ZarvoBase" << QStringList{"Price"}
-                                              << "В таблице ZarvoBase файла «%1» нет столбца Price.";
-        QTest::newRow("headers without their moment") << "Invoice1.DB" << "Invoice1" << QStringList{"Chislo"}
-                                                      << "В таблице Invoice1 файла «%1» нет столбца Chislo.";
-        QTest::newRow("lines without quantities") << "Invoice2.DB" << "Invoice2" << QStringList{"Kol"}
-                                                  << "В таблице Invoice2 файла «%1» нет столбца Kol.";
-        QTest::newRow("working table without quantity and price") << "Temp.db" << "Temp" << QStringList{"Kol", "Price"}
-                                                                  << "В таблице Temp файла «%1» нет столбцов Kol, Price.";
+        QTest::addColumn<QString>("message"); // %1 is the file's path
+        QTest::newRow("stock without prices")
+            << "ZarvoBase.DB"
+            << "ZarvoBase" << QStringList{"Price"} << "В таблице ZarvoBase файла «%1» нет столбца Price.";
+        QTest::newRow("headers without their moment")
+            << "Invoice1.DB"
+            << "Invoice1" << QStringList{"Chislo"} << "В таблице Invoice1 файла «%1» нет столбца Chislo.";
+        QTest::newRow("lines without quantities")
+            << "Invoice2.DB"
+            << "Invoice2" << QStringList{"Kol"} << "В таблице Invoice2 файла «%1» нет столбца Kol.";
+        QTest::newRow("working table without quantity and price")
+            << "Temp.db"
+            << "Temp" << QStringList{"Kol", "Price"} << "В таблице Temp файла «%1» нет столбцов Kol, Price.";
     }
     void aTableWithoutItsColumnsIsRefused()
     {

@@ -55,7 +55,7 @@ private slots:
     void textsSortAsInARussianDictionary()
     {
         // Digits first, then Cyrillic, then Latin; letter case only breaks ties, "ё" stands with "е".
-        const QStringList dictionary = {QStringLiteral("<NULL>"), QStringLiteral("10"),       QStringLiteral("2 кг"),
+        const QStringList dictionary = {QStringLiteral("<NULL>"),   QStringLiteral("10"),       QStringLiteral("2 кг"),
                                         QStringLiteral("апельсин"), QStringLiteral("Апельсин"), QStringLiteral("Банан"),
                                         QStringLiteral("еж"),       QStringLiteral("Ёж"),       QStringLiteral("елка"),
                                         QStringLiteral("ёлка"),     QStringLiteral("ель"),      QStringLiteral("Ель"),
@@ -63,7 +63,8 @@ private slots:
         const QList<int> stored = {7, 13, 0, 5, 10, 2, 14, 8, 1, 11, 4, 9, 3, 12, 6};
         for (const int i : stored) {
             if (dictionary.at(i) == QLatin1String("<NULL>"))
-                folder->exec(QStringLiteral("ZarvoBase.DB"), QStringLiteral("INSERT INTO ZarvoBase (Name, Kol) VALUES ('Товар', 1)"));
+                folder->exec(QStringLiteral("ZarvoBase.DB"),
+                             QStringLiteral("INSERT INTO ZarvoBase (Name, Kol) VALUES ('Товар', 1)"));
             else
                 addGoods({dictionary.at(i)});
         }
@@ -80,9 +81,59 @@ private slots:
     {
         // Pairs of words from letters, digits, blanks and punctuation of the tables' repertoire.
         const QStringList words = {
-            "", "а", "А", "аб", "Аб", "аБ", "ё", "Ё", "е", "Е", "ёж", "еж", "Ёж", "ежи", "ель", "Ель", "ёлка", "елка",
-            "й", "и", "Й", "ъ", "ь", "я", "Я", "z", "Z", "a", "A", "ab", "aB", "Ab", "1", "10", "2", "2 кг", "2-й", "2.5",
-            "a b", "ab.", "(а)", "«а»", "№ 5", "ґ", "Ґ", "г", "є", "е-мое", "Товар номер 10", "товар номер 9", "Ї", "і", "i",
+            "",
+            "а",
+            "А",
+            "аб",
+            "Аб",
+            "аБ",
+            "ё",
+            "Ё",
+            "е",
+            "Е",
+            "ёж",
+            "еж",
+            "Ёж",
+            "ежи",
+            "ель",
+            "Ель",
+            "ёлка",
+            "елка",
+            "й",
+            "и",
+            "Й",
+            "ъ",
+            "ь",
+            "я",
+            "Я",
+            "z",
+            "Z",
+            "a",
+            "A",
+            "ab",
+            "aB",
+            "Ab",
+            "1",
+            "10",
+            "2",
+            "2 кг",
+            "2-й",
+            "2.5",
+            "a b",
+            "ab.",
+            "(а)",
+            "«а»",
+            "№ 5",
+            "ґ",
+            "Ґ",
+            "г",
+            "є",
+            "е-мое",
+            "Товар номер 10",
+            "товар номер 9",
+            "Ї",
+            "і",
+            "i",
         };
         QCollator russian(QLocale(QLocale::Russian, QLocale::Russia));
         for (const QString &a : words) {
@@ -103,9 +154,11 @@ private slots:
         folder->addStock(QStringLiteral("А"), QStringLiteral("в"), 100, 1, QStringLiteral("2004-01-26"));
         RecordSet &stock = sets->Query1;
         stock.setSort(QStringLiteral("Kol"), Qt::AscendingOrder);
-        QCOMPARE(listed(stock, QStringLiteral("Grup")), (QStringList{QStringLiteral("б"), QStringLiteral("а"), QStringLiteral("в")}));
+        QCOMPARE(listed(stock, QStringLiteral("Grup")),
+                 (QStringList{QStringLiteral("б"), QStringLiteral("а"), QStringLiteral("в")}));
         stock.setSort(QStringLiteral("Data"), Qt::AscendingOrder);
-        QCOMPARE(listed(stock, QStringLiteral("Grup")), (QStringList{QStringLiteral("б"), QStringLiteral("в"), QStringLiteral("а")}));
+        QCOMPARE(listed(stock, QStringLiteral("Grup")),
+                 (QStringList{QStringLiteral("б"), QStringLiteral("в"), QStringLiteral("а")}));
     }
 
     void containsIgnoresLetterCase_data()
@@ -125,8 +178,8 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QStringList, found);
         addGoods({QStringLiteral("Сапоги"), QStringLiteral("САПОГИ зимние"), QStringLiteral("ЁЛОЧНЫЕ игрушки"),
-                  QStringLiteral("BOOTS Ё"), QStringLiteral("Ґанок"), QStringLiteral("Туфли 100%"),
-                  QStringLiteral("Туфли 1000"), QStringLiteral("a_b"), QStringLiteral("axb")});
+                  QStringLiteral("BOOTS Ё"), QStringLiteral("Ґанок"), QStringLiteral("Туфли 100%"), QStringLiteral("Туфли 1000"),
+                  QStringLiteral("a_b"), QStringLiteral("axb")});
         RecordSet &stock = sets->Query1;
         stock.setFilter({{QStringLiteral("Grup"), Condition::Op::Contains, typed}});
         QCOMPARE(listed(stock, QStringLiteral("Grup")), found);
@@ -155,7 +208,9 @@ private slots:
             QCOMPARE(TextFunctions::fold(text), text.toCaseFolded());
         // The connection matches by that folding.
         QSqlQuery query(database->connection());
-        QVERIFY(query.prepare(QStringLiteral("SELECT %1").arg(Database::containsCondition(QStringLiteral(":text"), QStringLiteral(":part"), Qt::CaseInsensitive))));
+        QVERIFY(query.prepare(
+            QStringLiteral("SELECT %1")
+                .arg(Database::containsCondition(QStringLiteral(":text"), QStringLiteral(":part"), Qt::CaseInsensitive))));
         for (const auto &[text, part] : {std::pair{all.toUpper(), all.toLower()}, std::pair{all.toLower(), all.toUpper()}}) {
             query.bindValue(QStringLiteral(":text"), text);
             query.bindValue(QStringLiteral(":part"), part);
@@ -181,16 +236,19 @@ private slots:
 
         for (const char *file : {"ZarvoBase.DB", "Invoice1.DB", "Invoice2.DB", "Temp.db"}) {
             QProcess sqlite;
-            sqlite.start(tool, {folder->dataFile(QString::fromLatin1(file)),
-                                QStringLiteral("PRAGMA integrity_check; SELECT COUNT(*) FROM sqlite_master WHERE instr(sql, 'zarvo_') > 0;")});
+            sqlite.start(
+                tool,
+                {folder->dataFile(QString::fromLatin1(file)),
+                 QStringLiteral("PRAGMA integrity_check; SELECT COUNT(*) FROM sqlite_master WHERE instr(sql, 'zarvo_') > 0;")});
             QVERIFY(sqlite.waitForFinished(30000));
             QCOMPARE(sqlite.exitCode(), 0);
             QCOMPARE(QString::fromUtf8(sqlite.readAllStandardOutput()).trimmed(), QStringLiteral("ok\n0"));
         }
         QProcess sqlite;
         sqlite.start(tool, {folder->dataFile(QStringLiteral("ZarvoBase.DB")),
-                            QStringLiteral("UPDATE ZarvoBase SET Kol=Kol*10; INSERT INTO ZarvoBase (Grup, Kol) VALUES ('Кеды', 1);"
-                                           " SELECT group_concat(Grup || ':' || Kol, ' ') FROM (SELECT * FROM ZarvoBase ORDER BY Grup);")});
+                            QStringLiteral(
+                                "UPDATE ZarvoBase SET Kol=Kol*10; INSERT INTO ZarvoBase (Grup, Kol) VALUES ('Кеды', 1);"
+                                " SELECT group_concat(Grup || ':' || Kol, ' ') FROM (SELECT * FROM ZarvoBase ORDER BY Grup);")});
         QVERIFY(sqlite.waitForFinished(30000));
         QCOMPARE(sqlite.exitCode(), 0);
         QCOMPARE(QString::fromUtf8(sqlite.readAllStandardOutput()).trimmed(), QStringLiteral("Ёлка:20.0 Кеды:1.0 Сапоги:20.0"));

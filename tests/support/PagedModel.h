@@ -9,8 +9,7 @@
 
 // A one-column model ("Name") that reports only the rows loaded so far and loads `page` more on
 // each fetchMore(), as a lazily read list does. Row k shows "Строка k".
-class PagedModel : public QAbstractTableModel
-{
+class PagedModel : public QAbstractTableModel {
 public:
     PagedModel(int total, int page) : m_total(total), m_page(page), m_loaded(std::min(page, total)) {}
 

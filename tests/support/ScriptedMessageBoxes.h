@@ -22,7 +22,7 @@ public:
     {
         shown.append({Kind::Question, text});
         if (answers.empty())
-            return false;   // an unscripted question is declined, so a test never changes data by accident
+            return false; // an unscripted question is declined, so a test never changes data by accident
         const bool answer = answers.front();
         answers.pop_front();
         return answer;

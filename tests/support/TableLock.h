@@ -13,8 +13,8 @@
 class TableLock {
 public:
     enum class Kind {
-        Write,       // BEGIN IMMEDIATE: others still read, but nobody else writes
-        Exclusive,   // BEGIN EXCLUSIVE: nobody else reads or writes
+        Write,     // BEGIN IMMEDIATE: others still read, but nobody else writes
+        Exclusive, // BEGIN EXCLUSIVE: nobody else reads or writes
     };
 
     TableLock(const QString &path, Kind kind) : m_name(QUuid::createUuid().toString())

@@ -26,9 +26,9 @@ public:
     QVariant exec(const QString &tableFile, const QString &statement, const QVariantList &values = {}) const;
     QVariant scalar(const QString &tableFile, const QString &statement, const QVariantList &values = {}) const;
 
-    int addStock(const QString &name, const QString &grup, double kol, double price, const QString &data = QStringLiteral("2004-01-26"),
-                 const QString &podgroup = {}, const QString &artikul = {}, const QString &firma = {},
-                 const QString &strana = {}) const;
+    int addStock(const QString &name, const QString &grup, double kol, double price,
+                 const QString &data = QStringLiteral("2004-01-26"), const QString &podgroup = {}, const QString &artikul = {},
+                 const QString &firma = {}, const QString &strana = {}) const;
     int addHeader(const QString &chislo, const QString &sender, const QString &recipient, double summa) const;
     int addLine(int sootv, const QString &name, const QString &grup, double kol, double price) const;
 

@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QTest>
 #include <QString>
+#include <QTest>
 #include <QWidget>
 
 // Types text into a widget as key presses, one per character (a surrogate pair is one character);

@@ -13,7 +13,7 @@
 namespace {
 
 struct Run {
-    int exitCode = -1;   // -1 when the generator did not end by itself
+    int exitCode = -1; // -1 when the generator did not end by itself
     QString out;
     QString err;
 };
@@ -37,13 +37,12 @@ Run generate(const QString &program, const QStringList &arguments = {})
 
 Run generate(const TestProgramFolder &folder, const SampleSize &size)
 {
-    return generate(QStringLiteral(ZARVO_GENERATOR),
-                    {folder.path(), QString::number(size.stockRecords), QString::number(size.headers),
-                     QString::number(size.lines)});
+    return generate(QStringLiteral(ZARVO_GENERATOR), {folder.path(), QString::number(size.stockRecords),
+                                                      QString::number(size.headers), QString::number(size.lines)});
 }
 
-const QStringList tableFiles = {QStringLiteral("ZarvoBase.DB"), QStringLiteral("Invoice1.DB"),
-                                QStringLiteral("Invoice2.DB"), QStringLiteral("Temp.db")};
+const QStringList tableFiles = {QStringLiteral("ZarvoBase.DB"), QStringLiteral("Invoice1.DB"), QStringLiteral("Invoice2.DB"),
+                                QStringLiteral("Temp.db")};
 
 // The table files as they lie on disk: a refused run must not have touched a byte of them.
 QList<QByteArray> tableBytes(const TestProgramFolder &folder)
@@ -56,7 +55,7 @@ QList<QByteArray> tableBytes(const TestProgramFolder &folder)
     return bytes;
 }
 
-const QStringList goodsFields = {QStringLiteral("Name"), QStringLiteral("Grup"), QStringLiteral("Podgroup"),
+const QStringList goodsFields = {QStringLiteral("Name"),    QStringLiteral("Grup"),  QStringLiteral("Podgroup"),
                                  QStringLiteral("Artikul"), QStringLiteral("Firma"), QStringLiteral("Strana")};
 
 // Every text is one a user could have typed: present, at most 255 characters of Windows-1251.
@@ -185,8 +184,8 @@ private slots:
         const SampleSize size{5, 3, 9};
         for (int record = 0; record < size.stockRecords + 1; ++record)
             folder.addStock(QStringLiteral("Обувь"), QStringLiteral("Сапоги"), 2, 100);
-        const int code = folder.addHeader(QStringLiteral("2004-01-26 10:00:00"), QStringLiteral("Склад"),
-                                          QStringLiteral("Магазин"), 200);
+        const int code =
+            folder.addHeader(QStringLiteral("2004-01-26 10:00:00"), QStringLiteral("Склад"), QStringLiteral("Магазин"), 200);
         folder.addLine(code, QStringLiteral("Обувь"), QStringLiteral("Сапоги"), 2, 100);
         for (const QString &table : {QStringLiteral("ZarvoBase"), QStringLiteral("Invoice1"), QStringLiteral("Invoice2")})
             folder.exec(table + QStringLiteral(".DB"), QStringLiteral("DELETE FROM ") + table);
@@ -232,7 +231,8 @@ private slots:
         else if (file == QLatin1String("Invoice2.DB"))
             folder.addLine(7, QStringLiteral("Обувь"), QStringLiteral("Сапоги"), 2, 100);
         else
-            folder.exec(file, QStringLiteral("INSERT INTO Temp (ID, Name, Grup, Kol, Price) VALUES (1, 'Обувь', 'Сапоги', 2, 100)"));
+            folder.exec(file,
+                        QStringLiteral("INSERT INTO Temp (ID, Name, Grup, Kol, Price) VALUES (1, 'Обувь', 'Сапоги', 2, 100)"));
         const QList<QByteArray> before = tableBytes(folder);
         const Run run = generate(QStringLiteral(ZARVO_GENERATOR), {folder.path()});
         QCOMPARE(run.exitCode, 1);
@@ -254,8 +254,10 @@ private slots:
         QTest::newRow("too many arguments") << QStringList{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"),
                                                            QStringLiteral("1")}
                                             << 2;
-        QTest::newRow("lines without invoices") << QStringList{QStringLiteral("10"), QStringLiteral("0"), QStringLiteral("5")} << 1;
-        QTest::newRow("an invoice without lines") << QStringList{QStringLiteral("10"), QStringLiteral("5"), QStringLiteral("4")} << 1;
+        QTest::newRow("lines without invoices")
+            << QStringList{QStringLiteral("10"), QStringLiteral("0"), QStringLiteral("5")} << 1;
+        QTest::newRow("an invoice without lines")
+            << QStringList{QStringLiteral("10"), QStringLiteral("5"), QStringLiteral("4")} << 1;
         QTest::newRow("lines without goods") << QStringList{QStringLiteral("0"), QStringLiteral("5"), QStringLiteral("10")} << 1;
     }
     void refusesCountsItCannotUse()
@@ -278,8 +280,9 @@ private slots:
         const QList<QByteArray> before = tableBytes(folder);
         const Run run = generate(QStringLiteral(ZARVO_GENERATOR), {folder.path()});
         QCOMPARE(run.exitCode, 1);
-        QVERIFY2(run.err.contains(QStringLiteral("Не найден файл таблицы «%1»").arg(folder.dataFile(QStringLiteral("Invoice2.DB")))),
-                 qPrintable(run.err));
+        QVERIFY2(
+            run.err.contains(QStringLiteral("Не найден файл таблицы «%1»").arg(folder.dataFile(QStringLiteral("Invoice2.DB")))),
+            qPrintable(run.err));
         QVERIFY(tableBytes(folder) == before);
     }
 

@@ -3,8 +3,8 @@
 #include "PagedModel.h"
 #include "widgets/DataGrid.h"
 #include "widgets/GridDelegate.h"
-#include "widgets/GridView.h"
 #include "widgets/GridRoles.h"
+#include "widgets/GridView.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -57,11 +57,20 @@ std::unique_ptr<QStandardItemModel> makeModel(int rows)
 QList<Column> standardColumns()
 {
     return {
-        {.field = "Name", .title = "Наименование", .width = 150, .filter = DataGrid::FilterCell::Text,
-         .footer = DataGrid::Footer::StaticText, .footerText = "Итого:"},
+        {.field = "Name",
+         .title = "Наименование",
+         .width = 150,
+         .filter = DataGrid::FilterCell::Text,
+         .footer = DataGrid::Footer::StaticText,
+         .footerText = "Итого:"},
         {.field = "Категория", .title = "Категория", .width = 120, .filter = DataGrid::FilterCell::List},
-        {.field = "Kol", .title = "Кол-во", .width = 80, .sortable = false, .footer = DataGrid::Footer::Sum,
-         .footerAlignment = Qt::AlignRight | Qt::AlignVCenter, .valueAlignment = Qt::AlignRight},
+        {.field = "Kol",
+         .title = "Кол-во",
+         .width = 80,
+         .sortable = false,
+         .footer = DataGrid::Footer::Sum,
+         .footerAlignment = Qt::AlignRight | Qt::AlignVCenter,
+         .valueAlignment = Qt::AlignRight},
         {.field = "Cena", .title = "Цена", .width = 90},
     };
 }
@@ -107,8 +116,7 @@ void clickTitle(const DataGrid &grid, const QString &field)
 {
     QHeaderView *header = titles(grid);
     const int column = modelColumn(field);
-    const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
-                    header->viewport()->height() / 2);
+    const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->viewport()->height() / 2);
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
 }
 
@@ -126,10 +134,8 @@ QPoint cellCentre(const QTableView *view, int row, int column)
     return view->visualRect(view->model()->index(row, column)).center();
 }
 
-struct Fixture
-{
-    explicit Fixture(int rows = 40, QList<Column> columns = standardColumns())
-        : model(makeModel(rows))
+struct Fixture {
+    explicit Fixture(int rows = 40, QList<Column> columns = standardColumns()) : model(makeModel(rows))
     {
         grid.setObjectName("DBGridEh1");
         grid.setModel(model.get());
@@ -150,8 +156,7 @@ struct Fixture
 };
 
 // A large model that loads nothing up front and records which rows were asked for.
-class RecordingModel : public QAbstractTableModel
-{
+class RecordingModel : public QAbstractTableModel {
 public:
     explicit RecordingModel(int rows) : m_rows(rows) {}
 
@@ -180,8 +185,7 @@ private:
 
 } // namespace
 
-class TestDataGrid : public QObject
-{
+class TestDataGrid : public QObject {
     Q_OBJECT
 
 private slots:
@@ -254,15 +258,13 @@ void TestDataGrid::columnsFollowTheLayout()
     Fixture f;
     QVERIFY(f.show());
     QTableView *view = f.grid.tableView();
-    const QList<int> gridOrder = {modelColumn("Name"), modelColumn("Категория"), modelColumn("Kol"),
-                                  modelColumn("Cena")};
+    const QList<int> gridOrder = {modelColumn("Name"), modelColumn("Категория"), modelColumn("Kol"), modelColumn("Cena")};
     QCOMPARE(shownColumns(view), gridOrder); // in the grid's order, ID hidden
     QCOMPARE(view->columnWidth(modelColumn("Name")), 150);
 
     f.grid.setColumnVisible("kol", false);
     QVERIFY(!f.grid.isColumnVisible("Kol"));
-    QCOMPARE(shownColumns(view),
-             (QList<int>{modelColumn("Name"), modelColumn("Категория"), modelColumn("Cena")}));
+    QCOMPARE(shownColumns(view), (QList<int>{modelColumn("Name"), modelColumn("Категория"), modelColumn("Cena")}));
     QVERIFY(!f.grid.findChild<QLabel *>("footer_Kol")->isVisible());
 
     f.grid.setColumnVisible("Kol", true);
@@ -361,9 +363,15 @@ void TestDataGrid::filterCellsApply_data()
     QTest::addColumn<QString>("action"); // "type": type and press Enter; "pick": choose from the list
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("text cell, Enter") << "Name" << "type" << "Товар 1";
-    QTest::newRow("list cell, Enter") << "Категория" << "type" << "Кра";
-    QTest::newRow("list cell, pick") << "Категория" << "pick" << "Краска";
+    QTest::newRow("text cell, Enter") << "Name"
+                                      << "type"
+                                      << "Товар 1";
+    QTest::newRow("list cell, Enter") << "Категория"
+                                      << "type"
+                                      << "Кра";
+    QTest::newRow("list cell, pick") << "Категория"
+                                     << "pick"
+                                     << "Краска";
 }
 
 void TestDataGrid::filterCellsApply()
@@ -399,7 +407,7 @@ void TestDataGrid::filterCellsApply()
     QCOMPARE(applied.size(), 1);
     QCOMPARE(f.grid.filterTexts(), (QMap<QString, QString>{{field, text}}));
     QCOMPARE(f.grid.filterText(field.toUpper()), text);
-    QVERIFY(activated.isEmpty()); // the Enter stays in the filter row
+    QVERIFY(activated.isEmpty());   // the Enter stays in the filter row
     QCOMPARE(values.rowCount(), 3); // typed texts are not added to the owner's list
 }
 
@@ -778,8 +786,8 @@ void TestDataGrid::wheelMovesTheCurrentRowOrScrolls()
     QTableView *view = f.grid.tableView();
     const auto turn = [](QWidget *viewport, int notches) {
         const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
-        QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
         QApplication::sendEvent(viewport, &wheel);
     };
     turn(view->viewport(), -1);
@@ -798,8 +806,8 @@ void TestDataGrid::wheelMovesTheCurrentRowOrScrolls()
     f.grid.resize(250, 400);
     settle();
     const QPointF at(10, 10);
-    QWheelEvent sideways(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(-120, 0), Qt::NoButton,
-                         Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent sideways(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(-120, 0), Qt::NoButton, Qt::NoModifier,
+                         Qt::NoScrollPhase, false);
     QApplication::sendEvent(view->viewport(), &sideways);
     QCOMPARE(f.grid.currentRow(), 2);
     QVERIFY(view->horizontalScrollBar()->value() > 0);
@@ -1034,8 +1042,7 @@ void TestDataGrid::rowHeaderIsSizedAsQtSizesIt()
 namespace {
 
 // The grid's delegate, with the option it makes for a cell open to the test.
-class CellDelegate : public GridDelegate
-{
+class CellDelegate : public GridDelegate {
 public:
     using GridDelegate::GridDelegate;
     void initCell(QStyleOptionViewItem *option, const QModelIndex &index) const { initStyleOption(option, index); }
@@ -1057,14 +1064,17 @@ void TestDataGrid::cellsLookAsTheStyleDrawsThem_data()
     const QSize cell(120, 20);
     QTest::newRow("latin") << "Hello, world" << left << cell << normal << false << false;
     QTest::newRow("cyrillic") << "Сапоги №5" << left << cell << normal << false << false;
-    QTest::newRow("number on the right") << "1 234,50" << int(Qt::AlignRight | Qt::AlignVCenter) << cell << normal << false << false;
+    QTest::newRow("number on the right") << "1 234,50" << int(Qt::AlignRight | Qt::AlignVCenter) << cell << normal << false
+                                         << false;
     QTest::newRow("centred") << "Итого" << int(Qt::AlignCenter) << cell << normal << false << false;
     QTest::newRow("top") << "Клей" << int(Qt::AlignLeft | Qt::AlignTop) << QSize(80, 31) << normal << false << false;
     QTest::newRow("bottom") << "Клей" << int(Qt::AlignLeft | Qt::AlignBottom) << QSize(80, 31) << normal << false << false;
     QTest::newRow("selected") << "Краска" << left << cell << int(normal | QStyle::State_Selected) << false << false;
-    QTest::newRow("selected, inactive") << "Краска" << left << cell << int(QStyle::State_Enabled | QStyle::State_Selected) << false << false;
+    QTest::newRow("selected, inactive") << "Краска" << left << cell << int(QStyle::State_Enabled | QStyle::State_Selected)
+                                        << false << false;
     QTest::newRow("focus") << "Краска" << left << cell << int(normal | QStyle::State_HasFocus) << false << false;
-    QTest::newRow("focus, selected") << "Краска" << left << cell << int(normal | QStyle::State_HasFocus | QStyle::State_Selected) << false << false;
+    QTest::newRow("focus, selected") << "Краска" << left << cell << int(normal | QStyle::State_HasFocus | QStyle::State_Selected)
+                                     << false << false;
     QTest::newRow("disabled") << "Краска" << left << cell << int(QStyle::State_Active) << false << false;
     QTest::newRow("cell colour") << "Краска" << left << cell << normal << false << true;
     QTest::newRow("right to left") << "Краска" << left << cell << normal << true << false;

@@ -28,8 +28,7 @@ GridColumns mappedColumns(int frozenCount = 0)
 
 } // namespace
 
-class TestGridColumns : public QObject
-{
+class TestGridColumns : public QObject {
     Q_OBJECT
 
 private slots:

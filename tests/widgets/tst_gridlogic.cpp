@@ -7,8 +7,7 @@
 
 #include <numeric>
 
-class TestGridLogic : public QObject
-{
+class TestGridLogic : public QObject {
     Q_OBJECT
 
 private slots:
@@ -39,16 +38,12 @@ void TestGridLogic::fitWidths_data()
     QTest::addColumn<int>("available");
     QTest::addColumn<QList<int>>("expected");
 
-    QTest::newRow("scaled up in proportion") << QList<int>{100, 200, 100} << QList<int>{60, 60, 60} << 800
-                                             << QList<int>{200, 400, 200};
-    QTest::newRow("scaled down in proportion") << QList<int>{100, 300} << QList<int>{10, 10} << 200
-                                               << QList<int>{50, 150};
-    QTest::newRow("rounding pixels handed out") << QList<int>{1, 1, 1} << QList<int>{0, 0, 0} << 100
-                                                << QList<int>{34, 33, 33};
-    QTest::newRow("a column held at its minimum") << QList<int>{10, 300} << QList<int>{60, 60} << 200
-                                                  << QList<int>{60, 140};
-    QTest::newRow("minimums wider than the room") << QList<int>{100, 100} << QList<int>{60, 70} << 100
-                                                  << QList<int>{60, 70};
+    QTest::newRow("scaled up in proportion")
+        << QList<int>{100, 200, 100} << QList<int>{60, 60, 60} << 800 << QList<int>{200, 400, 200};
+    QTest::newRow("scaled down in proportion") << QList<int>{100, 300} << QList<int>{10, 10} << 200 << QList<int>{50, 150};
+    QTest::newRow("rounding pixels handed out") << QList<int>{1, 1, 1} << QList<int>{0, 0, 0} << 100 << QList<int>{34, 33, 33};
+    QTest::newRow("a column held at its minimum") << QList<int>{10, 300} << QList<int>{60, 60} << 200 << QList<int>{60, 140};
+    QTest::newRow("minimums wider than the room") << QList<int>{100, 100} << QList<int>{60, 70} << 100 << QList<int>{60, 70};
     QTest::newRow("no columns") << QList<int>{} << QList<int>{} << 500 << QList<int>{};
 }
 
@@ -88,11 +83,8 @@ void TestGridLogic::findRow()
 
     QStandardItemModel model;
     const QList<QStringList> rows = {
-        {"Гвозди", "", "секрет"},
-        {"Краска", "синий", ""},
-        {"Клей", "прозрачный", ""},
-        {"Краска", "белый", ""},
-        {"Шурупы", "", ""},
+        {"Гвозди", "", "секрет"}, {"Краска", "синий", ""}, {"Клей", "прозрачный", ""},
+        {"Краска", "белый", ""},  {"Шурупы", "", ""},
     };
     for (const QStringList &row : rows) {
         QList<QStandardItem *> items;
@@ -100,8 +92,8 @@ void TestGridLogic::findRow()
             items << new QStandardItem(text);
         model.appendRow(items);
     }
-    const std::optional<int> row = GridLogic::findRow(model, {0, 1}, fromRow, text,
-                                                      matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive);
+    const std::optional<int> row =
+        GridLogic::findRow(model, {0, 1}, fromRow, text, matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive);
     QCOMPARE(row.value_or(-1), expected);
 }
 

@@ -27,7 +27,7 @@ private slots:
         boxes.error(QStringLiteral("Ошибка"));
         QCOMPARE(shownText, QStringLiteral("Ошибка"));
         QCOMPARE(shapeAtBox, Qt::ArrowCursor);
-        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);   // back for the rest of the wait
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor); // back for the rest of the wait
     }
 };
 

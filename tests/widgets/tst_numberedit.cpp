@@ -58,7 +58,7 @@ private slots:
         edit.setMaxValue(maxValue);
         edit.setValue(1.0);
         typeInto(edit, typed);
-        QCOMPARE(edit.text(), typed);   // the text stays as typed
+        QCOMPARE(edit.text(), typed); // the text stays as typed
         QCOMPARE(edit.hasValue(), hasValue);
         QCOMPARE(edit.value(), value);
         QVERIFY(edit.isModified());
@@ -96,10 +96,10 @@ private slots:
         typeText(&edit, QStringLiteral("5"));
         QVERIFY(edit.isModified());
         edit.setValue(2.5);
-        QCOMPARE(edit.value(), 2.5);   // neither rounded to no decimals ...
+        QCOMPARE(edit.value(), 2.5); // neither rounded to no decimals ...
         QVERIFY(!edit.isModified());
         edit.setValue(1e9);
-        QCOMPARE(edit.value(), 1e9);   // ... nor limited to the range
+        QCOMPARE(edit.value(), 1e9); // ... nor limited to the range
         QCOMPARE(QString(edit.text()).remove(QChar(0x00A0)).remove(QLatin1Char(' ')), QStringLiteral("1000000000"));
 
         NumberEdit price;
@@ -212,12 +212,18 @@ private slots:
     {
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("display");
-        QTest::newRow("left to right") << "2+3*4=" << "20";
-        QTest::newRow("decimal comma") << "1,5*2=" << "3";
-        QTest::newRow("second operation replaces the first") << "8+-3=" << "5";
-        QTest::newRow("division") << "1/4=" << "0,25";
-        QTest::newRow("division by zero") << "5/0=" << "Ошибка";
-        QTest::newRow("clear after an error") << "5/0=C7" << "7";
+        QTest::newRow("left to right") << "2+3*4="
+                                       << "20";
+        QTest::newRow("decimal comma") << "1,5*2="
+                                       << "3";
+        QTest::newRow("second operation replaces the first") << "8+-3="
+                                                             << "5";
+        QTest::newRow("division") << "1/4="
+                                  << "0,25";
+        QTest::newRow("division by zero") << "5/0="
+                                          << "Ошибка";
+        QTest::newRow("clear after an error") << "5/0=C7"
+                                              << "7";
     }
     void calculatorArithmetic()
     {

@@ -138,15 +138,19 @@ private slots:
         stock.open();
         RecordSetModel model(stock);
         showAsTheStockList(model);
-        const QStringList fields = {QStringLiteral("Name"), QStringLiteral("Grup"), QStringLiteral("Kol"),
+        const QStringList fields = {QStringLiteral("Name"),  QStringLiteral("Grup"),  QStringLiteral("Kol"),
                                     QStringLiteral("Price"), QStringLiteral("Summa"), QStringLiteral("Data")};
-        const int row = stock.findRow(model.cellsShowing(fields, text, matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive), fromRow);
+        const int row =
+            stock.findRow(model.cellsShowing(fields, text, matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive), fromRow);
         QCOMPARE(row, found);
         if (found >= 0) {
             // The row found is the row the record set shows there, matching as the grid shows it.
             bool shown = false;
             for (const QString &field : fields)
-                shown = shown || model.data(model.index(row, stock.fieldIndex(field))).toString().contains(text, matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive);
+                shown = shown
+                        || model.data(model.index(row, stock.fieldIndex(field)))
+                               .toString()
+                               .contains(text, matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive);
             QVERIFY(shown);
         }
     }

@@ -24,9 +24,11 @@ private slots:
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("message");
-        QTest::newRow("greek letter") << "Сапоги" << "λ"
+        QTest::newRow("greek letter") << "Сапоги"
+                                      << "λ"
                                       << "Знак «λ» нельзя сохранить в таблице: его нет в кодировке Windows-1251.";
-        QTest::newRow("emoji") << "Сапоги" << "😀"
+        QTest::newRow("emoji") << "Сапоги"
+                               << "😀"
                                << "Знак «😀» нельзя сохранить в таблице: его нет в кодировке Windows-1251.";
         QTest::newRow("256th character") << QString(255, QChar(u'я')) << "ю"
                                          << "В поле помещается не более 255 знаков.";
@@ -87,8 +89,7 @@ private slots:
         QAbstractItemView *popup = edit.completer()->popup();
         QTRY_VERIFY(popup->isVisible());
         QCOMPARE(popup->model()->rowCount(), 3);
-        QCOMPARE(popup->model()->index(1, edit.completer()->completionColumn()).data().toString(),
-                 QStringLiteral("Одежда"));
+        QCOMPARE(popup->model()->index(1, edit.completer()->completionColumn()).data().toString(), QStringLiteral("Одежда"));
         QTest::keyClick(popup, Qt::Key_Down);
         QTest::keyClick(popup, Qt::Key_Down);
         QTest::keyClick(popup, Qt::Key_Return);
