@@ -13,9 +13,9 @@ QList<Cell> cellsOf(const DataGrid &grid)
 {
     QList<Cell> cells;
     for (int column = 0; column < grid.columnCount(); ++column) {
-        const GridColumnSpec &spec = grid.columnSpec(column);
-        if (spec.filter != GridColumnSpec::FilterCell::None)
-            cells << Cell{spec.field, spec.title, spec.filter, grid.filterText(spec.field)};
+        const GridColumnSpec &setup = grid.columnSpec(column);
+        if (setup.filter != GridColumnSpec::FilterCell::None)
+            cells << Cell{setup.field, setup.title, setup.filter, grid.filterText(setup.field)};
     }
     return cells;
 }

@@ -33,7 +33,7 @@ public:
     {
         if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
             if (const std::optional<int> column = m_grid.m_columns.ofModelColumn(section))
-                return m_grid.m_columns.spec(*column).shownTitle();
+                return m_grid.m_columns.setup(*column).shownTitle();
         }
         return QIdentityProxyModel::headerData(section, orientation, role);
     }
@@ -77,7 +77,7 @@ DataGrid::DataGrid(QWidget *parent)
         const std::optional<int> column = m_columns.ofModelColumn(logical);
         if (!column)
             return std::nullopt;
-        return GridHeader::SectionLook{m_columns.spec(*column).shownTitle(), m_columns.marker(*column)};
+        return GridHeader::SectionLook{m_columns.setup(*column).shownTitle(), m_columns.marker(*column)};
     };
     for (GridView *view : views()) {
         view->setItemDelegate(m_delegate);
@@ -87,7 +87,7 @@ DataGrid::DataGrid(QWidget *parent)
         connect(header, &QHeaderView::sectionClicked, this, &DataGrid::onTitleClicked);
         connect(view, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
             if (const std::optional<int> column = m_columns.ofModelColumn(index.column()))
-                emit cellClicked(index.row(), m_columns.spec(*column).field);
+                emit cellClicked(index.row(), m_columns.setup(*column).field);
         });
         connect(view, &GridView::contextMenuWanted, this, [this](const QPoint &globalPos) {
             if (m_contextMenu)
@@ -228,9 +228,9 @@ void DataGrid::mapColumns()
     m_columns.mapToModel(fields);
     QList<GridDelegate::ColumnLook> looks(modelColumns);
     for (int column = 0; column < m_columns.count(); ++column) {
-        const ColumnSpec &spec = m_columns.spec(column);
+        const ColumnSpec &setup = m_columns.setup(column);
         if (const int modelColumn = m_columns.modelColumn(column); modelColumn >= 0)
-            looks[modelColumn] = {spec.field, spec.valueAlignment, spec.tooltipWhenNarrow};
+            looks[modelColumn] = {setup.field, setup.valueAlignment, setup.tooltipWhenNarrow};
     }
     m_delegate->setColumnLooks(std::move(looks));
     m_titled->titlesChanged();
@@ -238,7 +238,7 @@ void DataGrid::mapColumns()
 
 void DataGrid::setColumns(const QList<ColumnSpec> &columns)
 {
-    m_columns.setSpecs(columns);
+    m_columns.setSetups(columns);
     m_sortToggle.reset();
     m_filterRow->setColumns(columns);
     m_footer->setColumns(columns);
@@ -254,7 +254,7 @@ int DataGrid::columnCount() const
 
 const DataGrid::ColumnSpec &DataGrid::columnSpec(int column) const
 {
-    return m_columns.spec(column);
+    return m_columns.setup(column);
 }
 
 std::optional<int> DataGrid::columnByName(const QString &field) const
@@ -265,7 +265,7 @@ std::optional<int> DataGrid::columnByName(const QString &field) const
 void DataGrid::setColumnVisible(const QString &field, bool visible)
 {
     const std::optional<int> column = columnByName(field);
-    if (!column || m_columns.spec(*column).visible == visible)
+    if (!column || m_columns.setup(*column).visible == visible)
         return;
     m_columns.setVisible(*column, visible);
     applyLayout();
@@ -274,7 +274,7 @@ void DataGrid::setColumnVisible(const QString &field, bool visible)
 bool DataGrid::isColumnVisible(const QString &field) const
 {
     const std::optional<int> column = columnByName(field);
-    return column && m_columns.spec(*column).visible;
+    return column && m_columns.setup(*column).visible;
 }
 
 void DataGrid::setColumnWidth(const QString &field, int width)
@@ -323,7 +323,7 @@ void DataGrid::onSectionResized(GridView *source, int modelColumn, int newSize)
     QHeaderView *header = source->horizontalHeader();
     const std::optional<int> column = m_columns.ofModelColumn(modelColumn);
     if (column && newSize > 0 && !header->isSectionHidden(modelColumn)) {
-        const int minimum = m_columns.spec(*column).minimumWidth;
+        const int minimum = m_columns.setup(*column).minimumWidth;
         if (newSize < minimum) {
             header->resizeSection(modelColumn, minimum);
             return;
@@ -421,9 +421,9 @@ void DataGrid::applyPalettes()
 void DataGrid::onTitleClicked(int modelColumn)
 {
     const std::optional<int> column = m_columns.ofModelColumn(modelColumn);
-    if (!column || !m_columns.spec(*column).sortable)
+    if (!column || !m_columns.setup(*column).sortable)
         return;
-    const QString field = m_columns.spec(*column).field;
+    const QString field = m_columns.setup(*column).field;
     const Qt::SortOrder order = m_sortToggle.click(field);
     // The owner orders its record set by one field, so only that title shows a marker.
     m_columns.clearMarkers();
@@ -681,7 +681,7 @@ std::optional<int> DataGrid::searchNext(const QString &text, Qt::CaseSensitivity
     QStringList fields;
     for (const int column : m_columns.shownColumns()) {
         columns << m_columns.modelColumn(column);
-        fields << m_columns.spec(column).field;
+        fields << m_columns.setup(column).field;
     }
     if (columns.isEmpty())
         return -1;

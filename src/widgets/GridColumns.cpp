@@ -4,12 +4,12 @@
 
 #include <algorithm>
 
-void GridColumns::setSpecs(const QList<GridColumnSpec> &specs)
+void GridColumns::setSetups(const QList<GridColumnSpec> &setups)
 {
     m_columns.clear();
-    m_columns.reserve(specs.size());
-    for (const GridColumnSpec &spec : specs)
-        m_columns << Column{.spec = spec, .key = GridLogic::fieldKey(spec.field)};
+    m_columns.reserve(setups.size());
+    for (const GridColumnSpec &setup : setups)
+        m_columns << Column{.setup = setup, .key = GridLogic::fieldKey(setup.field)};
     m_gridColumnOfModel.fill(-1);
     resolveFrozen();
 }
@@ -30,7 +30,7 @@ void GridColumns::mapToModel(const QStringList &modelFields)
     for (int index = 0; index < count(); ++index) {
         Column &column = m_columns[index];
         column.modelColumn = -1;
-        const std::optional<int> modelColumn = GridLogic::indexOfField(modelFields, column.spec.field);
+        const std::optional<int> modelColumn = GridLogic::indexOfField(modelFields, column.setup.field);
         if (!modelColumn || m_gridColumnOfModel[*modelColumn] >= 0)
             continue; // not in the model, or the field is already shown by an earlier column
         column.modelColumn = *modelColumn;
@@ -49,14 +49,14 @@ std::optional<int> GridColumns::ofModelColumn(int modelColumn) const
 
 void GridColumns::setVisible(int column, bool visible)
 {
-    m_columns[column].spec.visible = visible;
+    m_columns[column].setup.visible = visible;
     resolveFrozen();
 }
 
 bool GridColumns::isShown(int column) const
 {
     const Column &shown = m_columns.at(column);
-    return shown.modelColumn >= 0 && shown.spec.visible;
+    return shown.modelColumn >= 0 && shown.setup.visible;
 }
 
 QList<int> GridColumns::shownColumns() const
@@ -87,13 +87,13 @@ QList<int> GridColumns::frozenModelColumns() const
 
 void GridColumns::setWidth(int column, int width)
 {
-    m_columns[column].spec.width = width;
+    m_columns[column].setup.width = width;
 }
 
 int GridColumns::givenWidth(int column, int defaultWidth) const
 {
-    const GridColumnSpec &spec = m_columns.at(column).spec;
-    return std::max(spec.width > 0 ? spec.width : defaultWidth, spec.minimumWidth);
+    const GridColumnSpec &setup = m_columns.at(column).setup;
+    return std::max(setup.width > 0 ? setup.width : defaultWidth, setup.minimumWidth);
 }
 
 QList<GridColumns::Width> GridColumns::givenWidths(int defaultWidth) const
@@ -113,7 +113,7 @@ QList<GridColumns::Width> GridColumns::fittedWidths(int available, int defaultWi
     QList<int> minimums;
     for (const int column : shown) {
         wanted << givenWidth(column, defaultWidth);
-        minimums << spec(column).minimumWidth;
+        minimums << setup(column).minimumWidth;
     }
     const QList<int> widths = GridLogic::fitWidths(wanted, minimums, available);
     QList<Width> fitted;

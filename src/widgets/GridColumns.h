@@ -40,9 +40,9 @@ struct GridColumnSpec {
 class GridColumns {
 public:
     // New columns, none matched to a model yet, without sort markers.
-    void setSpecs(const QList<GridColumnSpec> &specs);
+    void setSetups(const QList<GridColumnSpec> &setups);
     int count() const { return int(m_columns.size()); }
-    const GridColumnSpec &spec(int column) const { return m_columns.at(column).spec; }
+    const GridColumnSpec &setup(int column) const { return m_columns.at(column).setup; }
     // The first column whose field equals `field` by GridLogic::fieldKey().
     std::optional<int> indexOf(const QString &field) const;
 
@@ -88,7 +88,7 @@ public:
 
 private:
     struct Column {
-        GridColumnSpec spec = {};
+        GridColumnSpec setup = {};
         QString key = {}; // the field by GridLogic::fieldKey()
         int modelColumn = -1;
         bool frozen = false;

@@ -45,14 +45,14 @@ GridFilterRow::GridFilterRow(QWidget *grid)
 {
 }
 
-void GridFilterRow::setColumns(const QList<GridColumnSpec> &specs)
+void GridFilterRow::setColumns(const QList<GridColumnSpec> &setups)
 {
     QList<QWidget *> cells;
     m_fields.clear();
-    for (const GridColumnSpec &spec : specs) {
-        m_fields << spec.field;
+    for (const GridColumnSpec &setup : setups) {
+        m_fields << setup.field;
         QWidget *cell = nullptr;
-        if (spec.filter == GridColumnSpec::FilterCell::List) {
+        if (setup.filter == GridColumnSpec::FilterCell::List) {
             auto *combo = new QComboBox(scrollingCells());
             combo->setEditable(true);
             combo->setInsertPolicy(QComboBox::NoInsert); // typed texts must not land in the owner's model
@@ -62,12 +62,12 @@ void GridFilterRow::setColumns(const QList<GridColumnSpec> &specs)
             connect(combo, &QComboBox::activated, this, &GridFilterRow::applied);
             combo->lineEdit()->installEventFilter(this);
             cell = combo;
-        } else if (spec.filter != GridColumnSpec::FilterCell::None) {
+        } else if (setup.filter != GridColumnSpec::FilterCell::None) {
             cell = new QLineEdit(scrollingCells());
         }
         if (cell) {
-            cell->setObjectName(QStringLiteral("filter_") + spec.field);
-            cell->setAccessibleName(QStringLiteral("Фильтр: ") + spec.shownTitle());
+            cell->setObjectName(QStringLiteral("filter_") + setup.field);
+            cell->setAccessibleName(QStringLiteral("Фильтр: ") + setup.shownTitle());
             cell->installEventFilter(this);
             cell->hide();
         }

@@ -19,7 +19,7 @@ public:
     explicit GridFilterRow(QWidget *grid);
 
     // New cells for new columns; the texts of the old ones are gone.
-    void setColumns(const QList<GridColumnSpec> &specs);
+    void setColumns(const QList<GridColumnSpec> &setups);
 
     void setRowVisible(bool visible);
     bool isRowVisible() const { return m_rowVisible; }

@@ -19,23 +19,23 @@ GridFooter::GridFooter(QWidget *grid)
 {
 }
 
-void GridFooter::setColumns(const QList<GridColumnSpec> &specs)
+void GridFooter::setColumns(const QList<GridColumnSpec> &setups)
 {
     QList<QWidget *> cells;
     m_sums.clear();
-    for (const GridColumnSpec &spec : specs) {
+    for (const GridColumnSpec &setup : setups) {
         auto *cell = new QLabel(scrollingCells());
-        cell->setObjectName(QStringLiteral("footer_") + spec.field);
-        cell->setAccessibleName(QStringLiteral("Итог: ") + spec.shownTitle());
+        cell->setObjectName(QStringLiteral("footer_") + setup.field);
+        cell->setAccessibleName(QStringLiteral("Итог: ") + setup.shownTitle());
         cell->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         cell->setMargin(2);
-        cell->setAlignment(spec.footerAlignment);
-        cell->setWordWrap(spec.footerWordWrap);
-        if (spec.footer == GridColumnSpec::Footer::StaticText)
-            setFooterCellText(cell, spec.footerText);
+        cell->setAlignment(setup.footerAlignment);
+        cell->setWordWrap(setup.footerWordWrap);
+        if (setup.footer == GridColumnSpec::Footer::StaticText)
+            setFooterCellText(cell, setup.footerText);
         cell->hide();
         cells << cell;
-        m_sums << (spec.footer == GridColumnSpec::Footer::Sum);
+        m_sums << (setup.footer == GridColumnSpec::Footer::Sum);
     }
     setCells(std::move(cells));
 }
@@ -61,7 +61,7 @@ void GridFooter::updateHeight(const GridColumns &columns)
 {
     bool wraps = false;
     for (int column = 0; column < columns.count(); ++column)
-        wraps = wraps || (columns.spec(column).visible && columns.spec(column).footerWordWrap);
+        wraps = wraps || (columns.setup(column).visible && columns.setup(column).footerWordWrap);
     const int lines = wraps ? 2 : 1;
     setFixedHeight(lines * fontMetrics().lineSpacing() + 8);
     setVisible(m_rows > 0);

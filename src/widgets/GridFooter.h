@@ -13,7 +13,7 @@ public:
     explicit GridFooter(QWidget *grid);
 
     // New cells for new columns, the static texts shown.
-    void setColumns(const QList<GridColumnSpec> &specs);
+    void setColumns(const QList<GridColumnSpec> &setups);
 
     // 0 or 1 rows; with none the footer is hidden.
     void setRowCount(int count);

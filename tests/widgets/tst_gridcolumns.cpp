@@ -13,7 +13,7 @@ using Width = GridColumns::Width;
 GridColumns mappedColumns(int frozenCount = 0)
 {
     GridColumns columns;
-    columns.setSpecs({
+    columns.setSetups({
         {.field = "Name", .width = 150},
         {.field = "КАТЕГОРИЯ"},
         {.field = "Нет"},
