@@ -293,6 +293,37 @@ private slots:
         QVERIFY(stock().text(QStringLiteral("Grup")).contains(typed, Qt::CaseInsensitive));
     }
 
+    void numberAndDateCellsReadWhatIsTyped_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("quantity") << "Kol"
+                                  << "2" << 1 << "";
+        QTest::newRow("price with a comma") << "Price"
+                                            << "15,5" << 1 << "";
+        QTest::newRow("day") << "Data"
+                             << "26.01.2004" << 2 << "";
+        QTest::newRow("no number") << "Kol"
+                                   << "много" << 3 << "В фильтре столбца «Кол-во» должно стоять число, а не «много».";
+    }
+    void numberAndDateCellsReadWhatIsTyped()
+    {
+        // The kind of each cell comes from the column it stands under.
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(int, rows);
+        QFETCH(QString, message);
+        auto *cell = grid()->findChild<QLineEdit *>(QStringLiteral("filter_") + field);
+        QVERIFY(cell);
+        typeText(cell, typed);
+        QTest::keyClick(cell, Qt::Key_Return);
+        QCOMPARE(stock().rowCount(), rows);
+        QCOMPARE(boxes.texts().join(QLatin1Char('\n')), message);
+        boxes.shown.clear();
+    }
+
     void findDialogSearchesTheListShown()
     {
         // Ctrl+F over the list, a text typed, "Найти далее" pressed: the rows from the current one on.
