@@ -2,78 +2,30 @@
 // a list, filtering, sorting, switching the zero filter and moving from invoice to invoice,
 // beside raw SQLite running the equivalent queries (row count, total and the first screen).
 
-#include "BenchData.h"
-#include "ScriptedBoxes.h"
+#include "BenchWindow.h"
 
 #include "app/MainWindow.h"
 #include "invoices/JournalArea.h"
 #include "stock/ListFilters.h"
 #include "stock/StockListArea.h"
-#include "storage/Clock.h"
 #include "widgets/DataGrid.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QTabWidget>
-#include <QTemporaryDir>
-#include <QTest>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <map>
-#include <memory>
-
 namespace {
-
-// Program folders are made once per size and kept for the whole run.
-struct Folder {
-    QTemporaryDir dir;
-    QString path = dir.path();
-};
 
 const QString &folderFor(int stockRecords)
 {
-    static std::map<int, std::unique_ptr<Folder>> folders;
-    auto &folder = folders[stockRecords];
-    if (!folder) {
-        folder = std::make_unique<Folder>();
-        generateProgramFolder(folder->path, {stockRecords, stockRecords, stockRecords * 5});
-    }
-    return folder->path;
+    return benchFolder({stockRecords, stockRecords, stockRecords * 5});
 }
 
-struct Program {
-    int stockRecords = 0;
-    SilentBoxes boxes;
-    Clock clock;
-    std::unique_ptr<MainWindow> window;
-};
-
-// One window at a time, as in the program: every window opens the connection "Database1", so a
-// second one would take the first one's connection over and the first would read its tables.
-// The window must go before the application object does.
-std::unique_ptr<Program> &currentProgram()
+MainWindow &windowFor(int stockRecords)
 {
-    static std::unique_ptr<Program> program;
-    return program;
-}
-
-Program &programFor(int stockRecords)
-{
-    auto &program = currentProgram();
-    if (!program || program->stockRecords != stockRecords) {
-        program.reset();
-        program = std::make_unique<Program>();
-        program->stockRecords = stockRecords;
-        program->window = std::make_unique<MainWindow>(Places(folderFor(stockRecords)), program->boxes, program->clock);
-        program->window->show();
-        if (!QTest::qWaitForWindowExposed(program->window.get()))
-            std::fprintf(stderr, "the window was not shown\n");
-    }
-    return *program;
+    return benchWindow(folderFor(stockRecords));
 }
 
 // Lets the visible grid paint its first screen.
@@ -101,31 +53,15 @@ void rawQuery(QSqlQuery &query, const QString &selection, bool withTotal)
 template <typename Work>
 void runRaw(benchmark::State &state, Work work)
 {
-    const QString &folder = folderFor(int(state.range(0)));
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
-        db.setDatabaseName(folder + QStringLiteral("/Data/ZarvoBase.DB"));
-        db.open();
-        QSqlQuery query(db);
-        query.setForwardOnly(true);
-        for (const char *file : {"Invoice1.DB", "Invoice2.DB"}) {
-            query.prepare(QStringLiteral("ATTACH DATABASE ? AS a%1").arg(file[7]));
-            query.addBindValue(folder + QStringLiteral("/Data/") + QString::fromLatin1(file));
-            query.exec();
-        }
-        for (auto _ : state)
-            work(query);
-        query.finish();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+    runRaw(state, folderFor(int(state.range(0))), work);
 }
 
 void stockOpen(benchmark::State &state)
 {
-    Program &program = programFor(int(state.range(0)));
-    program.window->pageControl()->setCurrentIndex(0);
+    MainWindow &window = windowFor(int(state.range(0)));
+    window.pageControl()->setCurrentIndex(0);
     for (auto _ : state) {
-        program.window->recordSets().Query1.refresh();
+        window.recordSets().Query1.refresh();
         paint();
     }
     state.counters["resident_kB"] = double(residentKilobytes());
@@ -137,16 +73,16 @@ void rawStockOpen(benchmark::State &state)
 
 void stockFilterCell(benchmark::State &state)
 {
-    Program &program = programFor(int(state.range(0)));
-    program.window->pageControl()->setCurrentIndex(0);
-    DataGrid *grid = program.window->stockList()->grid();
+    MainWindow &window = windowFor(int(state.range(0)));
+    window.pageControl()->setCurrentIndex(0);
+    DataGrid *grid = window.stockList()->grid();
     for (auto _ : state) {
         grid->setFilterText(QStringLiteral("Grup"), QStringLiteral("номер 5"));
-        program.window->stockList()->DBGridEh1ApplyFilter();
+        window.stockList()->DBGridEh1ApplyFilter();
         paint();
         grid->setFilterText(QStringLiteral("Grup"), QString());
         state.PauseTiming();
-        program.window->stockList()->DBGridEh1ApplyFilter();
+        window.stockList()->DBGridEh1ApplyFilter();
         state.ResumeTiming();
     }
 }
@@ -159,9 +95,9 @@ void rawStockFilterCell(benchmark::State &state)
 
 void stockSort(benchmark::State &state)
 {
-    Program &program = programFor(int(state.range(0)));
-    program.window->pageControl()->setCurrentIndex(0);
-    RecordSet &stock = program.window->recordSets().Query1;
+    MainWindow &window = windowFor(int(state.range(0)));
+    window.pageControl()->setCurrentIndex(0);
+    RecordSet &stock = window.recordSets().Query1;
     for (auto _ : state) {
         stock.setSort(QStringLiteral("Grup"), Qt::DescendingOrder);
         stock.refresh();
@@ -178,9 +114,9 @@ void rawStockSort(benchmark::State &state)
 
 void stockZeroSwitch(benchmark::State &state)
 {
-    Program &program = programFor(int(state.range(0)));
-    program.window->pageControl()->setCurrentIndex(0);
-    QCheckBox *box = program.window->stockList()->zeroCheckBox();
+    MainWindow &window = windowFor(int(state.range(0)));
+    window.pageControl()->setCurrentIndex(0);
+    QCheckBox *box = window.stockList()->zeroCheckBox();
     for (auto _ : state) {
         box->click();
         paint();
@@ -200,12 +136,12 @@ void rawStockZeroSwitch(benchmark::State &state)
 
 void journalOpenTab(benchmark::State &state)
 {
-    Program &program = programFor(int(state.range(0)));
+    MainWindow &window = windowFor(int(state.range(0)));
     for (auto _ : state) {
-        program.window->pageControl()->setCurrentIndex(1);
+        window.pageControl()->setCurrentIndex(1);
         paint();
         state.PauseTiming();
-        program.window->pageControl()->setCurrentIndex(0);
+        window.pageControl()->setCurrentIndex(0);
         paint();
         state.ResumeTiming();
     }
@@ -223,9 +159,9 @@ void rawJournalOpenTab(benchmark::State &state)
 
 void journalNextInvoice(benchmark::State &state)
 {
-    Program &program = programFor(int(state.range(0)));
-    program.window->pageControl()->setCurrentIndex(1);
-    RecordSet &journal = program.window->recordSets().Query4;
+    MainWindow &window = windowFor(int(state.range(0)));
+    window.pageControl()->setCurrentIndex(1);
+    RecordSet &journal = window.recordSets().Query4;
     journal.first();
     for (auto _ : state) {
         if (!journal.next())
@@ -244,9 +180,9 @@ void rawJournalNextInvoice(benchmark::State &state)
 
 void journalFilter(benchmark::State &state, const char *field, const QString &text)
 {
-    Program &program = programFor(int(state.range(0)));
-    program.window->pageControl()->setCurrentIndex(1);
-    JournalArea *journal = program.window->journal();
+    MainWindow &window = windowFor(int(state.range(0)));
+    window.pageControl()->setCurrentIndex(1);
+    JournalArea *journal = window.journal();
     for (auto _ : state) {
         journal->journalGrid()->setFilterText(QString::fromLatin1(field), text);
         journal->DBGridEh10ApplyFilter();
@@ -311,11 +247,5 @@ ZARVO_PAIR(journalFilterDate, rawJournalFilterDate);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    currentProgram().reset();
-    return 0;
+    return runWindowBenchmarks(argc, argv);
 }

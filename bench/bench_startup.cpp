@@ -1,7 +1,7 @@
 // Start-up to the window shown, over a program folder of N stock records, N headers and 5·N lines,
 // beside raw SQLite opening the same files and running the same start-up statements.
 
-#include "BenchData.h"
+#include "BenchWindow.h"
 
 #include "ScriptedBoxes.h"
 #include "app/MainWindow.h"
@@ -10,27 +10,15 @@
 #include <QApplication>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <benchmark/benchmark.h>
-
-#include <map>
-#include <memory>
 
 namespace {
 
 const QString &folderFor(int stockRecords)
 {
-    static std::map<int, std::unique_ptr<QTemporaryDir>> folders;
-    auto &dir = folders[stockRecords];
-    if (!dir) {
-        dir = std::make_unique<QTemporaryDir>();
-        generateProgramFolder(dir->path(), {stockRecords, stockRecords, stockRecords * 5});
-    }
-    static std::map<int, QString> paths;
-    paths[stockRecords] = dir->path();
-    return paths[stockRecords];
+    return benchFolder({stockRecords, stockRecords, stockRecords * 5});
 }
 
 void programStartUp(benchmark::State &state)
@@ -99,10 +87,5 @@ BENCHMARK(rawStartUp)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWindowBenchmarks(argc, argv);
 }

@@ -4,7 +4,7 @@
 #include "FixedClock.h"
 #include "ScriptedMessageBoxes.h"
 #include "TableLock.h"
-#include "TestProgramFolder.h"
+#include "WindowTest.h"
 #include "app/MainWindow.h"
 #include "invoices/JournalArea.h"
 #include "stock/CurrentRecordPanel.h"
@@ -26,20 +26,12 @@
 
 using namespace std::chrono_literals;
 
-class ReadFailuresTest : public QObject {
+class ReadFailuresTest : public WindowTest<> {
     Q_OBJECT
-
-    std::unique_ptr<TestProgramFolder> folder;
-    ScriptedMessageBoxes boxes;
-    FixedClock clock;
-    std::unique_ptr<MainWindow> window;
 
     void start()
     {
-        window = std::make_unique<MainWindow>(folder->places(), boxes, clock);
-        QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.texts().join('\n')));
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        startWindow();
         // Another workstation's lock is waited for briefly, so the test need not wait long.
         window->database().setBusyTimeout(100ms);
     }
@@ -55,16 +47,8 @@ class ReadFailuresTest : public QObject {
     }
 
 private slots:
-    void init()
-    {
-        folder = std::make_unique<TestProgramFolder>();
-        boxes = ScriptedMessageBoxes();
-    }
-    void cleanup()
-    {
-        window.reset();
-        folder.reset();
-    }
+    void init() { makeFolder(); }
+    void cleanup() { closeWindow(); }
 
     void scrollingTheStockListWhileItsFileIsLocked()
     {

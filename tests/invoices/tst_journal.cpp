@@ -1,7 +1,7 @@
 #include "FixedClock.h"
 #include "PickFromList.h"
 #include "ScriptedMessageBoxes.h"
-#include "TestProgramFolder.h"
+#include "WindowTest.h"
 #include "app/MainWindow.h"
 #include "invoices/JournalArea.h"
 #include "reports/ResultsBox.h"
@@ -18,13 +18,9 @@
 
 #include <memory>
 
-class JournalTest : public QObject {
+class JournalTest : public WindowTest<> {
     Q_OBJECT
 
-    std::unique_ptr<TestProgramFolder> folder;
-    ScriptedMessageBoxes boxes;
-    FixedClock clock;
-    std::unique_ptr<MainWindow> window;
     int obrien = 0;
 
     JournalArea *journal() const { return window->journal(); }
@@ -42,7 +38,7 @@ class JournalTest : public QObject {
 private slots:
     void init()
     {
-        folder = std::make_unique<TestProgramFolder>();
+        makeFolder();
         const int first =
             folder->addHeader(QStringLiteral("2004-01-26 00:00:00"), QStringLiteral("Склад"), QStringLiteral("Магазин"), 10);
         obrien =
@@ -52,17 +48,10 @@ private slots:
         folder->addLine(first, QStringLiteral("к"), QStringLiteral("первая"), 1, 10);
         folder->addLine(obrien, QStringLiteral("к"), QStringLiteral("вторая-1"), 1, 100);
         folder->addLine(obrien, QStringLiteral("к"), QStringLiteral("вторая-2"), 1, 30.5);
-        boxes = ScriptedMessageBoxes();
-        window = std::make_unique<MainWindow>(folder->places(), boxes, clock);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        startWindow();
         window->pageControl()->setCurrentIndex(1);
     }
-    void cleanup()
-    {
-        window.reset();
-        folder.reset();
-    }
+    void cleanup() { closeWindow(); }
 
     void cells_data()
     {

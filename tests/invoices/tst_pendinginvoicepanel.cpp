@@ -1,8 +1,8 @@
 #include "FixedClock.h"
 #include "PickFromList.h"
 #include "ScriptedMessageBoxes.h"
-#include "TestProgramFolder.h"
 #include "TypeText.h"
+#include "WindowTest.h"
 #include "app/MainWindow.h"
 #include "invoices/PendingInvoicePanel.h"
 #include "stock/CurrentRecordPanel.h"
@@ -36,13 +36,8 @@ void enterText(QLineEdit *editor, const QString &text)
 }
 } // namespace
 
-class PendingInvoicePanelTest : public QObject {
+class PendingInvoicePanelTest : public WindowTest<> {
     Q_OBJECT
-
-    std::unique_ptr<TestProgramFolder> folder;
-    ScriptedMessageBoxes boxes;
-    FixedClock clock;
-    std::unique_ptr<MainWindow> window;
 
     PendingInvoicePanel *invoice() const { return window->pendingInvoice(); }
     CurrentRecordPanel *panel() const { return window->currentRecordPanel(); }
@@ -50,9 +45,7 @@ class PendingInvoicePanelTest : public QObject {
 
     void start()
     {
-        window = std::make_unique<MainWindow>(folder->places(), boxes, clock);
-        QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.texts().join('\n')));
-        window->show();
+        startWindow();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
     }
 
@@ -90,17 +83,20 @@ class PendingInvoicePanelTest : public QObject {
             .toDouble();
     }
 
+    // Started over the folder's two stock records, both taken into a receipt.
+    void receiveBothStockRecords()
+    {
+        start();
+        click(invoice()->SpeedButton17());
+        for (int row : {0, 1}) {
+            clickRow(window->stockList()->grid(), row);
+            click(panel()->SpeedButton8());
+        }
+    }
+
 private slots:
-    void init()
-    {
-        folder = std::make_unique<TestProgramFolder>();
-        boxes = ScriptedMessageBoxes();
-    }
-    void cleanup()
-    {
-        window.reset();
-        folder.reset();
-    }
+    void init() { makeFolder(); }
+    void cleanup() { closeWindow(); }
 
     void eachStateShowsItsControls_data()
     {
@@ -324,12 +320,7 @@ private slots:
     {
         folder->addStock(QStringLiteral("Чай"), QStringLiteral("Зелёный"), 4, 2);
         folder->addStock(QStringLiteral("Кофе"), QStringLiteral("Молотый"), 9, 10);
-        start();
-        click(invoice()->SpeedButton17());
-        for (int row : {0, 1}) {
-            clickRow(window->stockList()->grid(), row);
-            click(panel()->SpeedButton8());
-        }
+        receiveBothStockRecords();
         DataGrid *grid = invoice()->DBGridEh7();
         QCOMPARE(grid->model()->rowCount(), 2);
         grid->setFilterText(QStringLiteral("Name"), QStringLiteral("Кофе"));
@@ -350,12 +341,7 @@ private slots:
     {
         const int tea = folder->addStock(QStringLiteral("Чай"), QStringLiteral("Зелёный"), 4, 2);
         const int coffee = folder->addStock(QStringLiteral("Кофе"), QStringLiteral("Молотый"), 9, 10);
-        start();
-        click(invoice()->SpeedButton17());
-        for (int row : {0, 1}) {
-            clickRow(window->stockList()->grid(), row);
-            click(panel()->SpeedButton8());
-        }
+        receiveBothStockRecords();
         DataGrid *grid = invoice()->DBGridEh7();
         auto *cell = grid->findChild<QComboBox *>(QStringLiteral("filter_Name"));
         QVERIFY(pickFromList(cell, QStringLiteral("Кофе")));

@@ -150,6 +150,15 @@ class PostingReliabilityTest : public QObject {
         return child;
     }
 
+    // Waits for a child that ended normally and reads the outcome of each of its postings.
+    static void finishedOutcomes(QProcess *child, QStringList &outcomes)
+    {
+        QVERIFY(child->waitForFinished(60000));
+        QCOMPARE(child->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child->exitCode(), 0);
+        outcomes = QString::fromUtf8(child->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
     // Every header has exactly the lines its name counts, every line has its header, and the stock
     // of every kind of goods is what the stored invoices brought in less what they took out.
     static void verifyConsistent(const TestProgramFolder &folder, int *invoices)
@@ -240,11 +249,8 @@ private slots:
         int posted = 0;
         int refused = 0;
         for (QProcess *child : {one, two}) {
-            QVERIFY(child->waitForFinished(60000));
-            QCOMPARE(child->exitStatus(), QProcess::NormalExit);
-            QCOMPARE(child->exitCode(), 0);
-            const QStringList outcomes =
-                QString::fromUtf8(child->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            QStringList outcomes;
+            finishedOutcomes(child, outcomes);
             QCOMPARE(outcomes.size(), attempts);
             for (const QString &outcome : outcomes) {
                 if (outcome == QLatin1String("posted"))
@@ -279,11 +285,8 @@ private slots:
         QProcess *two =
             startChild({QStringLiteral("receive"), second.path(), databaseFolder, QString::number(attempts), startAt});
         for (QProcess *child : {one, two}) {
-            QVERIFY(child->waitForFinished(60000));
-            QCOMPARE(child->exitStatus(), QProcess::NormalExit);
-            QCOMPARE(child->exitCode(), 0);
-            const QStringList outcomes =
-                QString::fromUtf8(child->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            QStringList outcomes;
+            finishedOutcomes(child, outcomes);
             QCOMPARE(outcomes, QStringList(attempts, QStringLiteral("posted")));
         }
         int invoices = 0;

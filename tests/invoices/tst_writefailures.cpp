@@ -5,8 +5,8 @@
 #include "ReadOnlyFile.h"
 #include "ScriptedMessageBoxes.h"
 #include "TableLock.h"
-#include "TestProgramFolder.h"
 #include "TypeText.h"
+#include "WindowTest.h"
 #include "app/MainWindow.h"
 #include "invoices/PendingInvoicePanel.h"
 #include "stock/CurrentRecordPanel.h"
@@ -65,13 +65,9 @@ const QString readOnly = QStringLiteral("Файл «%1» открыт тольк
 
 Q_DECLARE_METATYPE(Hold)
 
-class WriteFailuresTest : public QObject {
+class WriteFailuresTest : public WindowTest<CursorNotingBoxes> {
     Q_OBJECT
 
-    std::unique_ptr<TestProgramFolder> folder;
-    CursorNotingBoxes boxes;
-    FixedClock clock;
-    std::unique_ptr<MainWindow> window;
     int tea = 0;
 
     PendingInvoicePanel *invoice() const { return window->pendingInvoice(); }
@@ -85,9 +81,7 @@ class WriteFailuresTest : public QObject {
 
     void start()
     {
-        window = std::make_unique<MainWindow>(folder->places(), boxes, clock);
-        QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.texts().join('\n')));
-        window->show();
+        startWindow();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
         window->database().setBusyTimeout(100ms);
     }
@@ -115,15 +109,10 @@ class WriteFailuresTest : public QObject {
 private slots:
     void init()
     {
-        folder = std::make_unique<TestProgramFolder>();
-        boxes = CursorNotingBoxes();
+        makeFolder();
         tea = folder->addStock(QStringLiteral("Чай"), QStringLiteral("Зелёный"), 4, 2.5);
     }
-    void cleanup()
-    {
-        window.reset();
-        folder.reset();
-    }
+    void cleanup() { closeWindow(); }
 
     void aPostingThatCannotWriteSaysWhy_data()
     {

@@ -1,7 +1,7 @@
 #include "FixedClock.h"
 #include "ScriptedMessageBoxes.h"
-#include "TestProgramFolder.h"
 #include "TypeText.h"
+#include "WindowTest.h"
 #include "app/MainWindow.h"
 #include "stock/CurrentRecordPanel.h"
 #include "stock/StockListArea.h"
@@ -37,24 +37,13 @@ QList<QLineEdit *> allEditors(const CurrentRecordPanel *panel)
 
 } // namespace
 
-class CurrentRecordPanelTest : public QObject {
+class CurrentRecordPanelTest : public WindowTest<> {
     Q_OBJECT
-
-    std::unique_ptr<TestProgramFolder> folder;
-    ScriptedMessageBoxes boxes;
-    FixedClock clock;
-    std::unique_ptr<MainWindow> window;
 
     CurrentRecordPanel *panel() const { return window->currentRecordPanel(); }
     RecordSet &stockList() const { return window->recordSets().Query1; }
 
-    void start()
-    {
-        window = std::make_unique<MainWindow>(folder->places(), boxes, clock);
-        QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.texts().join('\n')));
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    }
+    void start() { startWindow(); }
 
     int addRecord(const QString &name, double kol, double price, const QString &data = QStringLiteral("2004-01-20"))
     {
@@ -96,16 +85,8 @@ class CurrentRecordPanelTest : public QObject {
     void pressUpdate() { QTest::mouseClick(panel()->SpeedButton6(), Qt::LeftButton); }
 
 private slots:
-    void init()
-    {
-        folder = std::make_unique<TestProgramFolder>();
-        boxes = ScriptedMessageBoxes();
-    }
-    void cleanup()
-    {
-        window.reset();
-        folder.reset();
-    }
+    void init() { makeFolder(); }
+    void cleanup() { closeWindow(); }
 
     void startUpStateWithAnEmptyStockList()
     {

@@ -1,8 +1,8 @@
 #include "FixedClock.h"
 #include "PickFromList.h"
 #include "ScriptedMessageBoxes.h"
-#include "TestProgramFolder.h"
 #include "TypeText.h"
+#include "WindowTest.h"
 #include "app/MainWindow.h"
 #include "invoices/PendingInvoicePanel.h"
 #include "stock/DateDialog.h"
@@ -27,13 +27,8 @@
 
 #include <memory>
 
-class StockListTest : public QObject {
+class StockListTest : public WindowTest<> {
     Q_OBJECT
-
-    std::unique_ptr<TestProgramFolder> folder;
-    ScriptedMessageBoxes boxes;
-    FixedClock clock;
-    std::unique_ptr<MainWindow> window;
 
     DataGrid *grid() const { return window->stockList()->grid(); }
     RecordSet &stock() const { return window->recordSets().Query1; }
@@ -57,22 +52,18 @@ class StockListTest : public QObject {
 private slots:
     void init()
     {
-        folder = std::make_unique<TestProgramFolder>();
+        makeFolder();
         folder->addStock(QStringLiteral("Обувь"), QStringLiteral("Сапоги 'Зима'"), 0, 10, QStringLiteral("2004-01-26"));
         folder->addStock(QStringLiteral("Обувь"), QStringLiteral("Туфли 100%"), 2, 15.5, QStringLiteral("2004-01-27"));
         folder->addStock(QStringLiteral("Одежда"), QStringLiteral("Пальто"), 3, 10, QStringLiteral("2004-01-26"));
         folder->addHeader(QStringLiteral("2004-01-26 09:00:00"), QStringLiteral("А"), QStringLiteral("Б"), 1);
         folder->addHeader(QStringLiteral("2004-01-28 09:00:00"), QStringLiteral("А"), QStringLiteral("Б"), 1);
-        boxes = ScriptedMessageBoxes();
-        window = std::make_unique<MainWindow>(folder->places(), boxes, clock);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        startWindow();
     }
     void cleanup()
     {
         QVERIFY2(boxes.errors().isEmpty(), qPrintable(boxes.errors().join('\n')));
-        window.reset();
-        folder.reset();
+        closeWindow();
     }
 
     void zeroFilterWithTotals()
