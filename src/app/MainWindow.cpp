@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "import/StartUpImport.h"
 #include "invoices/JournalArea.h"
 #include "invoices/PendingInvoicePanel.h"
 #include "reports/ResultsBox.h"
@@ -217,7 +218,12 @@ void MainWindow::FormCreate()
              m_places.setStockTablePath(m_location.stockTablePath);
          }},
         {"backup settings", [this] { m_backup = readBackupSettings(IniFile::load(m_places.settingsFile())); }},
-        {"connect", [this] { m_database.connect(m_places); }},
+        {"connect",
+         [this] {
+             // Tables of the earlier program are offered for conversion before they are opened.
+             offerParadoxImport(m_places, m_boxes, m_clock, this);
+             m_database.connect(m_places);
+         }},
         {"open record sets", [this] { m_sets.openAtStartUp(); }},
         {"daily backup",
          [this] {

@@ -1,0 +1,49 @@
+#include "import/ImportProgressDialog.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QPushButton>
+
+namespace {
+// The bar counts thousandths of all rows: the rows of a large warehouse do not fit its range.
+constexpr int barRange = 1000;
+} // namespace
+
+ImportProgressDialog::ImportProgressDialog(QWidget *parent, std::chrono::milliseconds delay)
+    : m_dialog(new QProgressDialog(parent))
+{
+    m_dialog->setObjectName(QStringLiteral("ImportProgress"));
+    m_dialog->setWindowTitle(QObject::tr("Преобразование таблиц"));
+    m_dialog->setAccessibleName(m_dialog->windowTitle());
+    m_dialog->setWindowModality(Qt::ApplicationModal);
+    m_dialog->setMinimumDuration(static_cast<int>(delay.count()));
+    m_dialog->setAutoClose(false);
+    m_dialog->setAutoReset(false);
+    auto *cancel = new QPushButton(QObject::tr("Отмена"), m_dialog);
+    cancel->setObjectName(QStringLiteral("ImportCancel"));
+    cancel->setAccessibleName(cancel->text());
+    m_dialog->setCancelButton(cancel);
+    m_dialog->setRange(0, barRange);
+    m_dialog->setValue(0);
+}
+
+ImportProgressDialog::~ImportProgressDialog()
+{
+    delete m_dialog;
+}
+
+bool ImportProgressDialog::report(const ImportStep &step)
+{
+    if (!m_dialog)
+        return false;
+    m_dialog->setLabelText(QObject::tr("Таблица «%1» (%2 из %3):\nзаписей %4 из %5")
+                               .arg(QFileInfo(step.file).fileName())
+                               .arg(step.table)
+                               .arg(step.tables)
+                               .arg(step.rowsDone)
+                               .arg(step.rows));
+    const qint64 all = std::max<qint64>(step.allRows, 1);
+    m_dialog->setValue(static_cast<int>(step.allRowsDone * barRange / all));
+    QCoreApplication::processEvents();
+    return !m_dialog->wasCanceled();
+}

@@ -1,0 +1,291 @@
+#include "import/ParadoxTable.h"
+
+#include "storage/Failure.h"
+
+#include <QFileInfo>
+#include <QObject>
+#include <QStringList>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <memory>
+#include <sys/file.h>
+#include <unistd.h>
+
+// pxlib's header declares its C functions without extern "C".
+extern "C" {
+#include <paradox.h>
+}
+
+namespace {
+
+// The fixed part of the header, as far as it is read here.
+constexpr int fixedHeaderSize = 0x58;
+// Data files of version 4 and later carry a second header part before the field list.
+constexpr int dataHeaderEnd = 0x78;
+// The head of a data block: next block, previous block, and the size of its records less one record.
+constexpr int blockHeadSize = 6;
+
+int littleEndian16(const unsigned char *bytes)
+{
+    return bytes[0] | (bytes[1] << 8);
+}
+
+// The size of the header and its field list as they should be, or 0 when the bytes are no Paradox
+// data table: a check of the header's own consistency, so that neither a file of another kind nor a
+// truncated header ever reaches pxlib.
+int checkedHeaderSize(QFile &file)
+{
+    if (!file.seek(0))
+        return 0;
+    const QByteArray start = file.read(fixedHeaderSize);
+    if (start.size() < fixedHeaderSize)
+        return 0;
+    const auto *bytes = reinterpret_cast<const unsigned char *>(start.constData());
+    const int recordSize = littleEndian16(bytes);
+    const int headerSize = littleEndian16(bytes + 0x02);
+    const int fileType = bytes[0x04];
+    const int maxTableSize = bytes[0x05];
+    const int fieldCount = littleEndian16(bytes + 0x21);
+    const int version = bytes[0x39];
+    // File types 0 and 2 are data tables with and without a primary key.
+    if ((fileType != 0 && fileType != 2) || maxTableSize < 1 || maxTableSize > 32 || version < 3 || version > 15
+        || recordSize == 0 || fieldCount == 0)
+        return 0;
+    const int fieldList = version >= 5 ? dataHeaderEnd : fixedHeaderSize;
+    if (headerSize < fieldList + 2 * fieldCount || file.size() < headerSize || !file.seek(fieldList))
+        return 0;
+    const QByteArray list = file.read(2 * fieldCount);
+    if (list.size() < 2 * fieldCount)
+        return 0;
+    int sum = 0;
+    for (int i = 0; i < fieldCount; ++i) {
+        const int type = static_cast<unsigned char>(list[2 * i]);
+        // A BCD field takes 17 bytes whatever its size says (that is its number of decimals).
+        sum += type == 0x17 ? 17 : static_cast<unsigned char>(list[2 * i + 1]);
+    }
+    return sum == recordSize ? headerSize : 0;
+}
+
+// A process holding a write lock on the file (fcntl or flock), as the earlier program or a file
+// server for it does while it writes.
+bool lockedByAnother(int descriptor)
+{
+    struct flock probe = {};
+    probe.l_type = F_RDLCK;
+    probe.l_whence = SEEK_SET;
+    if (::fcntl(descriptor, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK)
+        return true;
+    if (::flock(descriptor, LOCK_SH | LOCK_NB) != 0)
+        return errno == EWOULDBLOCK;
+    ::flock(descriptor, LOCK_UN);
+    return false;
+}
+
+// pxlib prints its own notes about the data blocks straight to the standard error while it opens
+// a file; the checks of this reader say the same in Russian, so those notes are held back.
+class QuietStandardError {
+public:
+    QuietStandardError()
+    {
+        std::fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (m_saved >= 0 && null >= 0)
+            ::dup2(null, STDERR_FILENO);
+        if (null >= 0)
+            ::close(null);
+    }
+    ~QuietStandardError()
+    {
+        std::fflush(stderr);
+        if (m_saved >= 0) {
+            ::dup2(m_saved, STDERR_FILENO);
+            ::close(m_saved);
+        }
+    }
+    QuietStandardError(const QuietStandardError &) = delete;
+    QuietStandardError &operator=(const QuietStandardError &) = delete;
+
+private:
+    int m_saved = -1;
+};
+
+// What pxlib reports through its error handler, kept for the message of a failed open.
+void collectError(pxdoc_t *, int, const char *message, void *data)
+{
+    static_cast<QStringList *>(data)->append(QString::fromLocal8Bit(message));
+}
+
+struct PxDocDeleter {
+    void operator()(pxdoc_t *doc) const
+    {
+        PX_close(doc);
+        PX_delete(doc);
+    }
+};
+struct FileCloser {
+    void operator()(FILE *file) const { std::fclose(file); }
+};
+
+QString decoderName(int codePage)
+{
+    // Tables made by Windows programs carry their ANSI code page; 0 is a table that names none.
+    if (codePage == 0 || codePage == 1251)
+        return QStringLiteral("windows-1251");
+    if (codePage == 866)
+        return QStringLiteral("IBM866");
+    if (codePage >= 1250 && codePage <= 1258)
+        return QStringLiteral("windows-%1").arg(codePage);
+    return QStringLiteral("cp%1").arg(codePage);
+}
+
+Failure damaged(const QString &path, const QString &detail)
+{
+    return Failure(QObject::tr("Файл «%1» повреждён или обрезан: %2.").arg(path, detail));
+}
+
+} // namespace
+
+bool ParadoxTable::isParadoxTable(const QString &path)
+{
+    QFile file(path);
+    return QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly) && checkedHeaderSize(file) > 0;
+}
+
+QString ParadoxTable::typeName(int type)
+{
+    switch (type) {
+    case Alpha: return QStringLiteral("Alpha");
+    case Date: return QStringLiteral("Date");
+    case Short: return QStringLiteral("Short");
+    case Long: return QStringLiteral("Long Integer");
+    case Currency: return QStringLiteral("Money");
+    case Number: return QStringLiteral("Number");
+    case Logical: return QStringLiteral("Logical");
+    case Time: return QStringLiteral("Time");
+    case Timestamp: return QStringLiteral("Timestamp");
+    case AutoIncrement: return QStringLiteral("Autoincrement");
+    case 0x0C: return QStringLiteral("Memo");
+    case 0x0D: return QStringLiteral("Binary");
+    case 0x0E: return QStringLiteral("Formatted Memo");
+    case 0x0F: return QStringLiteral("OLE");
+    case 0x10: return QStringLiteral("Graphic");
+    case 0x17: return QStringLiteral("BCD");
+    case 0x18: return QStringLiteral("Bytes");
+    default: break;
+    }
+    return QStringLiteral("0x%1").arg(type, 2, 16, QLatin1Char('0'));
+}
+
+ParadoxTable::ParadoxTable(const QString &path) : m_path(path), m_file(path)
+{
+    if (!QFileInfo(path).isFile())
+        throw Failure(QObject::tr("Не найден файл таблицы «%1».").arg(path));
+    if (!m_file.open(QIODevice::ReadOnly))
+        throw Failure(QObject::tr("Не удалось открыть файл «%1»: %2").arg(path, m_file.errorString()));
+    if (lockedByAnother(m_file.handle()))
+        throw Failure(QObject::tr("Файл «%1» занят другой программой. Закройте её и повторите преобразование.").arg(path));
+    openHeader();
+}
+
+ParadoxTable::~ParadoxTable() = default;
+
+void ParadoxTable::openHeader()
+{
+    m_headerSize = checkedHeaderSize(m_file);
+    if (m_headerSize == 0)
+        throw Failure(QObject::tr("Файл «%1» не является таблицей Paradox или его заголовок повреждён.").arg(m_path));
+
+    // pxlib reads through a stream of its own on a second descriptor of the same file.
+    std::unique_ptr<FILE, FileCloser> stream(::fdopen(::dup(m_file.handle()), "rb"));
+    if (!stream)
+        throw Failure(QObject::tr("Не удалось открыть файл «%1».").arg(m_path));
+    QStringList errors;
+    std::unique_ptr<pxdoc_t, PxDocDeleter> doc(PX_new3(collectError, nullptr, nullptr, nullptr, &errors));
+    if (!doc)
+        throw Failure(QObject::tr("Не удалось открыть файл «%1»: не хватает памяти.").arg(m_path));
+    int opened = -1;
+    {
+        const QuietStandardError quiet;
+        opened = PX_open_fp(doc.get(), stream.get());
+    }
+    if (opened < 0)
+        throw damaged(m_path, errors.isEmpty() ? QObject::tr("заголовок не читается") : errors.join(QStringLiteral("; ")));
+
+    const pxhead_t *head = doc->px_head;
+    if (head->px_encryption != 0)
+        throw Failure(QObject::tr("Таблица «%1» защищена паролем. Снимите пароль в прежней программе и повторите преобразование.")
+                          .arg(m_path));
+    m_recordSize = head->px_recordsize;
+    m_blockSize = head->px_maxtablesize * 0x400;
+    m_firstBlock = static_cast<int>(head->px_firstblock);
+    m_fileBlocks = static_cast<int>(head->px_fileblocks);
+    m_recordCount = head->px_numrecords;
+    m_autoIncrement = head->px_autoinc;
+    m_codePage = head->px_doscodepage;
+    if (m_recordCount < 0 || m_recordSize > m_blockSize - blockHeadSize)
+        throw damaged(m_path, QObject::tr("заголовок противоречив"));
+    if (m_headerSize + static_cast<qint64>(m_fileBlocks) * m_blockSize > m_file.size())
+        throw damaged(m_path, QObject::tr("в файле меньше блоков данных, чем указано в заголовке"));
+
+    int offset = 0;
+    for (int i = 0; i < head->px_numfields; ++i) {
+        const pxfield_t &field = head->px_fields[i];
+        m_fields.push_back({QString::fromLatin1(field.px_fname), field.px_ftype, field.px_flen, offset});
+        offset += field.px_flen;
+    }
+    if (offset != m_recordSize)
+        throw damaged(m_path, QObject::tr("длины полей не сходятся с длиной записи"));
+
+    m_decoder = QStringDecoder(decoderName(m_codePage).toLatin1().constData());
+    if (!m_decoder.isValid())
+        throw Failure(
+            QObject::tr("Таблица «%1» записана в кодовой странице %2, которую программа не знает.").arg(m_path).arg(m_codePage));
+}
+
+bool ParadoxTable::decodeText(const char *bytes, int length, QString *text) const
+{
+    *text = m_decoder.decode(QByteArrayView(bytes, length));
+    if (m_decoder.hasError()) {
+        m_decoder.resetState();
+        return false;
+    }
+    return true;
+}
+
+void ParadoxTable::read(const std::function<bool(const char *record)> &take) const
+{
+    const qint64 blocksInFile = (m_file.size() - m_headerSize) / m_blockSize;
+    const int capacity = (m_blockSize - blockHeadSize) / m_recordSize;
+    QByteArray block(m_blockSize, Qt::Uninitialized);
+    qint64 counted = 0;
+    int visited = 0;
+    for (int number = m_fileBlocks > 0 ? m_firstBlock : 0; number != 0;) {
+        // The chain can only be as long as the header says; a longer one runs in a circle.
+        if (++visited > m_fileBlocks || number < 0 || number > blocksInFile)
+            throw damaged(m_path, QObject::tr("цепочка блоков данных нарушена (блок %1)").arg(number));
+        if (!m_file.seek(m_headerSize + static_cast<qint64>(number - 1) * m_blockSize)
+            || m_file.read(block.data(), m_blockSize) != m_blockSize)
+            throw damaged(m_path, QObject::tr("блок данных %1 не читается").arg(number));
+        const auto *head = reinterpret_cast<const unsigned char *>(block.constData());
+        const int next = littleEndian16(head);
+        // The size of the records after the first: minus one record in a block left empty.
+        const int extra = static_cast<qint16>(littleEndian16(head + 4));
+        if (extra < -m_recordSize || (extra + m_recordSize) % m_recordSize != 0
+            || (extra + m_recordSize) / m_recordSize > capacity)
+            throw damaged(m_path, QObject::tr("блок данных %1 указывает неверную длину").arg(number));
+        const int records = (extra + m_recordSize) / m_recordSize;
+        for (int i = 0; i < records; ++i) {
+            if (!take(block.constData() + blockHeadSize + i * m_recordSize))
+                return;
+        }
+        counted += records;
+        number = next;
+    }
+    if (counted != m_recordCount)
+        throw Failure(QObject::tr("В таблице «%1» по заголовку %2 записей, а в блоках данных — %3: файл повреждён.")
+                          .arg(m_path)
+                          .arg(m_recordCount)
+                          .arg(counted));
+}
