@@ -1,0 +1,351 @@
+#include "ParadoxFixture.h"
+#include "TestProgramFolder.h"
+#include "import/ParadoxImport.h"
+#include "import/ParadoxTable.h"
+#include "import/TableConversion.h"
+#include "storage/Database.h"
+#include "storage/Failure.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStandardPaths>
+#include <QUuid>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using namespace ParadoxFixture;
+
+namespace {
+
+const QDate today(2026, 12, 22);
+
+// Progress that records what it was told and stops when asked to.
+class RecordedProgress : public ImportProgress {
+public:
+    std::function<bool(const ImportStep &)> answer = [](const ImportStep &) { return true; };
+    QStringList tablesBegun;
+    QStringList tablesDone;
+    bool report(const ImportStep &step) override
+    {
+        if (tablesBegun.isEmpty() || tablesBegun.last() != step.file)
+            tablesBegun << step.file;
+        return answer(step);
+    }
+    void tableDone(const ImportStep &step) override { tablesDone << step.file; }
+};
+
+QByteArray fileHash(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+// Every row of a table file, each value with the engine's type of it ("integer 5", "text Обувь",
+// "null"), in the order of the key.
+QStringList storedRows(const QString &path, const QString &table)
+{
+    const QString name = QUuid::createUuid().toString();
+    QStringList rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        if (!db.open())
+            return {QStringLiteral("cannot open")};
+        QSqlQuery columns(db);
+        columns.exec(QStringLiteral("SELECT name FROM pragma_table_info('%1') ORDER BY cid").arg(table));
+        QStringList typed;
+        while (columns.next())
+            typed << QStringLiteral("typeof(%1) || ' ' || COALESCE(%1, '')").arg(columns.value(0).toString());
+        QSqlQuery query(db);
+        query.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY 1").arg(typed.join(QStringLiteral(" || ' | ' || ")), table));
+        while (query.next())
+            rows << query.value(0).toString();
+        query.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return rows;
+}
+
+// The files of a folder, by name, with what they hold.
+QMap<QString, QByteArray> folderContents(const QString &folder)
+{
+    QMap<QString, QByteArray> contents;
+    for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name))
+        contents.insert(file.fileName(), fileHash(file.absoluteFilePath()));
+    return contents;
+}
+
+} // namespace
+
+class ParadoxImportTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestProgramFolder> folder;
+
+    QString data(const QString &file) const { return folder->dataFile(file); }
+    QString recoil(const QString &file) const { return folder->path() + QStringLiteral("/Recoil/") + file; }
+
+    // A warehouse of the earlier program: its three tables, its working table and two backup copies.
+    void writeWarehouse() const
+    {
+        write(data(QStringLiteral("ZarvoBase.DB")), stockFields(),
+              {stock(1, QStringLiteral("Обувь"), QStringLiteral("Сапоги «Зима»"), 2.0, 1500.5, QDate(2004, 1, 26),
+                     QStringLiteral("Мужская"), QStringLiteral("АРТ-1"), QStringLiteral("Скороход"), QStringLiteral("Россия")),
+               stock(2, {}, {}, QVariant(), QVariant()),
+               stock(5, QStringLiteral("Ёлки"), QStringLiteral("Ель"), -3.25, 0.0, QDate(1999, 12, 31))});
+        write(data(QStringLiteral("Invoice1.DB")), headerFields(),
+              {header(1, QDateTime(QDate(2004, 1, 26), QTime(14, 30, 15, 700)), QStringLiteral("Поставщик"),
+                      QStringLiteral("Склад №1"), 3001.0),
+               header(3, QDateTime(QDate(2004, 2, 29), QTime(0, 0)), {}, {}, QVariant())});
+        write(data(QStringLiteral("Invoice2.DB")), lineFields(),
+              {line(1, 1, QStringLiteral("Обувь"), QStringLiteral("Сапоги «Зима»"), 2.0, 1500.5),
+               line(4, 3, QStringLiteral("Ёлки"), QStringLiteral("Ель"), 1.0, QVariant())});
+        write(data(QStringLiteral("Temp.db")), workingFields(),
+              {{100000001, QStringLiteral("Ручной"), QStringLiteral("Товар"), QVariant(), QVariant(), QVariant(), QVariant(), 1.0,
+                10.0}});
+        write(recoil(QStringLiteral("20.12.2026.DB")), stockFields(),
+              {stock(1, QStringLiteral("Обувь"), QStringLiteral("Сапоги"), 4.0, 100.0)});
+        write(recoil(QStringLiteral("21.12.2026.DB")), stockFields(), {});
+    }
+
+    // Runs the import over the folder; the failure's message, or empty when it succeeded.
+    QString importFolder(ImportProgress &progress) const
+    {
+        try {
+            ParadoxImport(folder->places(), today).run(progress);
+        } catch (const Failure &failure) {
+            return failure.message();
+        }
+        return {};
+    }
+    QString importFolder() const
+    {
+        RecordedProgress progress;
+        return importFolder(progress);
+    }
+
+    // What a failed import must leave: the originals as they were, nothing of its own.
+    void verifyUntouched(const QMap<QString, QByteArray> &dataBefore, const QMap<QString, QByteArray> &recoilBefore) const
+    {
+        QCOMPARE(folderContents(folder->path() + QStringLiteral("/Data")), dataBefore);
+        QCOMPARE(folderContents(folder->path() + QStringLiteral("/Recoil")), recoilBefore);
+        QCOMPARE(QDir(folder->path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), (QStringList{"Data", "Recoil"}));
+    }
+
+private slots:
+    void init() { folder = std::make_unique<TestProgramFolder>(); }
+    void cleanup() { folder.reset(); }
+
+    void everyFieldKindIsKeptWithItsNulls()
+    {
+        writeWarehouse();
+        const QByteArray stockOriginal = fileHash(data(QStringLiteral("ZarvoBase.DB")));
+        RecordedProgress progress;
+        QCOMPARE(importFolder(progress), QString());
+        QCOMPARE(progress.tablesDone.size(), 6);
+
+        QCOMPARE(storedRows(data(QStringLiteral("ZarvoBase.DB")), QStringLiteral("ZarvoBase")),
+                 (QStringList{"integer 1 | text Обувь | text Сапоги «Зима» | text Мужская | text АРТ-1 | text Скороход | "
+                              "text Россия | real 2.0 | real 1500.5 | text 2004-01-26",
+                              "integer 2 | null  | null  | null  | null  | null  | null  | null  | null  | null ",
+                              "integer 5 | text Ёлки | text Ель | null  | null  | null  | null  | real -3.25 | real 0.0 | "
+                              "text 1999-12-31"}));
+        // Timestamps keep whole seconds, so a moment never moves to the next day.
+        QCOMPARE(storedRows(data(QStringLiteral("Invoice1.DB")), QStringLiteral("Invoice1")),
+                 (QStringList{"integer 1 | text 2004-01-26 14:30:15 | text Поставщик | text Склад №1 | real 3001.0",
+                              "integer 3 | text 2004-02-29 00:00:00 | null  | null  | null "}));
+        QCOMPARE(
+            storedRows(data(QStringLiteral("Invoice2.DB")), QStringLiteral("Invoice2")),
+            (QStringList{"integer 1 | integer 1 | text Обувь | text Сапоги «Зима» | null  | null  | null  | null  | "
+                         "real 2.0 | real 1500.5",
+                         "integer 4 | integer 3 | text Ёлки | text Ель | null  | null  | null  | null  | real 1.0 | null "}));
+        QCOMPARE(
+            storedRows(data(QStringLiteral("Temp.db")), QStringLiteral("Temp")),
+            (QStringList{"integer 100000001 | text Ручной | text Товар | null  | null  | null  | null  | real 1.0 | real 10.0"}));
+        QCOMPARE(storedRows(recoil(QStringLiteral("20.12.2026.DB")), QStringLiteral("ZarvoBase")).size(), 1);
+        QCOMPARE(storedRows(recoil(QStringLiteral("21.12.2026.DB")), QStringLiteral("ZarvoBase")), QStringList());
+
+        // The originals are kept beside their folders; nothing of the import's own is left.
+        const QString copies = folder->path() + QStringLiteral("/Data.paradox-2026-12-22");
+        QCOMPARE(fileHash(copies + QStringLiteral("/ZarvoBase.DB")), stockOriginal);
+        QVERIFY(ParadoxTable::isParadoxTable(copies + QStringLiteral("/Temp.db")));
+        QVERIFY(ParadoxTable::isParadoxTable(folder->path() + QStringLiteral("/Recoil.paradox-2026-12-22/20.12.2026.DB")));
+        QCOMPARE(QDir(folder->path() + QStringLiteral("/Data")).entryList(QDir::Files),
+                 (QStringList{"Invoice1.DB", "Invoice2.DB", "Temp.db", "ZarvoBase.DB"}));
+        QCOMPARE(QDir(folder->path() + QStringLiteral("/Recoil")).entryList(QDir::Files),
+                 (QStringList{"20.12.2026.DB", "21.12.2026.DB"}));
+
+        // The program opens the converted tables, and new keys continue above the largest.
+        Places places = folder->places();
+        places.setDatabaseFolder(places.dataFolder());
+        Database database;
+        database.connect(places);
+        QCOMPARE(folder->addStock(QStringLiteral("Новый"), QStringLiteral("Товар"), 1, 1), 6);
+        QCOMPARE(folder->addHeader(QStringLiteral("2026-12-22 10:00:00"), QStringLiteral("А"), QStringLiteral("Б"), 1), 4);
+        QCOMPARE(folder->addLine(4, QStringLiteral("Новый"), QStringLiteral("Товар"), 1, 1), 5);
+    }
+
+    void keysWithGapsAndAnEmptiedBlock()
+    {
+        // Three blocks of records; the earlier program then deleted every record of the middle one
+        // and a few of the others, which leaves an empty block in the chain.
+        const QString path = data(QStringLiteral("ZarvoBase.DB"));
+        write(path, stockFields(), {});
+        const int perBlock = recordsPerBlock(path);
+        std::vector<Row> rows;
+        for (int id = 1; id <= perBlock * 3; ++id)
+            rows.push_back(stock(id, QStringLiteral("Категория"), QStringLiteral("Товар %1").arg(id), id, 2.5));
+        write(path, stockFields(), rows);
+        deleteRecords(path, 3, 2);
+        deleteRecords(path, perBlock - 2, perBlock);
+        write(data(QStringLiteral("Invoice1.DB")), headerFields(), {});
+        write(data(QStringLiteral("Invoice2.DB")), lineFields(), {});
+
+        QCOMPARE(importFolder(), QString());
+        QStringList kept;
+        double total = 0;
+        for (int id = 1; id <= perBlock * 3; ++id) {
+            if (id == 4 || id == 5 || (id > perBlock && id <= 2 * perBlock))
+                continue;
+            kept << QString::number(id);
+            total += id * 2.5;
+        }
+        QCOMPARE(
+            folder->scalar(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT group_concat(ID) FROM ZarvoBase")).toString(),
+            kept.join(QLatin1Char(',')));
+        QCOMPARE(
+            folder->scalar(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT SUM(Kol*Price) FROM ZarvoBase")).toDouble(),
+            total);
+        QCOMPARE(folder->addStock(QStringLiteral("Новый"), QStringLiteral("Товар"), 1, 1), perBlock * 3 + 1);
+    }
+
+    void badInputLeavesEverythingAsItWas_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QStringList>("message");
+        QTest::newRow("header counts more records") << "more" << QStringList{"ZarvoBase.DB", "по заголовку 4 записей", "— 3"};
+        QTest::newRow("header counts fewer records") << "fewer" << QStringList{"ZarvoBase.DB", "по заголовку 2 записей", "— 3"};
+        QTest::newRow("truncated file") << "truncated" << QStringList{"Invoice2.DB", "повреждён или обрезан"};
+        QTest::newRow("field no column takes") << "extra field" << QStringList{"ZarvoBase.DB", "поле Skidka не нужно"};
+        QTest::newRow("missing field") << "missing field" << QStringList{"Invoice1.DB", "нет поля Summa"};
+        QTest::newRow("field of another kind") << "alpha quantity" << QStringList{"ZarvoBase.DB", "поле Kol имеет тип Alpha"};
+        QTest::newRow("memo field") << "memo" << QStringList{"ZarvoBase.DB", "поле Strana имеет тип Memo"};
+        QTest::newRow("line without header") << "orphan line" << QStringList{"Invoice2.DB", "Invoice1.DB", "ID=7", "Sootv=9"};
+        QTest::newRow("key twice") << "duplicate key" << QStringList{"Invoice1.DB", "Code=1", "дважды"};
+        QTest::newRow("number that is none") << "nan" << QStringList{"ZarvoBase.DB", "ID=2", "поле Price", "не число"};
+        QTest::newRow("backup copy damaged") << "damaged copy" << QStringList{"21.12.2026.DB", "по заголовку 9 записей"};
+        QTest::newRow("only one table is Paradox") << "mixed" << QStringList{"Invoice1.DB, Invoice2.DB", "не таблицы Paradox"};
+    }
+    void badInputLeavesEverythingAsItWas()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QStringList, message);
+        writeWarehouse();
+        const std::vector<Row> threeStock{stock(1, QStringLiteral("А"), QStringLiteral("Б"), 1.0, 1.0),
+                                          stock(2, QStringLiteral("А"), QStringLiteral("В"), 1.0, 2.0),
+                                          stock(3, QStringLiteral("А"), QStringLiteral("Г"), 1.0, 3.0)};
+        if (damage == "more" || damage == "fewer") {
+            write(data(QStringLiteral("ZarvoBase.DB")), stockFields(), threeStock);
+            setHeaderRecordCount(data(QStringLiteral("ZarvoBase.DB")), damage == "more" ? 4 : 2);
+        } else if (damage == "truncated") {
+            QFile file(data(QStringLiteral("Invoice2.DB")));
+            QVERIFY(file.resize(file.size() - 100));
+        } else if (damage == "extra field") {
+            auto fields = stockFields();
+            fields.push_back({QStringLiteral("Skidka"), Number, 8});
+            write(data(QStringLiteral("ZarvoBase.DB")), fields, {});
+        } else if (damage == "missing field") {
+            auto fields = headerFields();
+            fields.pop_back();
+            write(data(QStringLiteral("Invoice1.DB")), fields, {});
+        } else if (damage == "alpha quantity" || damage == "memo") {
+            auto fields = stockFields();
+            for (Field &field : fields) {
+                if (damage == "alpha quantity" && field.name == "Kol")
+                    field = {QStringLiteral("Kol"), Alpha, 8};
+                if (damage == "memo" && field.name == "Strana")
+                    field = {QStringLiteral("Strana"), Memo, 10};
+            }
+            write(data(QStringLiteral("ZarvoBase.DB")), fields, {});
+        } else if (damage == "orphan line") {
+            write(data(QStringLiteral("Invoice2.DB")), lineFields(),
+                  {line(1, 1, QStringLiteral("А"), QStringLiteral("Б"), 1.0, 1.0),
+                   line(7, 9, QStringLiteral("А"), QStringLiteral("Б"), 1.0, 1.0)});
+        } else if (damage == "duplicate key") {
+            write(data(QStringLiteral("Invoice1.DB")), headerFields(),
+                  {header(1, QDateTime(QDate(2004, 1, 1), QTime(1, 0)), QStringLiteral("А"), QStringLiteral("Б"), 1.0),
+                   header(1, QDateTime(QDate(2004, 1, 2), QTime(1, 0)), QStringLiteral("А"), QStringLiteral("Б"), 1.0)});
+        } else if (damage == "nan") {
+            write(data(QStringLiteral("ZarvoBase.DB")), stockFields(), threeStock);
+            // Price of the second record: a positive quiet NaN with its sign bit inverted, as the format keeps numbers.
+            overwriteField(data(QStringLiteral("ZarvoBase.DB")), 1, 4 + 6 * 40 + 8, QByteArray::fromHex("fff8000000000000"));
+        } else if (damage == "damaged copy") {
+            write(recoil(QStringLiteral("21.12.2026.DB")), stockFields(), threeStock);
+            setHeaderRecordCount(recoil(QStringLiteral("21.12.2026.DB")), 9);
+        } else if (damage == "mixed") {
+            QFile::remove(data(QStringLiteral("Invoice1.DB")));
+            QFile::remove(data(QStringLiteral("Invoice2.DB")));
+            QFile::copy(QStringLiteral(ZARVO_EMPTY_TABLES_DIR "/Invoice1.DB"), data(QStringLiteral("Invoice1.DB")));
+            QFile::copy(QStringLiteral(ZARVO_EMPTY_TABLES_DIR "/Invoice2.DB"), data(QStringLiteral("Invoice2.DB")));
+        }
+        const auto dataBefore = folderContents(folder->path() + QStringLiteral("/Data"));
+        const auto recoilBefore = folderContents(folder->path() + QStringLiteral("/Recoil"));
+
+        const QString failure = importFolder();
+        for (const QString &part : message)
+            QVERIFY2(failure.contains(part), qPrintable(failure.isEmpty() ? QStringLiteral("(imported)") : failure));
+        verifyUntouched(dataBefore, recoilBefore);
+    }
+
+    void stoppingLeavesEverythingAsItWas()
+    {
+        writeWarehouse();
+        const auto dataBefore = folderContents(folder->path() + QStringLiteral("/Data"));
+        const auto recoilBefore = folderContents(folder->path() + QStringLiteral("/Recoil"));
+        RecordedProgress progress;
+        progress.answer = [](const ImportStep &step) { return step.table < 3; };
+        QCOMPARE(importFolder(progress), ImportCancelled().message());
+        QCOMPARE(progress.tablesDone.size(), 2);
+        verifyUntouched(dataBefore, recoilBefore);
+        // Stopped at the last moment, after every table has been converted.
+        progress.answer = [](const ImportStep &step) { return step.rowsDone < step.rows || step.table < step.tables; };
+        QCOMPARE(importFolder(progress), ImportCancelled().message());
+        verifyUntouched(dataBefore, recoilBefore);
+    }
+
+    void fileHeldByAnotherProgramIsNamed()
+    {
+        const QString flock = QStandardPaths::findExecutable(QStringLiteral("flock"));
+        if (flock.isEmpty())
+            QSKIP("flock(1) is not installed");
+        writeWarehouse();
+        const auto dataBefore = folderContents(folder->path() + QStringLiteral("/Data"));
+        const auto recoilBefore = folderContents(folder->path() + QStringLiteral("/Recoil"));
+        // One process that holds the lock until it is killed.
+        QProcess holder;
+        holder.start(QStringLiteral("sh"),
+                     {QStringLiteral("-c"), QStringLiteral("exec 9<\"$1\"; %1 -x 9; echo held; exec sleep 60").arg(flock),
+                      QStringLiteral("holder"), data(QStringLiteral("Invoice1.DB"))});
+        QVERIFY(holder.waitForReadyRead(10000));
+        const QString failure = importFolder();
+        holder.kill();
+        holder.waitForFinished();
+        QVERIFY2(failure.contains(QStringLiteral("Invoice1.DB")) && failure.contains(QStringLiteral("занят другой программой")),
+                 qPrintable(failure));
+        verifyUntouched(dataBefore, recoilBefore);
+        QCOMPARE(importFolder(), QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(ParadoxImportTest)
+#include "tst_paradoximport.moc"

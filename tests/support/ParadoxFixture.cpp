@@ -1,0 +1,203 @@
+#include "ParadoxFixture.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QStringEncoder>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+
+// pxlib's header declares its C functions without extern "C".
+extern "C" {
+#include <paradox.h>
+}
+
+namespace ParadoxFixture {
+
+namespace {
+
+constexpr long julianDayBeforeDayOne = 1721425;
+
+struct DocDeleter {
+    void operator()(pxdoc_t *doc) const
+    {
+        PX_close(doc);
+        PX_delete(doc);
+    }
+};
+using Doc = std::unique_ptr<pxdoc_t, DocDeleter>;
+
+void quiet(pxdoc_t *, int, const char *, void *) {}
+
+Doc newDoc()
+{
+    Doc doc(PX_new3(quiet, nullptr, nullptr, nullptr, nullptr));
+    if (!doc)
+        throw std::runtime_error("pxlib: no document");
+    return doc;
+}
+
+std::vector<Field> withGoods(std::vector<Field> before, const std::vector<Field> &after)
+{
+    for (const char *name : {"Name", "Grup", "Podgroup", "Artikul", "Firma", "Strana"})
+        before.push_back({QString::fromLatin1(name), Alpha, 40});
+    before.insert(before.end(), after.begin(), after.end());
+    return before;
+}
+
+void putValue(pxdoc_t *doc, char *data, const Field &field, const QVariant &value)
+{
+    if (value.isNull())
+        return; // all bytes zero: an empty field
+    switch (field.type) {
+    case Alpha: {
+        QStringEncoder encoder("windows-1251");
+        QByteArray bytes = encoder.encode(value.toString());
+        PX_put_data_alpha(doc, data, field.length, bytes.data());
+        break;
+    }
+    case Date: PX_put_data_long(doc, data, 4, static_cast<int>(value.toDate().toJulianDay() - julianDayBeforeDayOne)); break;
+    case Timestamp: {
+        const QDateTime moment = value.toDateTime();
+        const double milliseconds =
+            (moment.date().toJulianDay() - julianDayBeforeDayOne) * 86400000.0 + moment.time().msecsSinceStartOfDay();
+        PX_put_data_double(doc, data, 8, milliseconds);
+        break;
+    }
+    case Short: PX_put_data_short(doc, data, 2, static_cast<short>(value.toInt())); break;
+    case Long:
+    case AutoIncrement: PX_put_data_long(doc, data, 4, value.toInt()); break;
+    case Currency:
+    case Number: PX_put_data_double(doc, data, 8, value.toDouble()); break;
+    case Logical: PX_put_data_byte(doc, data, 1, value.toBool() ? 1 : 0); break;
+    default: throw std::runtime_error("fixture: no writer for this field type");
+    }
+}
+
+} // namespace
+
+std::vector<Field> stockFields()
+{
+    return withGoods(
+        {{QStringLiteral("ID"), AutoIncrement, 4}},
+        {{QStringLiteral("Kol"), Number, 8}, {QStringLiteral("Price"), Currency, 8}, {QStringLiteral("Data"), Date, 4}});
+}
+
+std::vector<Field> headerFields()
+{
+    return {{QStringLiteral("Code"), AutoIncrement, 4},
+            {QStringLiteral("Chislo"), Timestamp, 8},
+            {QStringLiteral("Sender"), Alpha, 60},
+            {QStringLiteral("Recipien"), Alpha, 60},
+            {QStringLiteral("Summa"), Number, 8}};
+}
+
+std::vector<Field> lineFields()
+{
+    return withGoods({{QStringLiteral("ID"), AutoIncrement, 4}, {QStringLiteral("Sootv"), Long, 4}},
+                     {{QStringLiteral("Kol"), Number, 8}, {QStringLiteral("Price"), Currency, 8}});
+}
+
+std::vector<Field> workingFields()
+{
+    return withGoods({{QStringLiteral("ID"), Long, 4}},
+                     {{QStringLiteral("Kol"), Number, 8}, {QStringLiteral("Price"), Currency, 8}});
+}
+
+Row stock(int id, const QString &name, const QString &grup, const QVariant &kol, const QVariant &price, const QVariant &data,
+          const QString &podgroup, const QString &artikul, const QString &firma, const QString &strana)
+{
+    const auto text = [](const QString &value) { return value.isEmpty() ? QVariant() : QVariant(value); };
+    return {id, text(name), text(grup), text(podgroup), text(artikul), text(firma), text(strana), kol, price, data};
+}
+
+Row header(int code, const QVariant &chislo, const QString &sender, const QString &recipient, const QVariant &summa)
+{
+    return {code, chislo, sender, recipient, summa};
+}
+
+Row line(int id, const QVariant &sootv, const QString &name, const QString &grup, const QVariant &kol, const QVariant &price)
+{
+    return {id, sootv, name, grup, QVariant(), QVariant(), QVariant(), QVariant(), kol, price};
+}
+
+void write(const QString &path, const std::vector<Field> &fields, const std::vector<Row> &rows, int codePage)
+{
+    QFile::remove(path);
+    Doc doc = newDoc();
+    // pxlib takes the field list over and frees it with the document.
+    auto *list = static_cast<pxfield_t *>(std::calloc(fields.size(), sizeof(pxfield_t)));
+    int recordSize = 0;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        list[i].px_fname = ::strdup(fields[i].name.toLatin1().constData());
+        list[i].px_ftype = static_cast<char>(fields[i].type);
+        list[i].px_flen = fields[i].length;
+        recordSize += fields[i].length;
+    }
+    if (PX_create_file(doc.get(), list, static_cast<int>(fields.size()), QFile::encodeName(path).constData(),
+                       pxfFileTypNonIndexDB)
+        < 0)
+        throw std::runtime_error("pxlib cannot create the table");
+    PX_set_value(doc.get(), "codepage", static_cast<float>(codePage));
+    std::vector<char> record(static_cast<size_t>(recordSize));
+    for (const Row &row : rows) {
+        std::fill(record.begin(), record.end(), 0);
+        int offset = 0;
+        for (size_t i = 0; i < fields.size(); ++i) {
+            putValue(doc.get(), record.data() + offset, fields[i], i < static_cast<size_t>(row.size()) ? row.at(i) : QVariant());
+            offset += fields[i].length;
+        }
+        if (PX_put_record(doc.get(), record.data()) < 0)
+            throw std::runtime_error("pxlib cannot write a record");
+    }
+}
+
+void deleteRecords(const QString &path, int first, int count)
+{
+    Doc doc = newDoc();
+    if (PX_open_file(doc.get(), QFile::encodeName(path).constData()) < 0)
+        throw std::runtime_error("pxlib cannot open the table");
+    for (int i = 0; i < count; ++i) {
+        if (PX_delete_record(doc.get(), first) < 0)
+            throw std::runtime_error("pxlib cannot delete a record");
+    }
+}
+
+void setHeaderRecordCount(const QString &path, int count)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) || !file.seek(6))
+        throw std::runtime_error("cannot open the table");
+    const char bytes[4] = {static_cast<char>(count & 0xff), static_cast<char>((count >> 8) & 0xff),
+                           static_cast<char>((count >> 16) & 0xff), static_cast<char>((count >> 24) & 0xff)};
+    file.write(bytes, 4);
+}
+
+void overwriteField(const QString &path, int record, int fieldOffset, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        throw std::runtime_error("cannot open the table");
+    const QByteArray head = file.read(4);
+    const int recordSize = static_cast<unsigned char>(head[0]) | (static_cast<unsigned char>(head[1]) << 8);
+    const int headerSize = static_cast<unsigned char>(head[2]) | (static_cast<unsigned char>(head[3]) << 8);
+    // The first data block follows the header; its records follow the block's six-byte head.
+    if (!file.seek(headerSize + 6 + record * recordSize + fieldOffset) || file.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot write the table");
+}
+
+int recordsPerBlock(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot open the table");
+    const QByteArray head = file.read(6);
+    const int recordSize = static_cast<unsigned char>(head[0]) | (static_cast<unsigned char>(head[1]) << 8);
+    const int blockSize = static_cast<unsigned char>(head[5]) * 1024;
+    return (blockSize - 6) / recordSize;
+}
+
+} // namespace ParadoxFixture

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <vector>
+
+// Paradox tables as the earlier program kept them, written at test time with pxlib's own writer
+// (PX_create_file) in code page 1251. pxlib writes slowly: keep the tables small.
+namespace ParadoxFixture {
+
+// pxlib's field type codes.
+enum Type : int {
+    Alpha = 0x01,
+    Date = 0x02,
+    Short = 0x03,
+    Long = 0x04,
+    Currency = 0x05,
+    Number = 0x06,
+    Logical = 0x09,
+    Memo = 0x0C,
+    Timestamp = 0x15,
+    AutoIncrement = 0x16,
+};
+
+struct Field {
+    QString name;
+    int type;
+    int length;
+};
+
+// One value for each field: QString for Alpha, QDate for Date, QDateTime for Timestamp, a number
+// for the rest; a null QVariant leaves the field empty (all its bytes zero).
+using Row = QVariantList;
+
+// The fields of the earlier program's tables.
+std::vector<Field> stockFields();
+std::vector<Field> headerFields();
+std::vector<Field> lineFields();
+std::vector<Field> workingFields();
+
+// Row helpers in the order of those fields.
+Row stock(int id, const QString &name, const QString &grup, const QVariant &kol, const QVariant &price,
+          const QVariant &data = QVariant(), const QString &podgroup = {}, const QString &artikul = {}, const QString &firma = {},
+          const QString &strana = {});
+Row header(int code, const QVariant &chislo, const QString &sender, const QString &recipient, const QVariant &summa);
+Row line(int id, const QVariant &sootv, const QString &name, const QString &grup, const QVariant &kol, const QVariant &price);
+
+// Writes the table file (replacing one that exists). Throws std::runtime_error when pxlib fails.
+void write(const QString &path, const std::vector<Field> &fields, const std::vector<Row> &rows, int codePage = 1251);
+// Deletes count records from the position first on, as the earlier program's deletions did.
+void deleteRecords(const QString &path, int first, int count);
+// Puts another record count into the header, as a damaged file has it.
+void setHeaderRecordCount(const QString &path, int count);
+// Puts these bytes into a field of a record of the first data block, as no writer would: a value
+// damaged on the disk. The field is given by its offset in the record.
+void overwriteField(const QString &path, int record, int fieldOffset, const QByteArray &bytes);
+// The records a data block of the table holds.
+int recordsPerBlock(const QString &path);
+
+} // namespace ParadoxFixture
