@@ -142,6 +142,61 @@ class ParadoxImportTest : public QObject {
         QCOMPARE(QDir(folder->path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), (QStringList{"Data", "Recoil"}));
     }
 
+    // A copy of the program in the folder, so that the folder is its program folder.
+    QString installProgram() const
+    {
+        const QString program = folder->path() + QStringLiteral("/zarvo");
+        if (!QFile::exists(program) && !QFile::copy(QStringLiteral(ZARVO_EXECUTABLE), program))
+            return {};
+        return program;
+    }
+    // The program started as "zarvo --import Data", optionally told to wait at a point to be killed.
+    std::unique_ptr<QProcess> startImport(const QString &holdAt = {}) const
+    {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (!holdAt.isEmpty())
+            environment.insert(QStringLiteral("ZARVO_IMPORT_TEST_HOLD"), holdAt);
+        process->setProcessEnvironment(environment);
+        process->start(installProgram(), {QStringLiteral("--import"), folder->path() + QStringLiteral("/Data")});
+        return process;
+    }
+    struct Finished {
+        int exitCode = -1;
+        QString out;
+        QString err;
+    };
+    Finished runImport(const QStringList &arguments = {}) const
+    {
+        QProcess process;
+        process.start(installProgram(), arguments.isEmpty()
+                                            ? QStringList{QStringLiteral("--import"), folder->path() + QStringLiteral("/Data")}
+                                            : arguments);
+        if (!process.waitForFinished(60000))
+            return {};
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+    }
+    // Kills the program once it says it waits at its point.
+    static void killWhenHeld(QProcess &process, const QString &point)
+    {
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += process.readAllStandardError()).contains("import held at " + point.toLatin1()), 30000);
+        process.kill();
+        QVERIFY(process.waitForFinished());
+    }
+    QStringList leftovers() const
+    {
+        QStringList files;
+        for (const QString &sub : {QStringLiteral("/Data"), QStringLiteral("/Recoil")}) {
+            for (const QString &name : QDir(folder->path() + sub).entryList(QDir::Files)) {
+                if (name.endsWith(ParadoxImport::temporarySuffix()) || name.endsWith(QStringLiteral(".journal")))
+                    files << name;
+            }
+        }
+        return files;
+    }
+
 private slots:
     void init() { folder = std::make_unique<TestProgramFolder>(); }
     void cleanup() { folder.reset(); }
@@ -344,6 +399,95 @@ private slots:
                  qPrintable(failure));
         verifyUntouched(dataBefore, recoilBefore);
         QCOMPARE(importFolder(), QString());
+    }
+
+    void commandLineShowsProgressAndSummary()
+    {
+        writeWarehouse();
+        const Finished first = runImport();
+        QVERIFY2(first.exitCode == 0, qPrintable(first.err));
+        for (const QString &part :
+             {QStringLiteral("[1/6] ") + data(QStringLiteral("ZarvoBase.DB")) + QStringLiteral(": записей 3"),
+              QStringLiteral("[6/6] ") + recoil(QStringLiteral("21.12.2026.DB")) + QStringLiteral(": записей 0"),
+              QStringLiteral("преобразовано и проверено: 3"), QStringLiteral("Готово: преобразовано файлов 6, записей 9."),
+              QStringLiteral("Копии прежних таблиц: ") + folder->path() + QStringLiteral("/Data.paradox-"),
+              QStringLiteral("Копии прежних таблиц: ") + folder->path() + QStringLiteral("/Recoil.paradox-")})
+            QVERIFY2(first.out.contains(part), qPrintable(first.out));
+        QCOMPARE(folder->scalar(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT COUNT(*) FROM ZarvoBase")).toInt(), 3);
+
+        const Finished again = runImport();
+        QCOMPARE(again.exitCode, 0);
+        QVERIFY2(again.out.contains(QStringLiteral("уже в формате программы")), qPrintable(again.out));
+
+        const Finished nowhere = runImport({QStringLiteral("--import"), folder->path() + QStringLiteral("/absent")});
+        QCOMPARE(nowhere.exitCode, 2);
+        QVERIFY2(nowhere.err.contains(QStringLiteral("не найдена")), qPrintable(nowhere.err));
+    }
+
+    void commandLineFailureNamesTheFile()
+    {
+        writeWarehouse();
+        setHeaderRecordCount(data(QStringLiteral("Invoice2.DB")), 5);
+        const auto dataBefore = folderContents(folder->path() + QStringLiteral("/Data"));
+        const Finished failed = runImport();
+        QCOMPARE(failed.exitCode, 1);
+        QVERIFY2(failed.err.contains(QStringLiteral("Ошибка: ")) && failed.err.contains(data(QStringLiteral("Invoice2.DB"))),
+                 qPrintable(failed.err));
+        QCOMPARE(folderContents(folder->path() + QStringLiteral("/Data")), dataBefore);
+    }
+
+    void killedBetweenTablesLeavesTheOriginalsAndASecondTrySucceeds()
+    {
+        writeWarehouse();
+        const auto dataBefore = folderContents(folder->path() + QStringLiteral("/Data"));
+        const auto recoilBefore = folderContents(folder->path() + QStringLiteral("/Recoil"));
+        auto running = startImport(QStringLiteral("between-tables"));
+        killWhenHeld(*running, QStringLiteral("between-tables"));
+        // The first table was written under its temporary name; no original has changed.
+        QCOMPARE(leftovers(), QStringList{QStringLiteral("ZarvoBase.DB.import-tmp")});
+        auto dataAfter = folderContents(folder->path() + QStringLiteral("/Data"));
+        dataAfter.remove(QStringLiteral("ZarvoBase.DB.import-tmp"));
+        QCOMPARE(dataAfter, dataBefore);
+        QCOMPARE(folderContents(folder->path() + QStringLiteral("/Recoil")), recoilBefore);
+
+        const Finished second = runImport();
+        QVERIFY2(second.exitCode == 0, qPrintable(second.err));
+        QCOMPARE(leftovers(), QStringList());
+        QCOMPARE(folder->scalar(QStringLiteral("Invoice2.DB"), QStringLiteral("SELECT COUNT(*) FROM Invoice2")).toInt(), 2);
+    }
+
+    void killedWhileReplacingIsCompletedAtTheNextStart_data()
+    {
+        QTest::addColumn<bool>("newFileLost");
+        QTest::newRow("finished from the new files") << false;
+        QTest::newRow("undone from the copies when a new file is lost") << true;
+    }
+    void killedWhileReplacingIsCompletedAtTheNextStart()
+    {
+        QFETCH(bool, newFileLost);
+        writeWarehouse();
+        const auto dataBefore = folderContents(folder->path() + QStringLiteral("/Data"));
+        auto running = startImport(QStringLiteral("while-replacing"));
+        killWhenHeld(*running, QStringLiteral("while-replacing"));
+        QVERIFY(!ParadoxTable::isParadoxTable(data(QStringLiteral("ZarvoBase.DB"))));
+        QVERIFY(ParadoxTable::isParadoxTable(data(QStringLiteral("Invoice1.DB"))));
+        if (newFileLost)
+            QVERIFY(QFile::remove(data(QStringLiteral("Invoice2.DB.import-tmp"))));
+
+        QVERIFY(ParadoxImport::completeInterrupted(folder->places().dataFolder()));
+        QCOMPARE(leftovers(), QStringList());
+        QVERIFY(!ParadoxImport::completeInterrupted(folder->places().dataFolder()));
+        if (newFileLost) {
+            QCOMPARE(folderContents(folder->path() + QStringLiteral("/Data")), dataBefore);
+            // The next try converts them after all.
+            QCOMPARE(importFolder(), QString());
+        }
+        for (const char *table : {"ZarvoBase", "Invoice1", "Invoice2", "Temp"}) {
+            const QString file = QString::fromLatin1(table) + (qstrcmp(table, "Temp") == 0 ? ".db" : ".DB");
+            QVERIFY2(!ParadoxTable::isParadoxTable(data(file)), table);
+        }
+        QCOMPARE(folder->scalar(QStringLiteral("Invoice1.DB"), QStringLiteral("SELECT COUNT(*) FROM Invoice1")).toInt(), 2);
+        QVERIFY(!ParadoxTable::isParadoxTable(recoil(QStringLiteral("21.12.2026.DB"))));
     }
 };
 
