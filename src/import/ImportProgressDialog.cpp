@@ -19,10 +19,13 @@ ImportProgressDialog::ImportProgressDialog(QWidget *parent, std::chrono::millise
     m_dialog->setMinimumDuration(static_cast<int>(delay.count()));
     m_dialog->setAutoClose(false);
     m_dialog->setAutoReset(false);
-    auto *cancel = new QPushButton(QObject::tr("Отмена"), m_dialog);
-    cancel->setObjectName(QStringLiteral("ImportCancel"));
-    cancel->setAccessibleName(cancel->text());
-    m_dialog->setCancelButton(cancel);
+    // The dialog's own button gets the text: a button of ours would bring a second Escape shortcut
+    // beside the dialog's first one, and two of them cancel each other out.
+    m_dialog->setCancelButtonText(QObject::tr("Отмена"));
+    if (auto *cancel = m_dialog->findChild<QPushButton *>()) {
+        cancel->setObjectName(QStringLiteral("ImportCancel"));
+        cancel->setAccessibleName(cancel->text());
+    }
     m_dialog->setRange(0, barRange);
     m_dialog->setValue(0);
 }
