@@ -37,6 +37,8 @@ QString writeFailure(const QString &target, const QSqlError &error)
     const QString folder = QFileInfo(target).absolutePath();
     switch (engineCode(error)) {
     case Full: return QObject::tr("Не удалось записать файл «%1»: на диске не хватает места.").arg(target);
+    case IoError:
+        return QObject::tr("Не удалось записать файл «%1»: ошибка записи на диск (%2).").arg(target, error.databaseText());
     case ReadOnly:
     case CannotOpen:
         if (!QFileInfo(folder).isWritable())

@@ -1,4 +1,5 @@
 #include "ParadoxFixture.h"
+#include "ReadOnlyFile.h"
 #include "TestProgramFolder.h"
 #include "import/ParadoxImport.h"
 #include "import/ParadoxTable.h"
@@ -19,6 +20,8 @@
 
 #include <functional>
 #include <memory>
+#include <signal.h>
+#include <sys/resource.h>
 
 using namespace ParadoxFixture;
 
@@ -399,6 +402,44 @@ private slots:
                  qPrintable(failure));
         verifyUntouched(dataBefore, recoilBefore);
         QCOMPARE(importFolder(), QString());
+    }
+
+    void readOnlyFolderIsNamed()
+    {
+        writeWarehouse();
+        const auto dataBefore = folderContents(folder->path() + QStringLiteral("/Data"));
+        const auto recoilBefore = folderContents(folder->path() + QStringLiteral("/Recoil"));
+        QString failure;
+        {
+            const ReadOnlyFile readOnly(folder->path() + QStringLiteral("/Data"));
+            if (!readOnly.isReadOnly())
+                QSKIP("this file system cannot make a folder read-only for this user");
+            failure = importFolder();
+        }
+        QVERIFY2(failure.contains(data(QStringLiteral("ZarvoBase.DB"))) && failure.contains(QStringLiteral("только для чтения")),
+                 qPrintable(failure));
+        verifyUntouched(dataBefore, recoilBefore);
+    }
+
+    void diskThatFillsUpIsNamed()
+    {
+        // The program may write files of 12 KiB at most: past that a write fails as on a full disk.
+        writeWarehouse();
+        const auto dataBefore = folderContents(folder->path() + QStringLiteral("/Data"));
+        const auto recoilBefore = folderContents(folder->path() + QStringLiteral("/Recoil"));
+        QProcess process;
+        process.setChildProcessModifier([] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{12 * 1024, 12 * 1024};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        });
+        process.start(installProgram(), {QStringLiteral("--import"), folder->path() + QStringLiteral("/Data")});
+        QVERIFY(process.waitForFinished(60000));
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QCOMPARE(process.exitCode(), 1);
+        QVERIFY2(err.contains(data(QStringLiteral("ZarvoBase.DB"))) && err.contains(QStringLiteral("ошибка записи на диск")),
+                 qPrintable(err));
+        verifyUntouched(dataBefore, recoilBefore);
     }
 
     void commandLineShowsProgressAndSummary()
