@@ -213,7 +213,8 @@ QVariant value(const ParadoxTable &table, const Mapping &mapping, int column, co
         const QDate day = date(integer(bytes, 4));
         if (!day.isValid())
             throw refuse(QObject::tr("содержит несуществующую дату"));
-        return spec.kind == Kind::DateTime ? Values::dateTimeToStored(QDateTime(day, QTime(0, 0))) : Values::dateToStored(day);
+        return spec.kind == Kind::DateTime ? Values::dateTimeToStored(QDateTime(day, QTime(0, 0), Qt::UTC))
+                                           : Values::dateToStored(day);
     }
     case T::Timestamp: {
         const double milliseconds = real(bytes);
@@ -221,9 +222,10 @@ QVariant value(const ParadoxTable &table, const Mapping &mapping, int column, co
         const QDate day = std::isfinite(days) ? date(static_cast<qint64>(days)) : QDate();
         if (!day.isValid())
             throw refuse(QObject::tr("содержит несуществующий момент времени"));
-        // The time within the day, whole seconds: the stored form has no fractions.
+        // The time within the day, whole seconds: the stored form has no fractions. The moment is
+        // kept as written, with no time zone: one in the hour a clock skips stays as it is.
         const int seconds = static_cast<int>(std::floor((milliseconds - days * millisecondsPerDay) / 1000.0));
-        return Values::dateTimeToStored(QDateTime(day, QTime(0, 0).addSecs(seconds)));
+        return Values::dateTimeToStored(QDateTime(day, QTime(0, 0).addSecs(seconds), Qt::UTC));
     }
     default: break;
     }

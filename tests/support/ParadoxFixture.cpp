@@ -77,6 +77,29 @@ void putValue(pxdoc_t *doc, char *data, const Field &field, const QVariant &valu
     }
 }
 
+void putRecord(pxdoc_t *doc, char *record, const std::vector<Field> &fields, const Row &row)
+{
+    int offset = 0;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        putValue(doc, record + offset, fields[i], i < static_cast<size_t>(row.size()) ? row.at(i) : QVariant());
+        offset += fields[i].length;
+    }
+}
+
+int recordSizeOf(const std::vector<Field> &fields)
+{
+    int size = 0;
+    for (const Field &field : fields)
+        size += field.length;
+    return size;
+}
+
+void putLittleEndian(QByteArray &bytes, int offset, quint32 value, int size)
+{
+    for (int i = 0; i < size; ++i)
+        bytes[offset + i] = static_cast<char>((value >> (8 * i)) & 0xff);
+}
+
 } // namespace
 
 std::vector<Field> stockFields()
@@ -145,14 +168,50 @@ void write(const QString &path, const std::vector<Field> &fields, const std::vec
     std::vector<char> record(static_cast<size_t>(recordSize));
     for (const Row &row : rows) {
         std::fill(record.begin(), record.end(), 0);
-        int offset = 0;
-        for (size_t i = 0; i < fields.size(); ++i) {
-            putValue(doc.get(), record.data() + offset, fields[i], i < static_cast<size_t>(row.size()) ? row.at(i) : QVariant());
-            offset += fields[i].length;
-        }
+        putRecord(doc.get(), record.data(), fields, row);
         if (PX_put_record(doc.get(), record.data()) < 0)
             throw std::runtime_error("pxlib cannot write a record");
     }
+}
+
+void writeMany(const QString &path, const std::vector<Field> &fields, int count, const std::function<Row(int index)> &row,
+               int codePage)
+{
+    write(path, fields, {}, codePage);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        throw std::runtime_error("cannot open the table");
+    QByteArray header = file.readAll();
+    const int recordSize = recordSizeOf(fields);
+    const int headerSize = static_cast<unsigned char>(header[2]) | (static_cast<unsigned char>(header[3]) << 8);
+    const int blockSize = static_cast<unsigned char>(header[5]) * 1024;
+    const int perBlock = (blockSize - 6) / recordSize;
+    const int blocks = (count + perBlock - 1) / perBlock;
+    if (blocks > 0xffff)
+        throw std::runtime_error("too many records for one table");
+    Doc encoder = newDoc();
+    QByteArray block(blockSize, 0);
+    file.seek(headerSize);
+    for (int number = 1, first = 0; number <= blocks; ++number, first += perBlock) {
+        block.fill(0);
+        const int records = std::min(perBlock, count - first);
+        // The head of a block: the next block, the previous one, the size of its records less one.
+        putLittleEndian(block, 0, number < blocks ? number + 1 : 0, 2);
+        putLittleEndian(block, 2, number - 1, 2);
+        putLittleEndian(block, 4, (records - 1) * recordSize, 2);
+        for (int i = 0; i < records; ++i)
+            putRecord(encoder.get(), block.data() + 6 + i * recordSize, fields, row(first + i));
+        if (file.write(block) != blockSize)
+            throw std::runtime_error("cannot write the table");
+    }
+    // The header as pxlib keeps it for a table whose blocks are all full: the record count, the
+    // next block to use, the blocks in the file, the first and the last one, and the most blocks.
+    putLittleEndian(header, 0x06, static_cast<quint32>(count), 4);
+    for (const int offset : {0x0A, 0x0C, 0x10, 0x3A})
+        putLittleEndian(header, offset, static_cast<quint32>(blocks), 2);
+    putLittleEndian(header, 0x0E, blocks > 0 ? 1 : 0, 2);
+    file.seek(0);
+    file.write(header.left(headerSize));
 }
 
 void deleteRecords(const QString &path, int first, int count)

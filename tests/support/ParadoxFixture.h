@@ -4,6 +4,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
 #include <vector>
 
 // Paradox tables as the earlier program kept them, written at test time with pxlib's own writer
@@ -49,6 +50,12 @@ Row line(int id, const QVariant &sootv, const QString &name, const QString &grup
 
 // Writes the table file (replacing one that exists). Throws std::runtime_error when pxlib fails.
 void write(const QString &path, const std::vector<Field> &fields, const std::vector<Row> &rows, int codePage = 1251);
+// The same for tables of benchmark size, with count records made by row(index). pxlib's own writer
+// looks for the block of every record from the start of the file, which takes hours for half a
+// million records; here pxlib makes the header and encodes every value, and the data blocks are
+// laid one after another as the format has them.
+void writeMany(const QString &path, const std::vector<Field> &fields, int count, const std::function<Row(int index)> &row,
+               int codePage = 1251);
 // Deletes count records from the position first on, as the earlier program's deletions did.
 void deleteRecords(const QString &path, int first, int count);
 // Puts another record count into the header, as a damaged file has it.
