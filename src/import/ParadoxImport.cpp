@@ -315,7 +315,9 @@ ImportSummary ParadoxImport::run(ImportProgress &progress)
         syncToDisk(QFileInfo(copies).absolutePath());
     }
 
-    // From the list on, the replacement is finished even if this process is not.
+    // From the list on, the replacement is finished even if this process is not: the new files
+    // it names are on the disk before it is.
+    syncFolders(replacements);
     writeJournal(journalPath(m_places.databaseFolder()), replacements);
     temporaries.release();
     newFolders.release();

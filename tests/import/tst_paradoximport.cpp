@@ -253,6 +253,35 @@ private slots:
         QCOMPARE(folder->addLine(4, QStringLiteral("Новый"), QStringLiteral("Товар"), 1, 1), 5);
     }
 
+    void otherFieldKindsThatHoldTheValues()
+    {
+        // Whole numbers where numbers are expected, a date where a moment is, short keys.
+        auto stockKinds = stockFields();
+        stockKinds[0] = {QStringLiteral("ID"), Long, 4};
+        stockKinds[7] = {QStringLiteral("Kol"), Short, 2};
+        stockKinds[8] = {QStringLiteral("Price"), Long, 4};
+        write(data(QStringLiteral("ZarvoBase.DB")), stockKinds,
+              {stock(7, QStringLiteral("А"), QStringLiteral("Б"), -12, 250000),
+               stock(8, QStringLiteral("А"), QStringLiteral("В"), 0, QVariant())});
+        auto headerKinds = headerFields();
+        headerKinds[1] = {QStringLiteral("Chislo"), Date, 4};
+        write(data(QStringLiteral("Invoice1.DB")), headerKinds,
+              {header(3, QDate(2004, 3, 28), QStringLiteral("А"), QStringLiteral("Б"), 5)});
+        auto lineKinds = lineFields();
+        lineKinds[0] = {QStringLiteral("ID"), Short, 2};
+        lineKinds[1] = {QStringLiteral("Sootv"), Short, 2};
+        write(data(QStringLiteral("Invoice2.DB")), lineKinds, {line(2, 3, QStringLiteral("А"), QStringLiteral("Б"), 1.5, 2.5)});
+
+        QCOMPARE(importFolder(), QString());
+        QCOMPARE(storedRows(data(QStringLiteral("ZarvoBase.DB")), QStringLiteral("ZarvoBase")),
+                 (QStringList{"integer 7 | text А | text Б | null  | null  | null  | null  | real -12.0 | real 250000.0 | null ",
+                              "integer 8 | text А | text В | null  | null  | null  | null  | real 0.0 | null  | null "}));
+        QCOMPARE(storedRows(data(QStringLiteral("Invoice1.DB")), QStringLiteral("Invoice1")),
+                 (QStringList{"integer 3 | text 2004-03-28 00:00:00 | text А | text Б | real 5.0"}));
+        QCOMPARE(storedRows(data(QStringLiteral("Invoice2.DB")), QStringLiteral("Invoice2")),
+                 (QStringList{"integer 2 | integer 3 | text А | text Б | null  | null  | null  | null  | real 1.5 | real 2.5"}));
+    }
+
     void keysWithGapsAndAnEmptiedBlock()
     {
         // Three blocks of records; the earlier program then deleted every record of the middle one
