@@ -202,67 +202,52 @@ qint64 referenceTable(const QString &source, const QString &target, const char *
         if (!PX_get_record(paradox.doc, row, record.data()))
             throw std::runtime_error("pxlib cannot read a record");
         char *data = record.data();
+        // Every column is empty unless pxlib reads a value for it.
+        sqlite3_clear_bindings(statement);
         for (int i = 0; i < fields; ++i) {
             const int column = i + 1;
+            long whole = 0;
+            double number = 0;
+            char text[32];
             switch (field[i].px_ftype) {
             case pxfAlpha: {
-                char *text = nullptr;
-                if (PX_get_data_alpha(paradox.doc, data, field[i].px_flen, &text) > 0 && text) {
-                    sqlite3_bind_text(statement, column, text, -1, SQLITE_TRANSIENT);
-                    paradox.doc->free(paradox.doc, text);
-                } else {
-                    sqlite3_bind_null(statement, column);
+                char *alpha = nullptr;
+                if (PX_get_data_alpha(paradox.doc, data, field[i].px_flen, &alpha) > 0 && alpha) {
+                    sqlite3_bind_text(statement, column, alpha, -1, SQLITE_TRANSIENT);
+                    paradox.doc->free(paradox.doc, alpha);
                 }
                 break;
             }
             case pxfLong:
-            case pxfAutoInc: {
-                long value = 0;
-                if (PX_get_data_long(paradox.doc, data, field[i].px_flen, &value) > 0)
-                    sqlite3_bind_int64(statement, column, value);
-                else
-                    sqlite3_bind_null(statement, column);
+            case pxfAutoInc:
+                if (PX_get_data_long(paradox.doc, data, field[i].px_flen, &whole) > 0)
+                    sqlite3_bind_int64(statement, column, whole);
                 break;
-            }
             case pxfNumber:
-            case pxfCurrency: {
-                double value = 0;
-                if (PX_get_data_double(paradox.doc, data, field[i].px_flen, &value) > 0)
-                    sqlite3_bind_double(statement, column, value);
-                else
-                    sqlite3_bind_null(statement, column);
+            case pxfCurrency:
+                if (PX_get_data_double(paradox.doc, data, field[i].px_flen, &number) > 0)
+                    sqlite3_bind_double(statement, column, number);
                 break;
-            }
-            case pxfDate: {
-                long value = 0;
-                if (PX_get_data_long(paradox.doc, data, field[i].px_flen, &value) > 0) {
+            case pxfDate:
+                if (PX_get_data_long(paradox.doc, data, field[i].px_flen, &whole) > 0) {
                     int year = 0, month = 0, day = 0;
-                    PX_SdnToGregorian(value + 1721425, &year, &month, &day);
-                    char text[16];
+                    PX_SdnToGregorian(whole + 1721425, &year, &month, &day);
                     std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
                     sqlite3_bind_text(statement, column, text, -1, SQLITE_TRANSIENT);
-                } else {
-                    sqlite3_bind_null(statement, column);
                 }
                 break;
-            }
-            case pxfTimestamp: {
-                double value = 0;
-                if (PX_get_data_double(paradox.doc, data, field[i].px_flen, &value) > 0) {
-                    const long long seconds = static_cast<long long>(value / 1000.0);
+            case pxfTimestamp:
+                if (PX_get_data_double(paradox.doc, data, field[i].px_flen, &number) > 0) {
+                    const long long seconds = static_cast<long long>(number / 1000.0);
                     int year = 0, month = 0, day = 0;
                     PX_SdnToGregorian(static_cast<long>(seconds / 86400) + 1721425, &year, &month, &day);
                     const int inDay = static_cast<int>(seconds % 86400);
-                    char text[32];
                     std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", year, month, day, inDay / 3600,
                                   inDay / 60 % 60, inDay % 60);
                     sqlite3_bind_text(statement, column, text, -1, SQLITE_TRANSIENT);
-                } else {
-                    sqlite3_bind_null(statement, column);
                 }
                 break;
-            }
-            default: sqlite3_bind_null(statement, column);
+            default: break;
             }
             data += field[i].px_flen;
         }

@@ -42,35 +42,22 @@ void holdForTest(const char *point)
         QThread::sleep(1);
 }
 
-// The new files of an import, removed when it fails before they are handed to the replacement.
-class TemporaryFiles {
+// What an import has written so far, files and folders, removed when it fails before they are
+// handed over to the replacement.
+class Leftovers {
 public:
-    TemporaryFiles() = default;
-    ~TemporaryFiles()
+    Leftovers() = default;
+    ~Leftovers()
     {
-        for (const QString &path : std::as_const(m_paths))
-            QFile::remove(path);
+        for (const QString &path : std::as_const(m_paths)) {
+            if (QFileInfo(path).isDir())
+                QDir(path).removeRecursively();
+            else
+                QFile::remove(path);
+        }
     }
-    TemporaryFiles(const TemporaryFiles &) = delete;
-    TemporaryFiles &operator=(const TemporaryFiles &) = delete;
-    void add(const QString &path) { m_paths << path; }
-    void release() { m_paths.clear(); }
-
-private:
-    QStringList m_paths;
-};
-
-// Folders made by an import, removed with what they hold when it fails before they are complete.
-class NewFolders {
-public:
-    NewFolders() = default;
-    ~NewFolders()
-    {
-        for (const QString &path : std::as_const(m_paths))
-            QDir(path).removeRecursively();
-    }
-    NewFolders(const NewFolders &) = delete;
-    NewFolders &operator=(const NewFolders &) = delete;
+    Leftovers(const Leftovers &) = delete;
+    Leftovers &operator=(const Leftovers &) = delete;
     void add(const QString &path) { m_paths << path; }
     void release() { m_paths.clear(); }
 
@@ -246,7 +233,7 @@ ImportSummary ParadoxImport::run(ImportProgress &progress)
         step.allRows += table.recordCount();
     }
 
-    TemporaryFiles temporaries;
+    Leftovers leftovers;
     std::vector<Replacement> replacements;
     QString headersFile;
     QString linesFile;
@@ -257,7 +244,7 @@ ImportSummary ParadoxImport::run(ImportProgress &progress)
         const ParadoxTable table(source.path);
         const TableLayouts::Mapping mapping = TableLayouts::map(table, *source.layout);
         const QString temporary = source.path + temporarySuffix();
-        temporaries.add(temporary);
+        leftovers.add(temporary);
         step.file = source.path;
         step.table = static_cast<int>(i) + 1;
         step.rows = rows[i];
@@ -286,7 +273,6 @@ ImportSummary ParadoxImport::run(ImportProgress &progress)
         throw ImportCancelled();
 
     // The originals are copied before anything is replaced, each folder's into a dated folder beside it.
-    NewFolders newFolders;
     QHash<QString, QString> copiesOf;
     for (Replacement &entry : replacements) {
         const QString folder = QFileInfo(entry.original).absolutePath();
@@ -294,7 +280,7 @@ ImportSummary ParadoxImport::run(ImportProgress &progress)
             const QString copies = copiesFolder(folder, m_today);
             if (!QDir().mkpath(copies))
                 throw Failure(QObject::tr("Не удалось создать папку «%1» для копий прежних таблиц.").arg(copies));
-            newFolders.add(copies);
+            leftovers.add(copies);
             copiesOf.insert(folder, copies);
             summary.keptIn << copies;
         }
@@ -319,8 +305,7 @@ ImportSummary ParadoxImport::run(ImportProgress &progress)
     // it names are on the disk before it is.
     syncFolders(replacements);
     writeJournal(journalPath(m_places.databaseFolder()), replacements);
-    temporaries.release();
-    newFolders.release();
+    leftovers.release();
     for (size_t i = 0; i < replacements.size(); ++i) {
         replaceFile(replacements[i].temporary, replacements[i].original);
         if (i == 0)

@@ -166,7 +166,7 @@ QString ParadoxTable::typeName(int type)
     case Time: return QStringLiteral("Time");
     case Timestamp: return QStringLiteral("Timestamp");
     case AutoIncrement: return QStringLiteral("Autoincrement");
-    case 0x0C: return QStringLiteral("Memo");
+    case Memo: return QStringLiteral("Memo");
     case 0x0D: return QStringLiteral("Binary");
     case 0x0E: return QStringLiteral("Formatted Memo");
     case 0x0F: return QStringLiteral("OLE");

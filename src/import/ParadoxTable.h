@@ -23,6 +23,7 @@ public:
         Currency = 0x05,
         Number = 0x06,
         Logical = 0x09,
+        Memo = 0x0C,
         Time = 0x14,
         Timestamp = 0x15,
         AutoIncrement = 0x16,

@@ -1,7 +1,5 @@
-#include "FixedClock.h"
 #include "ParadoxFixture.h"
-#include "ScriptedMessageBoxes.h"
-#include "TestProgramFolder.h"
+#include "WindowTest.h"
 #include "app/MainWindow.h"
 #include "import/ParadoxTable.h"
 #include "storage/RecordSets.h"
@@ -16,12 +14,8 @@
 using namespace ParadoxFixture;
 
 // A program folder whose tables the earlier program wrote, started as a user starts the program.
-class StartUpImportTest : public QObject {
+class StartUpImportTest : public WindowTest<> {
     Q_OBJECT
-
-    std::unique_ptr<TestProgramFolder> folder;
-    ScriptedMessageBoxes boxes;
-    FixedClock clock;
 
     QString data(const QString &file) const { return folder->dataFile(file); }
 
@@ -48,19 +42,21 @@ class StartUpImportTest : public QObject {
         write(data(QStringLiteral("Invoice2.DB")), lineFields(), lines);
     }
 
-private slots:
-    void init()
+    // The program started over the folder, the question at start-up answered as given.
+    void startAnswering(std::deque<bool> answers)
     {
-        folder = std::make_unique<TestProgramFolder>();
-        boxes = ScriptedMessageBoxes();
+        boxes.answers = std::move(answers);
+        window = std::make_unique<MainWindow>(folder->places(), boxes, clock);
     }
-    void cleanup() { folder.reset(); }
+
+private slots:
+    void init() { makeFolder(); }
+    void cleanup() { closeWindow(); }
 
     void convertedFolderListsTheSameRecordsAndTotals()
     {
         writeWarehouse();
-        boxes.answers = {true};
-        auto window = std::make_unique<MainWindow>(folder->places(), boxes, clock);
+        startAnswering({true});
         QCOMPARE(boxes.shown.size(), 2);
         QCOMPARE(boxes.shown.at(0).kind, ScriptedMessageBoxes::Kind::Question);
         QVERIFY2(boxes.shown.at(0).text.contains(QStringLiteral("прежней программой (в формате Paradox)"))
@@ -96,8 +92,7 @@ private slots:
     void declinedKeepsTheStartUpError()
     {
         writeWarehouse();
-        boxes.answers = {false};
-        auto window = std::make_unique<MainWindow>(folder->places(), boxes, clock);
+        startAnswering({false});
         QCOMPARE(boxes.shown.size(), 2);
         QCOMPARE(boxes.shown.at(0).kind, ScriptedMessageBoxes::Kind::Question);
         QCOMPARE(boxes.shown.at(1).kind, ScriptedMessageBoxes::Kind::Error);
@@ -111,8 +106,7 @@ private slots:
     {
         writeWarehouse();
         setHeaderRecordCount(data(QStringLiteral("Invoice1.DB")), 21);
-        boxes.answers = {true};
-        auto window = std::make_unique<MainWindow>(folder->places(), boxes, clock);
+        startAnswering({true});
         QCOMPARE(boxes.errors().size(), 1);
         QVERIFY2(boxes.errors().first().contains(data(QStringLiteral("Invoice1.DB"))), qPrintable(boxes.errors().first()));
         QCOMPARE(window->startUpStepsDone(), 5);
@@ -136,7 +130,7 @@ private slots:
         QVERIFY(running.waitForFinished());
         QVERIFY(ParadoxTable::isParadoxTable(data(QStringLiteral("Invoice2.DB"))));
 
-        auto window = std::make_unique<MainWindow>(folder->places(), boxes, clock);
+        startAnswering({});
         QCOMPARE(boxes.texts(),
                  QStringList{QStringLiteral("Замена таблиц прежней программы, прерванная в прошлый раз, завершена.")});
         QCOMPARE(window->startUpStepsDone(), 11);

@@ -137,11 +137,21 @@ class ParadoxImportTest : public QObject {
         return importFolder(progress);
     }
 
-    // What a failed import must leave: the originals as they were, nothing of its own.
-    void verifyUntouched(const QMap<QString, QByteArray> &dataBefore, const QMap<QString, QByteArray> &recoilBefore) const
+    // The files of the folders Data and Recoil with what they hold.
+    struct Snapshot {
+        QMap<QString, QByteArray> data;
+        QMap<QString, QByteArray> recoil;
+    };
+    Snapshot snapshot() const
     {
-        QCOMPARE(folderContents(folder->path() + QStringLiteral("/Data")), dataBefore);
-        QCOMPARE(folderContents(folder->path() + QStringLiteral("/Recoil")), recoilBefore);
+        return {folderContents(folder->path() + QStringLiteral("/Data")),
+                folderContents(folder->path() + QStringLiteral("/Recoil"))};
+    }
+    // What a failed import must leave: the originals as they were, nothing of its own.
+    void verifyUntouched(const Snapshot &before) const
+    {
+        QCOMPARE(folderContents(folder->path() + QStringLiteral("/Data")), before.data);
+        QCOMPARE(folderContents(folder->path() + QStringLiteral("/Recoil")), before.recoil);
         QCOMPARE(QDir(folder->path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), (QStringList{"Data", "Recoil"}));
     }
 
@@ -257,19 +267,19 @@ private slots:
     {
         // Whole numbers where numbers are expected, a date where a moment is, short keys.
         auto stockKinds = stockFields();
-        stockKinds[0] = {QStringLiteral("ID"), Long, 4};
-        stockKinds[7] = {QStringLiteral("Kol"), Short, 2};
-        stockKinds[8] = {QStringLiteral("Price"), Long, 4};
+        stockKinds[0] = {QStringLiteral("ID"), ParadoxTable::Long, 4};
+        stockKinds[7] = {QStringLiteral("Kol"), ParadoxTable::Short, 2};
+        stockKinds[8] = {QStringLiteral("Price"), ParadoxTable::Long, 4};
         write(data(QStringLiteral("ZarvoBase.DB")), stockKinds,
               {stock(7, QStringLiteral("А"), QStringLiteral("Б"), -12, 250000),
                stock(8, QStringLiteral("А"), QStringLiteral("В"), 0, QVariant())});
         auto headerKinds = headerFields();
-        headerKinds[1] = {QStringLiteral("Chislo"), Date, 4};
+        headerKinds[1] = {QStringLiteral("Chislo"), ParadoxTable::Date, 4};
         write(data(QStringLiteral("Invoice1.DB")), headerKinds,
               {header(3, QDate(2004, 3, 28), QStringLiteral("А"), QStringLiteral("Б"), 5)});
         auto lineKinds = lineFields();
-        lineKinds[0] = {QStringLiteral("ID"), Short, 2};
-        lineKinds[1] = {QStringLiteral("Sootv"), Short, 2};
+        lineKinds[0] = {QStringLiteral("ID"), ParadoxTable::Short, 2};
+        lineKinds[1] = {QStringLiteral("Sootv"), ParadoxTable::Short, 2};
         write(data(QStringLiteral("Invoice2.DB")), lineKinds, {line(2, 3, QStringLiteral("А"), QStringLiteral("Б"), 1.5, 2.5)});
 
         QCOMPARE(importFolder(), QString());
@@ -349,7 +359,7 @@ private slots:
             QVERIFY(file.resize(file.size() - 100));
         } else if (damage == "extra field") {
             auto fields = stockFields();
-            fields.push_back({QStringLiteral("Skidka"), Number, 8});
+            fields.push_back({QStringLiteral("Skidka"), ParadoxTable::Number, 8});
             write(data(QStringLiteral("ZarvoBase.DB")), fields, {});
         } else if (damage == "missing field") {
             auto fields = headerFields();
@@ -359,9 +369,9 @@ private slots:
             auto fields = stockFields();
             for (Field &field : fields) {
                 if (damage == "alpha quantity" && field.name == "Kol")
-                    field = {QStringLiteral("Kol"), Alpha, 8};
+                    field = {QStringLiteral("Kol"), ParadoxTable::Alpha, 8};
                 if (damage == "memo" && field.name == "Strana")
-                    field = {QStringLiteral("Strana"), Memo, 10};
+                    field = {QStringLiteral("Strana"), ParadoxTable::Memo, 10};
             }
             write(data(QStringLiteral("ZarvoBase.DB")), fields, {});
         } else if (damage == "orphan line") {
@@ -385,29 +395,27 @@ private slots:
             QFile::copy(QStringLiteral(ZARVO_EMPTY_TABLES_DIR "/Invoice1.DB"), data(QStringLiteral("Invoice1.DB")));
             QFile::copy(QStringLiteral(ZARVO_EMPTY_TABLES_DIR "/Invoice2.DB"), data(QStringLiteral("Invoice2.DB")));
         }
-        const auto dataBefore = folderContents(folder->path() + QStringLiteral("/Data"));
-        const auto recoilBefore = folderContents(folder->path() + QStringLiteral("/Recoil"));
+        const Snapshot before = snapshot();
 
         const QString failure = importFolder();
         for (const QString &part : message)
             QVERIFY2(failure.contains(part), qPrintable(failure.isEmpty() ? QStringLiteral("(imported)") : failure));
-        verifyUntouched(dataBefore, recoilBefore);
+        verifyUntouched(before);
     }
 
     void stoppingLeavesEverythingAsItWas()
     {
         writeWarehouse();
-        const auto dataBefore = folderContents(folder->path() + QStringLiteral("/Data"));
-        const auto recoilBefore = folderContents(folder->path() + QStringLiteral("/Recoil"));
+        const Snapshot before = snapshot();
         RecordedProgress progress;
         progress.answer = [](const ImportStep &step) { return step.table < 3; };
         QCOMPARE(importFolder(progress), ImportCancelled().message());
         QCOMPARE(progress.tablesDone.size(), 2);
-        verifyUntouched(dataBefore, recoilBefore);
+        verifyUntouched(before);
         // Stopped at the last moment, after every table has been converted.
         progress.answer = [](const ImportStep &step) { return step.rowsDone < step.rows || step.table < step.tables; };
         QCOMPARE(importFolder(progress), ImportCancelled().message());
-        verifyUntouched(dataBefore, recoilBefore);
+        verifyUntouched(before);
     }
 
     void fileHeldByAnotherProgramIsNamed()
@@ -416,8 +424,7 @@ private slots:
         if (flock.isEmpty())
             QSKIP("flock(1) is not installed");
         writeWarehouse();
-        const auto dataBefore = folderContents(folder->path() + QStringLiteral("/Data"));
-        const auto recoilBefore = folderContents(folder->path() + QStringLiteral("/Recoil"));
+        const Snapshot before = snapshot();
         // One process that holds the lock until it is killed.
         QProcess holder;
         holder.start(QStringLiteral("sh"),
@@ -429,15 +436,14 @@ private slots:
         holder.waitForFinished();
         QVERIFY2(failure.contains(QStringLiteral("Invoice1.DB")) && failure.contains(QStringLiteral("занят другой программой")),
                  qPrintable(failure));
-        verifyUntouched(dataBefore, recoilBefore);
+        verifyUntouched(before);
         QCOMPARE(importFolder(), QString());
     }
 
     void readOnlyFolderIsNamed()
     {
         writeWarehouse();
-        const auto dataBefore = folderContents(folder->path() + QStringLiteral("/Data"));
-        const auto recoilBefore = folderContents(folder->path() + QStringLiteral("/Recoil"));
+        const Snapshot before = snapshot();
         QString failure;
         {
             const ReadOnlyFile readOnly(folder->path() + QStringLiteral("/Data"));
@@ -447,15 +453,14 @@ private slots:
         }
         QVERIFY2(failure.contains(data(QStringLiteral("ZarvoBase.DB"))) && failure.contains(QStringLiteral("только для чтения")),
                  qPrintable(failure));
-        verifyUntouched(dataBefore, recoilBefore);
+        verifyUntouched(before);
     }
 
     void diskThatFillsUpIsNamed()
     {
         // The program may write files of 12 KiB at most: past that a write fails as on a full disk.
         writeWarehouse();
-        const auto dataBefore = folderContents(folder->path() + QStringLiteral("/Data"));
-        const auto recoilBefore = folderContents(folder->path() + QStringLiteral("/Recoil"));
+        const Snapshot before = snapshot();
         QProcess process;
         process.setChildProcessModifier([] {
             ::signal(SIGXFSZ, SIG_IGN);
@@ -468,7 +473,7 @@ private slots:
         QCOMPARE(process.exitCode(), 1);
         QVERIFY2(err.contains(data(QStringLiteral("ZarvoBase.DB"))) && err.contains(QStringLiteral("ошибка записи на диск")),
                  qPrintable(err));
-        verifyUntouched(dataBefore, recoilBefore);
+        verifyUntouched(before);
     }
 
     void commandLineShowsProgressAndSummary()
@@ -509,16 +514,15 @@ private slots:
     void killedBetweenTablesLeavesTheOriginalsAndASecondTrySucceeds()
     {
         writeWarehouse();
-        const auto dataBefore = folderContents(folder->path() + QStringLiteral("/Data"));
-        const auto recoilBefore = folderContents(folder->path() + QStringLiteral("/Recoil"));
+        const Snapshot before = snapshot();
         auto running = startImport(QStringLiteral("between-tables"));
         killWhenHeld(*running, QStringLiteral("between-tables"));
         // The first table was written under its temporary name; no original has changed.
         QCOMPARE(leftovers(), QStringList{QStringLiteral("ZarvoBase.DB.import-tmp")});
         auto dataAfter = folderContents(folder->path() + QStringLiteral("/Data"));
         dataAfter.remove(QStringLiteral("ZarvoBase.DB.import-tmp"));
-        QCOMPARE(dataAfter, dataBefore);
-        QCOMPARE(folderContents(folder->path() + QStringLiteral("/Recoil")), recoilBefore);
+        QCOMPARE(dataAfter, before.data);
+        QCOMPARE(folderContents(folder->path() + QStringLiteral("/Recoil")), before.recoil);
 
         const Finished second = runImport();
         QVERIFY2(second.exitCode == 0, qPrintable(second.err));

@@ -43,7 +43,7 @@ Doc newDoc()
 std::vector<Field> withGoods(std::vector<Field> before, const std::vector<Field> &after)
 {
     for (const char *name : {"Name", "Grup", "Podgroup", "Artikul", "Firma", "Strana"})
-        before.push_back({QString::fromLatin1(name), Alpha, 40});
+        before.push_back({QString::fromLatin1(name), ParadoxTable::Alpha, 40});
     before.insert(before.end(), after.begin(), after.end());
     return before;
 }
@@ -53,26 +53,28 @@ void putValue(pxdoc_t *doc, char *data, const Field &field, const QVariant &valu
     if (value.isNull())
         return; // all bytes zero: an empty field
     switch (field.type) {
-    case Alpha: {
+    case ParadoxTable::Alpha: {
         QStringEncoder encoder("windows-1251");
         QByteArray bytes = encoder.encode(value.toString());
         PX_put_data_alpha(doc, data, field.length, bytes.data());
         break;
     }
-    case Date: PX_put_data_long(doc, data, 4, static_cast<int>(value.toDate().toJulianDay() - julianDayBeforeDayOne)); break;
-    case Timestamp: {
+    case ParadoxTable::Date:
+        PX_put_data_long(doc, data, 4, static_cast<int>(value.toDate().toJulianDay() - julianDayBeforeDayOne));
+        break;
+    case ParadoxTable::Timestamp: {
         const QDateTime moment = value.toDateTime();
         const double milliseconds =
             (moment.date().toJulianDay() - julianDayBeforeDayOne) * 86400000.0 + moment.time().msecsSinceStartOfDay();
         PX_put_data_double(doc, data, 8, milliseconds);
         break;
     }
-    case Short: PX_put_data_short(doc, data, 2, static_cast<short>(value.toInt())); break;
-    case Long:
-    case AutoIncrement: PX_put_data_long(doc, data, 4, value.toInt()); break;
-    case Currency:
-    case Number: PX_put_data_double(doc, data, 8, value.toDouble()); break;
-    case Logical: PX_put_data_byte(doc, data, 1, value.toBool() ? 1 : 0); break;
+    case ParadoxTable::Short: PX_put_data_short(doc, data, 2, static_cast<short>(value.toInt())); break;
+    case ParadoxTable::Long:
+    case ParadoxTable::AutoIncrement: PX_put_data_long(doc, data, 4, value.toInt()); break;
+    case ParadoxTable::Currency:
+    case ParadoxTable::Number: PX_put_data_double(doc, data, 8, value.toDouble()); break;
+    case ParadoxTable::Logical: PX_put_data_byte(doc, data, 1, value.toBool() ? 1 : 0); break;
     default: throw std::runtime_error("fixture: no writer for this field type");
     }
 }
@@ -104,30 +106,31 @@ void putLittleEndian(QByteArray &bytes, int offset, quint32 value, int size)
 
 std::vector<Field> stockFields()
 {
-    return withGoods(
-        {{QStringLiteral("ID"), AutoIncrement, 4}},
-        {{QStringLiteral("Kol"), Number, 8}, {QStringLiteral("Price"), Currency, 8}, {QStringLiteral("Data"), Date, 4}});
+    return withGoods({{QStringLiteral("ID"), ParadoxTable::AutoIncrement, 4}},
+                     {{QStringLiteral("Kol"), ParadoxTable::Number, 8},
+                      {QStringLiteral("Price"), ParadoxTable::Currency, 8},
+                      {QStringLiteral("Data"), ParadoxTable::Date, 4}});
 }
 
 std::vector<Field> headerFields()
 {
-    return {{QStringLiteral("Code"), AutoIncrement, 4},
-            {QStringLiteral("Chislo"), Timestamp, 8},
-            {QStringLiteral("Sender"), Alpha, 60},
-            {QStringLiteral("Recipien"), Alpha, 60},
-            {QStringLiteral("Summa"), Number, 8}};
+    return {{QStringLiteral("Code"), ParadoxTable::AutoIncrement, 4},
+            {QStringLiteral("Chislo"), ParadoxTable::Timestamp, 8},
+            {QStringLiteral("Sender"), ParadoxTable::Alpha, 60},
+            {QStringLiteral("Recipien"), ParadoxTable::Alpha, 60},
+            {QStringLiteral("Summa"), ParadoxTable::Number, 8}};
 }
 
 std::vector<Field> lineFields()
 {
-    return withGoods({{QStringLiteral("ID"), AutoIncrement, 4}, {QStringLiteral("Sootv"), Long, 4}},
-                     {{QStringLiteral("Kol"), Number, 8}, {QStringLiteral("Price"), Currency, 8}});
+    return withGoods({{QStringLiteral("ID"), ParadoxTable::AutoIncrement, 4}, {QStringLiteral("Sootv"), ParadoxTable::Long, 4}},
+                     {{QStringLiteral("Kol"), ParadoxTable::Number, 8}, {QStringLiteral("Price"), ParadoxTable::Currency, 8}});
 }
 
 std::vector<Field> workingFields()
 {
-    return withGoods({{QStringLiteral("ID"), Long, 4}},
-                     {{QStringLiteral("Kol"), Number, 8}, {QStringLiteral("Price"), Currency, 8}});
+    return withGoods({{QStringLiteral("ID"), ParadoxTable::Long, 4}},
+                     {{QStringLiteral("Kol"), ParadoxTable::Number, 8}, {QStringLiteral("Price"), ParadoxTable::Currency, 8}});
 }
 
 Row stock(int id, const QString &name, const QString &grup, const QVariant &kol, const QVariant &price, const QVariant &data,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "import/ParadoxTable.h"
+
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -11,23 +13,9 @@
 // (PX_create_file) in code page 1251. pxlib writes slowly: keep the tables small.
 namespace ParadoxFixture {
 
-// pxlib's field type codes.
-enum Type : int {
-    Alpha = 0x01,
-    Date = 0x02,
-    Short = 0x03,
-    Long = 0x04,
-    Currency = 0x05,
-    Number = 0x06,
-    Logical = 0x09,
-    Memo = 0x0C,
-    Timestamp = 0x15,
-    AutoIncrement = 0x16,
-};
-
 struct Field {
     QString name;
-    int type;
+    int type; // ParadoxTable::FieldType
     int length;
 };
 
