@@ -5,6 +5,7 @@
 #include "import/TableLayouts.h"
 #include "storage/Failure.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -113,6 +114,9 @@ struct Replacement {
     QString temporary;
     QString original;
     QString copy;
+    // The original as it was read, to see whether something wrote it since.
+    QDateTime modified = {};
+    qint64 size = -1;
 };
 
 QString journalPath(const QString &databaseFolder)
@@ -241,6 +245,7 @@ ImportSummary ParadoxImport::run(ImportProgress &progress)
         if (i == 1)
             holdForTest("between-tables");
         const Source &source = planned[i];
+        const QFileInfo read(source.path);
         const ParadoxTable table(source.path);
         const TableLayouts::Mapping mapping = TableLayouts::map(table, *source.layout);
         const QString temporary = source.path + temporarySuffix();
@@ -258,7 +263,7 @@ ImportSummary ParadoxImport::run(ImportProgress &progress)
         step.rowsDone = rows[i];
         step.allRowsDone = before + rows[i];
         progress.tableDone(step);
-        replacements.push_back({temporary, source.path, QString()});
+        replacements.push_back({temporary, source.path, QString(), read.lastModified(), read.size()});
         summary.tables << source.path;
         summary.rows += rows[i];
         if (source.layout == &TableLayouts::invoiceHeaders())
@@ -299,6 +304,16 @@ ImportSummary ParadoxImport::run(ImportProgress &progress)
     for (const QString &copies : std::as_const(summary.keptIn)) {
         syncToDisk(copies);
         syncToDisk(QFileInfo(copies).absolutePath());
+    }
+
+    // A table that changed since it was read (the earlier program still at work on another
+    // workstation) would lose the records written meanwhile.
+    for (const Replacement &entry : replacements) {
+        const QFileInfo now(entry.original);
+        if (now.lastModified() != entry.modified || now.size() != entry.size)
+            throw Failure(QObject::tr("Таблица «%1» изменилась, пока шло преобразование: её, видимо, меняет прежняя программа. "
+                                      "Закройте прежнюю программу на всех рабочих местах и повторите преобразование.")
+                              .arg(entry.original));
     }
 
     // From the list on, the replacement is finished even if this process is not: the new files

@@ -418,6 +418,32 @@ private slots:
         verifyUntouched(before);
     }
 
+    void tableWrittenDuringTheImportIsNotReplaced()
+    {
+        // The earlier program, still at work elsewhere, adds a record to the stock while the
+        // invoices are converted.
+        writeWarehouse();
+        RecordedProgress progress;
+        bool written = false;
+        progress.answer = [&](const ImportStep &step) {
+            if (step.table == 2 && !written) {
+                write(data(QStringLiteral("ZarvoBase.DB")), stockFields(),
+                      {stock(1, QStringLiteral("А"), QStringLiteral("Б"), 1.0, 1.0),
+                       stock(2, QStringLiteral("А"), QStringLiteral("В"), 1.0, 1.0)});
+                written = true;
+            }
+            return true;
+        };
+        const Snapshot before = snapshot();
+        const QString failure = importFolder(progress);
+        QVERIFY2(failure.contains(data(QStringLiteral("ZarvoBase.DB"))) && failure.contains(QStringLiteral("изменилась")),
+                 qPrintable(failure));
+        QVERIFY(ParadoxTable::isParadoxTable(data(QStringLiteral("ZarvoBase.DB"))));
+        QCOMPARE(ParadoxTable(data(QStringLiteral("ZarvoBase.DB"))).recordCount(), 2);
+        QCOMPARE(snapshot().recoil, before.recoil);
+        QCOMPARE(QDir(folder->path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), (QStringList{"Data", "Recoil"}));
+    }
+
     void fileHeldByAnotherProgramIsNamed()
     {
         const QString flock = QStandardPaths::findExecutable(QStringLiteral("flock"));
