@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QProgressBar>
 #include <QPushButton>
 
 namespace {
@@ -26,6 +27,8 @@ ImportProgressDialog::ImportProgressDialog(QWidget *parent, std::chrono::millise
         cancel->setObjectName(QStringLiteral("ImportCancel"));
         cancel->setAccessibleName(cancel->text());
     }
+    if (auto *bar = m_dialog->findChild<QProgressBar *>())
+        bar->setAccessibleName(QObject::tr("Ход преобразования"));
     m_dialog->setRange(0, barRange);
     m_dialog->setValue(0);
 }

@@ -1,3 +1,4 @@
+#include "AccessibleTree.h"
 #include "FixedClock.h"
 #include "ParadoxFixture.h"
 #include "ScriptedMessageBoxes.h"
@@ -79,10 +80,14 @@ private slots:
     void dialogNamesTheTableAndItsRows()
     {
         writeTables();
-        QString accessible;
+        QStringList named;
         QCOMPARE(offerWithDialog([&](QProgressDialog *dialog) {
-                     accessible = dialog->accessibleName() + QLatin1Char('|')
-                                  + dialog->findChild<QPushButton *>(QStringLiteral("ImportCancel"))->accessibleName();
+                     // What a screen reader finds: the dialog, its bar and its button by their names.
+                     for (const AccessibleNode &node : accessibleTreeUnder(dialog)) {
+                         if (node.role == QAccessible::Dialog || node.role == QAccessible::ProgressBar
+                             || node.role == QAccessible::PushButton)
+                             named << node.name;
+                     }
                  }),
                  QString());
         // The dialog shows whichever table is being converted when it appears.
@@ -91,7 +96,8 @@ private slots:
                      .match(lastLabel)
                      .hasMatch(),
                  qPrintable(lastLabel));
-        QCOMPARE(accessible, QStringLiteral("Преобразование таблиц|Отмена"));
+        QCOMPARE(named, (QStringList{QStringLiteral("Преобразование таблиц"), QStringLiteral("Ход преобразования"),
+                                     QStringLiteral("Отмена")}));
         QVERIFY(!ParadoxTable::isParadoxTable(folder->dataFile(QStringLiteral("ZarvoBase.DB"))));
         // The dialog goes with the import.
         QVERIFY(!window.findChild<QProgressDialog *>(QStringLiteral("ImportProgress")));
