@@ -1,5 +1,8 @@
 #include "app/MainWindow.h"
 
+#include "backups/BackupBrowser.h"
+#include "backups/BackupPurge.h"
+#include "backups/DailyBackup.h"
 #include "invoices/JournalArea.h"
 #include "invoices/PendingInvoicePanel.h"
 #include "reports/ResultsBox.h"
@@ -72,6 +75,10 @@ MainWindow::MainWindow(Places places, MessageBoxes &boxes, const Clock &clock, Q
 
     auto *backupPage = new QWidget;
     backupPage->setObjectName(QStringLiteral("TabSheet2"));
+    m_backupBrowser = new BackupBrowser(m_places, m_sets, m_boxes, backupPage);
+    auto *backupLayout = new QVBoxLayout(backupPage);
+    backupLayout->setContentsMargins(0, 0, 0, 0);
+    backupLayout->addWidget(m_backupBrowser);
     m_pageControl->addTab(backupPage, tr("Откат по дате"));
 
     auto *settingsPage = new QWidget;
@@ -181,6 +188,7 @@ void MainWindow::buildSettingsPage(QWidget *page)
     m_displayOptions = new DisplayOptions(*m_stockList->grid(), columnsPage, gridOptions, this);
     // The width and totals options act on these grids too; the backup view joins them the same way.
     m_displayOptions->addSharedGrid(m_pendingInvoice->DBGridEh7());
+    m_displayOptions->addSharedGrid(m_backupBrowser->DBGridEh8());
 
     auto *layout = new QHBoxLayout(page);
     layout->addWidget(lists, 1);
@@ -244,12 +252,17 @@ void MainWindow::FormCreate()
 
 void MainWindow::makeDailyBackup()
 {
-    // Not built yet: the daily backup copy and the purge of old copies.
+    // A copy that cannot be made is shown; the purge and the rest of start-up go on, as they
+    // need no new copy.
+    runGuarded(m_boxes, [this] {
+        DailyBackup(m_places.stockTablePath(), m_places.backupFolder(), m_clock, m_database.busyTimeout()).make();
+    });
+    BackupPurge(m_places.backupFolder(), m_clock).run(m_backup.age);
 }
 
 void MainWindow::fillBackupList()
 {
-    // Not built yet: the list of backup copies and the view of the last one.
+    m_backupBrowser->fillList();
 }
 
 void MainWindow::reloadCurrentRecord()
@@ -269,7 +282,13 @@ void MainWindow::saveSettings()
 
 void MainWindow::runRetentionPurge()
 {
-    // Not built yet: purging old invoices and old sold-out goods.
+    RetentionPurge(m_database, m_sets.Query15, m_clock).run(retentionSettings());
+}
+
+RetentionSettings MainWindow::retentionSettings() const
+{
+    // The settings tab's switches and day counts take the place of these defaults.
+    return RetentionSettings();
 }
 
 void MainWindow::PageControl1Change(int index)

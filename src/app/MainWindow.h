@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backups/RetentionPurge.h"
 #include "settings/StartUpSettings.h"
 #include "storage/Database.h"
 #include "storage/Places.h"
@@ -7,6 +8,7 @@
 
 #include <QMainWindow>
 
+class BackupBrowser;
 class Clock;
 class CurrentRecordPanel;
 class PendingInvoicePanel;
@@ -47,6 +49,7 @@ public:
     DateFilterMenu *dateMenu() const { return m_dateMenu; }
     CurrentRecordPanel *currentRecordPanel() const { return m_currentRecord; }
     PendingInvoicePanel *pendingInvoice() const { return m_pendingInvoice; }
+    BackupBrowser *backupBrowser() const { return m_backupBrowser; }
 
 public slots:
     void PageControl1Change(int index);
@@ -72,6 +75,8 @@ private:
     // Places of the shutdown.
     void saveSettings();
     void runRetentionPurge();
+    // The switches and day counts of the retention purge on the settings tab.
+    RetentionSettings retentionSettings() const;
 
     Places m_places;
     MessageBoxes &m_boxes;
@@ -90,6 +95,7 @@ private:
     ResultsBox *m_results = nullptr;
     CurrentRecordPanel *m_currentRecord = nullptr;
     PendingInvoicePanel *m_pendingInvoice = nullptr;
+    BackupBrowser *m_backupBrowser = nullptr;
     QToolButton *m_refreshButton = nullptr;
     DisplayOptions *m_displayOptions = nullptr;
     DateDialog *m_dateDialog = nullptr;

@@ -50,6 +50,14 @@ public:
     // its use. The kept queries go with the connection.
     std::shared_ptr<QSqlQuery> reusable(const QString &statement, const QStringList &boundNames) const;
 
+    // A copy of the stock table file, opened read-only beside the tables until the next copy or
+    // detachStockCopy(): statements read its table as stockCopyTable(), and nothing can write it.
+    // A missing or foreign file, or one without the columns of the stock table, ends with a
+    // Failure naming it, and no copy stays attached.
+    void attachStockCopy(const QString &path);
+    void detachStockCopy();
+    static QString stockCopyTable();
+
     // The one writing transaction of the program. It takes the write lock at its start, so two
     // workstations posting at once wait for each other instead of interleaving.
     void beginWrite();
@@ -76,6 +84,7 @@ private:
     std::chrono::milliseconds m_busyTimeout;
     QString m_folder;
     bool m_inTransaction = false;
+    bool m_stockCopyAttached = false;
     mutable QHash<QString, std::shared_ptr<QSqlQuery>> m_reusable;
 };
 
