@@ -19,6 +19,7 @@
 #include <QHeaderView>
 #include <QSignalBlocker>
 #include <QTableWidget>
+#include <QUuid>
 
 #include <utility>
 
@@ -56,9 +57,11 @@ QList<DataGrid::ColumnSpec> copyColumns()
 } // namespace
 
 BackupBrowser::BackupBrowser(const Places &places, RecordSets &sets, MessageBoxes &boxes, QWidget *parent)
-    : QWidget(parent), m_places(places), m_sets(sets), m_boxes(boxes), m_list(new QTableWidget(1, 1, this)),
-      m_grid(new DataGrid(this))
+    : QWidget(parent), m_places(places), m_sets(sets), m_tables(sets.Query2.database()),
+      m_copy(QStringLiteral("Query2-") + QUuid::createUuid().toString(QUuid::WithoutBraces)), m_boxes(boxes),
+      m_list(new QTableWidget(1, 1, this)), m_grid(new DataGrid(this))
 {
+    sets.Query2.setDatabase(m_copy);
     m_list->setObjectName(QStringLiteral("EmiStringGrid1"));
     m_list->setAccessibleName(tr("Откат на дату"));
     m_list->setHorizontalHeaderLabels({tr("Откат на дату")});
@@ -109,6 +112,11 @@ BackupBrowser::BackupBrowser(const Places &places, RecordSets &sets, MessageBoxe
     layout->addWidget(m_grid, 1);
 }
 
+BackupBrowser::~BackupBrowser()
+{
+    m_sets.Query2.setDatabase(m_tables);
+}
+
 QString BackupBrowser::copyPath(const QString &fileName) const
 {
     return QDir(m_places.backupFolder()).filePath(fileName);
@@ -150,12 +158,12 @@ void BackupBrowser::openCopy(const QString &fileName)
     view.close();
     m_copyOnView.clear();
     view.setStatement(QString());
-    const QString path = copyPath(fileName);
     try {
-        view.database().attachStockCopy(path);
-        view.setStatement(QStringLiteral("select * from ") + Database::stockCopyTable());
+        m_copy.connectToStockCopy(copyPath(fileName));
+        view.setStatement(QStringLiteral("select * from ZarvoBase"));
         view.open();
     } catch (const Failure &failure) {
+        m_copy.disconnect();
         throw Failure(withCause(tr("Резервная копия «%1» не открывается.").arg(fileName), failure.message()));
     }
     m_copyOnView = fileName;

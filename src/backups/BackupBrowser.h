@@ -1,5 +1,6 @@
 #pragma once
 
+#include "storage/Database.h"
 #include "storage/Places.h"
 
 #include <QWidget>
@@ -11,11 +12,13 @@ class RecordSets;
 
 // The page "Откат по дате": the list of backup copies EmiStringGrid1 and the backup view
 // DBGridEh8 over Query2, which shows the chosen copy with the stock list's columns, filter row,
-// sorting and totals. A copy is opened read-only, so looking at it can never change it.
+// sorting and totals. Query2 reads the copy on a read-only connection of its own, so looking at
+// a copy can never change it, and the tables' connection never sees it.
 class BackupBrowser : public QWidget {
     Q_OBJECT
 public:
     BackupBrowser(const Places &places, RecordSets &sets, MessageBoxes &boxes, QWidget *parent = nullptr);
+    ~BackupBrowser() override;
 
     QTableWidget *EmiStringGrid1() const { return m_list; }
     DataGrid *DBGridEh8() const { return m_grid; }
@@ -45,6 +48,8 @@ private:
 
     const Places &m_places;
     RecordSets &m_sets;
+    Database &m_tables; // where Query2 returns when the browser goes
+    Database m_copy;
     MessageBoxes &m_boxes;
     QTableWidget *m_list;
     DataGrid *m_grid;

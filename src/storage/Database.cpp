@@ -8,7 +8,6 @@
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
-#include <QUrl>
 #include <QUuid>
 
 namespace {
@@ -16,19 +15,6 @@ namespace {
 // The table files of a connection by table name, kept on its driver so that a query can name the
 // files of its statement when it fails.
 const char tableFilesProperty[] = "zarvoTableFiles";
-
-// The schema of the stock table copy that is attached read-only.
-const QString stockCopySchema = QStringLiteral("stock_copy");
-
-void setTableFile(QSqlDriver *driver, const QString &table, const QString &path)
-{
-    QVariantMap files = driver->property(tableFilesProperty).toMap();
-    if (path.isEmpty())
-        files.remove(table);
-    else
-        files.insert(table, path);
-    driver->setProperty(tableFilesProperty, files);
-}
 
 // The engine's primary result codes the messages tell apart (sqlite.org/rescode.html).
 enum EngineCode { Busy = 5, Locked = 6, ReadOnly = 8, IoError = 10, Corrupt = 11, NotADatabase = 26 };
@@ -77,13 +63,12 @@ QMap<QString, QString> tableFiles(const QSqlDriver *driver)
 }
 
 // The files of the tables a statement names; every file of the connection for one that names
-// none (BEGIN, COMMIT, a pragma). A table named with its schema (stock_copy.ZarvoBase) is the
-// schema's file.
+// none (BEGIN, COMMIT, a pragma).
 QStringList filesOfStatement(const QMap<QString, QString> &files, const QString &statement)
 {
     QStringList named;
     for (auto it = files.cbegin(); it != files.cend(); ++it) {
-        const QRegularExpression word(QStringLiteral("(?<!\\.)\\b%1\\b").arg(QRegularExpression::escape(it.key())),
+        const QRegularExpression word(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(it.key())),
                                       QRegularExpression::CaseInsensitiveOption);
         if (word.match(statement).hasMatch())
             named << it.value();
@@ -249,34 +234,63 @@ void Database::setBusyTimeout(std::chrono::milliseconds timeout)
         run(QStringLiteral("PRAGMA busy_timeout = %1").arg(m_busyTimeout.count()));
 }
 
-void Database::connect(const Places &places)
+void Database::open(const QString &path, const QString &extraOptions)
 {
     disconnect();
-    const QString stockPath = places.inDatabaseFolder(QStringLiteral("ZarvoBase.DB"));
     // SQLite would make an empty file for a missing one; the program never creates a table.
-    if (!QFileInfo(stockPath).isFile())
-        throw Failure(QObject::tr("Не найден файл таблицы «%1».").arg(stockPath));
+    if (!QFileInfo(path).isFile())
+        throw Failure(QObject::tr("Не найден файл таблицы «%1».").arg(path));
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-        db.setDatabaseName(stockPath);
-        // Another workstation holding a lock is waited for rather than reported at once. A file
-        // attached later may be named as a URI, which can say that it opens read-only.
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1;QSQLITE_OPEN_URI").arg(m_busyTimeout.count()));
+        db.setDatabaseName(path);
+        // Another workstation holding a lock is waited for rather than reported at once.
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(m_busyTimeout.count()) + extraOptions);
         if (!db.open()) {
-            const Failure failure = tableFailure(stockPath, db.lastError());
+            const Failure failure = tableFailure(path, db.lastError());
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(m_connectionName);
             throw failure;
         }
     }
-    m_folder = places.databaseFolder();
+    m_folder = QFileInfo(path).absolutePath();
     try {
         TextFunctions::registerOn(connection());
+    } catch (...) {
+        disconnect();
+        throw;
+    }
+}
+
+void Database::checkFile(const QString &path, const QString &schema, const QString &table, const QStringList &columns)
+{
+    checkTable(path, schema, table);
+    checkColumns(path, schema, table, columns);
+    QVariantMap files = connection().driver()->property(tableFilesProperty).toMap();
+    files.insert(table, path);
+    connection().driver()->setProperty(tableFilesProperty, files);
+}
+
+void Database::connectToStockCopy(const QString &path)
+{
+    open(path, QStringLiteral(";QSQLITE_OPEN_READONLY"));
+    try {
+        const QString table = QStringLiteral("ZarvoBase");
+        checkFile(path, QStringLiteral("main"), table, requiredColumns().value(table));
+    } catch (...) {
+        disconnect();
+        throw;
+    }
+}
+
+void Database::connect(const Places &places)
+{
+    const QString stockPath = places.inDatabaseFolder(QStringLiteral("ZarvoBase.DB"));
+    open(stockPath, QString());
+    m_folder = places.databaseFolder();
+    try {
         const QMap<QString, QStringList> columns = requiredColumns();
         const auto check = [this, &columns](const QString &path, const QString &schema, const QString &table) {
-            checkTable(path, schema, table);
-            checkColumns(path, schema, table, columns.value(table));
-            setTableFile(connection().driver(), table, path);
+            checkFile(path, schema, table, columns.value(table));
         };
         check(stockPath, QStringLiteral("main"), QStringLiteral("ZarvoBase"));
         const std::pair<QString, QString> attached[] = {
@@ -307,51 +321,6 @@ void Database::attach(const QString &path, const QString &schema)
     query.bindValue(QStringLiteral(":file"), path);
     if (!query.exec())
         throw tableFailure(path, query.lastError());
-}
-
-void Database::attachStockCopy(const QString &path)
-{
-    detachStockCopy();
-    if (!isConnected())
-        throw Failure(QObject::tr("Нет соединения с базой данных."));
-    if (!QFileInfo(path).isFile())
-        throw Failure(QObject::tr("Не найден файл «%1».").arg(path));
-    // The file is named by a URI that opens it read-only; the name is bound, never spliced.
-    const QString uri =
-        QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=ro");
-    QSqlQuery query(connection());
-    if (!query.prepare(QStringLiteral("ATTACH DATABASE :file AS ") + stockCopySchema))
-        throw tableFailure(path, query.lastError());
-    query.bindValue(QStringLiteral(":file"), uri);
-    if (!query.exec())
-        throw tableFailure(path, query.lastError());
-    m_stockCopyAttached = true;
-    setTableFile(connection().driver(), stockCopySchema, path);
-    try {
-        const QString table = QStringLiteral("ZarvoBase");
-        checkTable(path, stockCopySchema, table);
-        checkColumns(path, stockCopySchema, table, requiredColumns().value(table));
-    } catch (...) {
-        detachStockCopy();
-        throw;
-    }
-}
-
-void Database::detachStockCopy()
-{
-    if (!m_stockCopyAttached || !isConnected())
-        return;
-    const QString path = tableFiles(connection().driver()).value(stockCopySchema);
-    QSqlQuery query(connection());
-    if (!query.exec(QStringLiteral("DETACH DATABASE ") + stockCopySchema))
-        throw tableFailure(path, query.lastError());
-    m_stockCopyAttached = false;
-    setTableFile(connection().driver(), stockCopySchema, QString());
-}
-
-QString Database::stockCopyTable()
-{
-    return stockCopySchema + QStringLiteral(".ZarvoBase");
 }
 
 void Database::checkTable(const QString &path, const QString &schema, const QString &table)
@@ -410,7 +379,6 @@ void Database::disconnect()
     }
     QSqlDatabase::removeDatabase(m_connectionName);
     m_inTransaction = false;
-    m_stockCopyAttached = false;
 }
 
 QSqlQuery Database::prepare(const QString &statement) const

@@ -28,6 +28,10 @@ public:
     // Opens the three tables of places.databaseFolder() and the working table; a missing or
     // foreign table file, or one that lacks a column of its table, ends with a Failure naming the file.
     void connect(const Places &places);
+    // Opens a copy of the stock table file read-only, as this connection's only table: statements
+    // read it as ZarvoBase, and nothing can write it. A missing or foreign file, or one that lacks
+    // a column of the stock table, ends with a Failure naming the file.
+    void connectToStockCopy(const QString &path);
     void disconnect();
     bool isConnected() const;
     QSqlDatabase connection() const;
@@ -50,14 +54,6 @@ public:
     // its use. The kept queries go with the connection.
     std::shared_ptr<QSqlQuery> reusable(const QString &statement, const QStringList &boundNames) const;
 
-    // A copy of the stock table file, opened read-only beside the tables until the next copy or
-    // detachStockCopy(): statements read its table as stockCopyTable(), and nothing can write it.
-    // A missing or foreign file, or one without the columns of the stock table, ends with a
-    // Failure naming it, and no copy stays attached.
-    void attachStockCopy(const QString &path);
-    void detachStockCopy();
-    static QString stockCopyTable();
-
     // The one writing transaction of the program. It takes the write lock at its start, so two
     // workstations posting at once wait for each other instead of interleaving.
     void beginWrite();
@@ -75,6 +71,10 @@ public:
     static QString containsCondition(const QString &text, const QString &part, Qt::CaseSensitivity sensitivity);
 
 private:
+    // Opens the file as the main database, with the text functions; extraOptions go to the driver.
+    void open(const QString &path, const QString &extraOptions);
+    // Checks that the file holds the table with the columns, and names the file in messages.
+    void checkFile(const QString &path, const QString &schema, const QString &table, const QStringList &columns);
     void attach(const QString &path, const QString &schema);
     void checkTable(const QString &path, const QString &schema, const QString &table);
     void checkColumns(const QString &path, const QString &schema, const QString &table, const QStringList &required);
@@ -84,7 +84,6 @@ private:
     std::chrono::milliseconds m_busyTimeout;
     QString m_folder;
     bool m_inTransaction = false;
-    bool m_stockCopyAttached = false;
     mutable QHash<QString, std::shared_ptr<QSqlQuery>> m_reusable;
 };
 
