@@ -5,9 +5,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QObject>
+#include <QSaveFile>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -42,6 +44,22 @@ void removeTemporary(const QString &temporary)
     QFile::remove(temporary + QStringLiteral("-journal"));
 }
 
+QString causeOf(const QFileDevice &file)
+{
+    switch (file.error()) {
+    case QFileDevice::ResourceError: return QObject::tr("на диске нет места");
+    case QFileDevice::OpenError:
+    case QFileDevice::PermissionsError: return QObject::tr("в папке нельзя создать файл (%1)").arg(file.errorString());
+    default: break;
+    }
+    return QObject::tr("ошибка записи (%1)").arg(file.errorString());
+}
+
+Failure writeFailure(const QString &target, const QString &cause)
+{
+    return Failure(QObject::tr("Не удалось записать резервную копию «%1»: %2.").arg(target, cause));
+}
+
 } // namespace
 
 TableFileCopy::TableFileCopy(QString source, std::chrono::milliseconds busyTimeout) : m_source(std::move(source))
@@ -60,6 +78,12 @@ TableFileCopy::TableFileCopy(QString source, std::chrono::milliseconds busyTimeo
         m_connection = nullptr;
         throw Failure(QObject::tr("Не удалось прочитать таблицу «%1»: %2.").arg(m_source, cause));
     }
+    // In write-ahead-log mode the newest pages may stand in the log beside the file.
+    sqlite3_stmt *mode = nullptr;
+    if (sqlite3_prepare_v2(m_connection, "PRAGMA journal_mode", -1, &mode, nullptr) == SQLITE_OK
+        && sqlite3_step(mode) == SQLITE_ROW)
+        m_pagesInLog = qstricmp(reinterpret_cast<const char *>(sqlite3_column_text(mode, 0)), "wal") == 0;
+    sqlite3_finalize(mode);
     m_modified = QFileInfo(m_source).lastModified();
 }
 
@@ -76,6 +100,47 @@ QString TableFileCopy::temporaryName(const QString &target)
 }
 
 void TableFileCopy::writeTo(const QString &target) const
+{
+    if (m_pagesInLog)
+        writeThroughEngine(target);
+    else
+        writeBytes(target);
+}
+
+void TableFileCopy::writeBytes(const QString &target) const
+{
+    // The bytes are read through the engine's own handle of the file: opening and closing another
+    // handle would drop the locks this process holds on it.
+    sqlite3_file *file = nullptr;
+    sqlite3_int64 size = 0;
+    if (sqlite3_file_control(m_connection, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods
+        || file->pMethods->xFileSize(file, &size) != SQLITE_OK)
+        throw Failure(QObject::tr("Не удалось прочитать таблицу «%1».").arg(m_source));
+    // Written under a temporary name, synced and renamed at the end; removed on a failure.
+    QSaveFile copy(target);
+    copy.setDirectWriteFallback(false);
+    if (!copy.open(QIODevice::WriteOnly))
+        throw writeFailure(target, causeOf(copy));
+    constexpr sqlite3_int64 chunkSize = 1 << 20;
+    QByteArray chunk(int(std::min(size, chunkSize)), Qt::Uninitialized);
+    for (sqlite3_int64 offset = 0; offset < size; offset += chunkSize) {
+        const int length = int(std::min(size - offset, chunkSize));
+        if (const int read = file->pMethods->xRead(file, chunk.data(), length, offset); read != SQLITE_OK) {
+            copy.cancelWriting();
+            throw Failure(QObject::tr("Не удалось прочитать таблицу «%1»: %2.").arg(m_source, causeOf(read, nullptr)));
+        }
+        if (copy.write(chunk.constData(), length) != length) {
+            // A write that stops short without an error is a disk that filled up.
+            const QString cause = copy.error() == QFileDevice::NoError ? QObject::tr("на диске нет места") : causeOf(copy);
+            copy.cancelWriting();
+            throw writeFailure(target, cause);
+        }
+    }
+    if (!copy.commit())
+        throw writeFailure(target, causeOf(copy));
+}
+
+void TableFileCopy::writeThroughEngine(const QString &target) const
 {
     const QString temporary = temporaryName(target);
     removeTemporary(temporary); // what an interrupted copy left
@@ -94,6 +159,9 @@ void TableFileCopy::writeTo(const QString &target) const
             code = code == SQLITE_DONE ? finished : code;
         }
     }
+    // The copy is a table file like the others, with a rollback journal.
+    if (code == SQLITE_OK)
+        code = sqlite3_exec(copy, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
     QString cause = code == SQLITE_OK ? QString() : causeOf(code, copy);
     // Closing writes out what is left and syncs the file.
     if (const int closed = sqlite3_close(copy); cause.isEmpty() && closed != SQLITE_OK)
@@ -106,6 +174,6 @@ void TableFileCopy::writeTo(const QString &target) const
     }
     if (!cause.isEmpty()) {
         removeTemporary(temporary);
-        throw Failure(QObject::tr("Не удалось записать резервную копию «%1»: %2.").arg(target, cause));
+        throw writeFailure(target, cause);
     }
 }

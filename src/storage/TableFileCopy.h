@@ -29,11 +29,15 @@ public:
     // copy or what it was before.
     void writeTo(const QString &target) const;
 
-    // The temporary name writeTo() uses for target.
+private:
+    // The file's bytes, which no writer can change while the lock is held.
+    void writeBytes(const QString &target) const;
+    // A file in write-ahead-log mode: its pages, wherever they stand, through the engine's backup.
+    void writeThroughEngine(const QString &target) const;
     static QString temporaryName(const QString &target);
 
-private:
     QString m_source;
     QDateTime m_modified;
     sqlite3 *m_connection = nullptr;
+    bool m_pagesInLog = false;
 };

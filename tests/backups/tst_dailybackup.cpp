@@ -170,6 +170,29 @@ private slots:
         QCOMPARE(inCopy(QStringLiteral("09.03.2004.DB"), QStringLiteral("SELECT COUNT(*) FROM ZarvoBase")).toInt(), 2);
     }
 
+    void aTableInWriteAheadLogModeIsCopiedWithItsLog()
+    {
+        // A table file not kept by the program, whose newest rows stand in its log.
+        const QString name = QStringLiteral("log");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(stockTable());
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec(QStringLiteral("PRAGMA journal_mode=WAL")));
+            QVERIFY(query.exec(QStringLiteral("INSERT INTO ZarvoBase (Name, Kol, Price) VALUES ('Новый', 1, 1)")));
+            setStockChanged(QDateTime(QDate(2004, 3, 9), QTime(12, 0)));
+            QCOMPARE(make(), QStringLiteral("09.03.2004.DB"));
+            query.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        QCOMPARE(backups(), QStringList{QStringLiteral("09.03.2004.DB")});
+        QCOMPARE(inCopy(QStringLiteral("09.03.2004.DB"), QStringLiteral("PRAGMA journal_mode")).toString(),
+                 QStringLiteral("delete"));
+        QCOMPARE(inCopy(QStringLiteral("09.03.2004.DB"), QStringLiteral("SELECT COUNT(*) FROM ZarvoBase")).toInt(), 1);
+    }
+
     void aCopyThatCannotBeWrittenLeavesNoTornFile_data()
     {
         QTest::addColumn<bool>("copyBefore");
