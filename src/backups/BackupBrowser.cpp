@@ -2,17 +2,15 @@
 
 #include "backups/BackupNames.h"
 #include "stock/ListFilters.h"
-#include "stock/ReferenceLists.h"
+#include "stock/StockGrid.h"
 #include "storage/Database.h"
 #include "storage/Failure.h"
 #include "storage/RecordSets.h"
 #include "storage/TextForms.h"
 #include "widgets/DataGrid.h"
-#include "widgets/GridBinding.h"
 #include "widgets/MessageBoxes.h"
 #include "widgets/RecordSetModel.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -84,25 +82,12 @@ BackupBrowser::BackupBrowser(const Places &places, RecordSets &sets, MessageBoxe
     connect(m_list, &QTableWidget::cellClicked, this, &BackupBrowser::onListClicked);
 
     auto *model = new RecordSetModel(sets.Query2, this);
-    model->setForm(QStringLiteral("Kol"), RecordSetModel::Form::Number);
-    model->setForm(QStringLiteral("Price"), RecordSetModel::Form::Money);
-    model->setForm(QStringLiteral("Summa"), RecordSetModel::Form::Money);
-    model->setForm(QStringLiteral("Data"), RecordSetModel::Form::Date);
     m_grid->setObjectName(QStringLiteral("DBGridEh8"));
     m_grid->setAccessibleName(tr("Резервная копия"));
-    m_grid->setColumns(copyColumns());
-    m_grid->setModel(model);
     // The drop-downs offer the values of the stock table as it is now, not those of the copy.
-    ReferenceLists::offerInFilterCells(*m_grid, sets);
-    m_grid->setFooterRowCount(1);
-    m_grid->setCellsColor(QApplication::palette().color(QPalette::ToolTipBase));
-    m_grid->setTitleColor(QColor(240, 251, 255));
-    m_grid->setFooterColor(QApplication::palette().color(QPalette::Window));
+    StockGrid::showStockRecords(*m_grid, *model, copyColumns(), sets, boxes);
     m_grid->hide(); // until a copy has been opened
     connect(m_grid, &DataGrid::filterApplied, this, &BackupBrowser::DBGridEh8ApplyFilter);
-    GridBinding::sortByTitles(*m_grid, sets.Query2, boxes);
-    GridBinding::followCurrentRow(*m_grid, sets.Query2);
-    GridBinding::findInRecordSet(*m_grid, *model, boxes);
     connect(&sets.Query2, &RecordSet::opened, this, &BackupBrowser::updateTotals);
     connect(&sets.Query2, &RecordSet::closed, this, &BackupBrowser::updateTotals);
 
