@@ -285,10 +285,10 @@ void MainWindow::runRetentionPurge()
     RetentionPurge(m_database, m_sets.Query15, m_clock).run(retentionSettings());
 }
 
-RetentionSettings MainWindow::retentionSettings() const
+RetentionPurge::Settings MainWindow::retentionSettings() const
 {
     // The settings tab's switches and day counts take the place of these defaults.
-    return RetentionSettings();
+    return RetentionPurge::Settings();
 }
 
 void MainWindow::PageControl1Change(int index)

@@ -76,7 +76,7 @@ private:
     void saveSettings();
     void runRetentionPurge();
     // The switches and day counts of the retention purge on the settings tab.
-    RetentionSettings retentionSettings() const;
+    RetentionPurge::Settings retentionSettings() const;
 
     Places m_places;
     MessageBoxes &m_boxes;

@@ -29,7 +29,7 @@ QString RetentionPurge::oldSoldOutStatement()
     return QStringLiteral("SELECT * FROM ZarvoBase WHERE Data<:D1 And Kol=0 And Data<>''");
 }
 
-RetentionPurge::Deleted RetentionPurge::run(const RetentionSettings &settings) const
+RetentionPurge::Deleted RetentionPurge::run(const Settings &settings) const
 {
     Deleted deleted;
     const QDate today = m_clock.today();

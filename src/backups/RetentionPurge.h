@@ -7,14 +7,6 @@ class Clock;
 class Database;
 class RecordSet;
 
-// What the retention purge is told by the settings tab: its two switches and their day counts.
-struct RetentionSettings {
-    bool invoicesOn = true; // "Максимальный возраст накладной"
-    int invoiceAge = 60;    // days, 1 to 730
-    bool stockOn = true;    // "Максимальный возраст товара с кол-ом = 0"
-    int stockAge = 60;      // days, 1 to 730
-};
-
 // The purge at shutdown, in two independent steps, each only when its switch is on:
 // A. invoices posted on the day invoiceAge days before today or earlier, at any time of that day,
 //    go with their lines, in one transaction, so no line outlives its header;
@@ -24,13 +16,21 @@ struct RetentionSettings {
 // deletion. A failure ends with a Failure, leaving what its step would have deleted in place.
 class RetentionPurge {
 public:
+    // What the purge is told by the settings tab: its two switches and their day counts.
+    struct Settings {
+        bool invoicesOn = true; // "Максимальный возраст накладной"
+        int invoiceAge = 60;    // days, 1 to 730
+        bool stockOn = true;    // "Максимальный возраст товара с кол-ом = 0"
+        int stockAge = 60;      // days, 1 to 730
+    };
+
     RetentionPurge(Database &database, RecordSet &scratch, const Clock &clock);
 
     struct Deleted {
         int invoices = 0;
         int stockRecords = 0;
     };
-    Deleted run(const RetentionSettings &settings) const;
+    Deleted run(const Settings &settings) const;
 
     static QString oldInvoicesStatement();
     static QString oldSoldOutStatement();

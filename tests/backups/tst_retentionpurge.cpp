@@ -25,7 +25,7 @@ class RetentionPurgeTest : public QObject {
         database->connect(folder->places());
         sets = std::make_unique<RecordSets>(*database);
     }
-    RetentionPurge::Deleted purge(const RetentionSettings &settings) const
+    RetentionPurge::Deleted purge(const RetentionPurge::Settings &settings) const
     {
         return RetentionPurge(*database, sets->Query15, clock).run(settings);
     }
