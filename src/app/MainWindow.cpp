@@ -259,7 +259,7 @@ void MainWindow::reloadCurrentRecord()
 
 void MainWindow::setPeriodDatesToToday()
 {
-    // Not built yet: the period fields of the reports.
+    m_results->setPeriodDates(m_clock.today());
 }
 
 void MainWindow::saveSettings()
