@@ -9,6 +9,7 @@
 #include "widgets/DataGrid.h"
 
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMimeData>
@@ -17,6 +18,8 @@
 #include <QSplitter>
 #include <QStringDecoder>
 #include <QTableView>
+#include <QTimer>
+#include <QToolButton>
 #include <QUrl>
 #include <QtTest>
 
@@ -277,6 +280,31 @@ private slots:
         startWindow();
         QCOMPARE(window->places().databaseFolder(), shared + QLatin1Char('/'));
         QCOMPARE(window->recordSets().Query1.text(QStringLiteral("Name")), QStringLiteral("Общая"));
+    }
+
+    void browseDialogChoosesAStockTable()
+    {
+        TestProgramFolder other;
+        startWindow();
+        window->pageControl()->setCurrentIndex(3);
+        FilenameEdit *picker = settings()->FilenameEdit1();
+        QStringList filters;
+        QString suffix;
+        QTimer::singleShot(0, this, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            filters = dialog->nameFilters();
+            suffix = dialog->defaultSuffix();
+            QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
+            QCOMPARE(QDir(dialog->directory()).absolutePath(), folder->places().dataFolder());
+            dialog->selectFile(other.places().defaultStockTablePath());
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        QTest::mouseClick(picker->browseButton(), Qt::LeftButton);
+        QCOMPARE(filters, QStringList{QStringLiteral("Файлы БД (*.DB) (ZarvoBase.DB)")});
+        QCOMPARE(suffix, QStringLiteral("db"));
+        QCOMPARE(picker->fileName(), other.places().defaultStockTablePath());
+        QCOMPARE(picker->initialDir(), other.places().dataFolder() + QLatin1Char('/'));
     }
 
     void droppedFolderIsRefused()
