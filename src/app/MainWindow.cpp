@@ -13,6 +13,7 @@
 #include "storage/Clock.h"
 #include "storage/Failure.h"
 #include "widgets/DataGrid.h"
+#include "widgets/HintButton.h"
 #include "widgets/MessageBoxes.h"
 #include "widgets/ReadFailureReporter.h"
 
@@ -119,14 +120,9 @@ void MainWindow::buildStockPage(QWidget *page)
     mainArea->setObjectName(QStringLiteral("SecretPanel2"));
     m_stockList = new StockListArea(m_sets, m_boxes, mainArea);
 
-    m_refreshButton = new QToolButton(mainArea);
-    m_refreshButton->setObjectName(QStringLiteral("SpeedButton15"));
-    m_refreshButton->setAutoRaise(true);
-    m_refreshButton->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
-    const QString refreshHint = tr("Обновить данные во всех таблицах (в многопользовательском варианте работы)");
-    m_refreshButton->setToolTip(refreshHint);
-    m_refreshButton->setAccessibleName(refreshHint);
-    m_refreshButton->setFocusPolicy(Qt::StrongFocus);
+    m_refreshButton = makeHintButton(QStringLiteral("SpeedButton15"),
+                                     tr("Обновить данные во всех таблицах (в многопользовательском варианте работы)"),
+                                     style()->standardIcon(QStyle::SP_BrowserReload), mainArea);
     connect(m_refreshButton, &QToolButton::clicked, this, &MainWindow::SpeedButton15Click);
 
     // Under the list: the print and export buttons, the refresh button and the zero check box.

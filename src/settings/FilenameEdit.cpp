@@ -1,6 +1,7 @@
 #include "settings/FilenameEdit.h"
 
 #include "storage/Values.h"
+#include "widgets/HintButton.h"
 #include "widgets/MessageBoxes.h"
 
 #include <QDir>
@@ -15,16 +16,14 @@
 #include <QToolButton>
 #include <QUrl>
 
-FilenameEdit::FilenameEdit(QWidget *parent) : QWidget(parent), m_field(new QLineEdit(this)), m_browse(new QToolButton(this))
+FilenameEdit::FilenameEdit(QWidget *parent)
+    : QWidget(parent), m_field(new QLineEdit(this)),
+      m_browse(makeHintButton(QStringLiteral("FilenameEditBrowse"), tr("Выбрать файл базы данных"),
+                              style()->standardIcon(QStyle::SP_DirOpenIcon), this))
 {
     m_field->setReadOnly(true);
     m_field->setAcceptDrops(false); // a drop onto the field is the picker's
     setAcceptDrops(true);
-    const QString hint = tr("Выбрать файл базы данных");
-    m_browse->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
-    m_browse->setToolTip(hint);
-    m_browse->setAccessibleName(hint);
-    m_browse->setFocusPolicy(Qt::StrongFocus);
     connect(m_browse, &QToolButton::clicked, this, &FilenameEdit::browse);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -6,6 +6,7 @@
 #include "storage/RecordSets.h"
 #include "widgets/DataGrid.h"
 #include "widgets/GridBinding.h"
+#include "widgets/HintButton.h"
 #include "widgets/Looks.h"
 #include "widgets/MessageBoxes.h"
 #include "widgets/RecordSetModel.h"
@@ -112,14 +113,8 @@ QWidget *SettingsArea::makeListsPart()
     palette.setColor(QPalette::Base, QApplication::palette().color(QPalette::ToolTipBase));
     m_edit->setPalette(palette);
 
-    m_renameButton = new QToolButton(part);
-    m_renameButton->setObjectName(QStringLiteral("SpeedButton4"));
-    m_renameButton->setAutoRaise(true);
-    m_renameButton->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
-    const QString hint = tr("Обновить запись");
-    m_renameButton->setToolTip(hint);
-    m_renameButton->setAccessibleName(hint);
-    m_renameButton->setFocusPolicy(Qt::StrongFocus);
+    m_renameButton = makeHintButton(QStringLiteral("SpeedButton4"), tr("Обновить запись"),
+                                    style()->standardIcon(QStyle::SP_DialogApplyButton), part);
     connect(m_renameButton, &QToolButton::clicked, this, &SettingsArea::SpeedButton4Click);
 
     auto *editRow = new QHBoxLayout;
