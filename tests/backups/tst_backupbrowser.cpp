@@ -3,12 +3,15 @@
 #include "WindowTest.h"
 #include "app/MainWindow.h"
 #include "backups/BackupBrowser.h"
+#include "settings/SettingsArea.h"
 #include "storage/TextForms.h"
 #include "widgets/DataGrid.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
+#include <QSpinBox>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTableWidget>
@@ -308,6 +311,19 @@ private slots:
         QCOMPARE(folder->scalar(QStringLiteral("Invoice2.DB"), QStringLiteral("SELECT COUNT(*) FROM Invoice2")).toInt(), 0);
         QCOMPARE(folder->scalar(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT Grup FROM ZarvoBase")).toString(),
                  QStringLiteral("Остаток"));
+    }
+
+    void closingFollowsTheSwitchesAndDayCountsOfTheSettingsTab()
+    {
+        folder->addHeader(QStringLiteral("2004-01-20 12:00:00"), QStringLiteral("Склад"), QStringLiteral("Магазин"), 1);
+        folder->addStock(QStringLiteral("Обувь"), QStringLiteral("Проданные"), 0, 1, QStringLiteral("2003-01-01"));
+        startWindow();
+        window->settingsArea()->RxSpinEdit1()->setValue(6);
+        window->settingsArea()->CheckBox17()->click();
+        QVERIFY(!window->settingsArea()->CheckBox17()->isChecked());
+        QVERIFY(window->close());
+        QCOMPARE(folder->scalar(QStringLiteral("Invoice1.DB"), QStringLiteral("SELECT COUNT(*) FROM Invoice1")).toInt(), 0);
+        QCOMPARE(folder->scalar(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT COUNT(*) FROM ZarvoBase")).toInt(), 1);
     }
 
     void aFailedPurgeKeepsTheWindowOpen()
