@@ -1,10 +1,12 @@
 #include "reports/ResultsBox.h"
 
 #include "storage/RecordSets.h"
+#include "widgets/DateEdit.h"
 #include "widgets/RecordSetModel.h"
 
 #include <QComboBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 
 namespace {
@@ -18,14 +20,30 @@ QComboBox *makeLookup(const char *name, RecordSet &list, QWidget *parent)
     box->setCurrentIndex(-1);
     return box;
 }
+
+DateEdit *makeDateField(const char *name, const QString &hint, QWidget *parent)
+{
+    auto *field = new DateEdit(parent);
+    field->setObjectName(QString::fromLatin1(name));
+    field->setToolTip(hint);
+    field->setAccessibleName(hint);
+    return field;
+}
 } // namespace
 
 ResultsBox::ResultsBox(RecordSets &sets, QWidget *parent)
-    : QGroupBox(tr("Результаты"), parent), m_sender(makeLookup("DBLookupComboboxEh3", sets.Query6, this)),
+    : QGroupBox(tr("Результаты"), parent),
+      m_start(makeDateField("DBDateTimeEditEh1", tr("Диапазон поиска: начальная дата"), this)),
+      m_end(makeDateField("DBDateTimeEditEh2", tr("Диапазон поиска: конечная дата"), this)),
+      m_sender(makeLookup("DBLookupComboboxEh3", sets.Query6, this)),
       m_recipient(makeLookup("DBLookupComboboxEh8", sets.Query7, this))
 {
     setObjectName(QStringLiteral("GroupBoxResults"));
     auto *layout = new QFormLayout(this);
+    auto *period = new QHBoxLayout;
+    period->addWidget(m_start);
+    period->addWidget(m_end);
+    layout->addRow(period);
     auto *senderLabel = new QLabel(tr("Отправитель:"), this);
     senderLabel->setBuddy(m_sender);
     auto *recipientLabel = new QLabel(tr("Получатель:"), this);
@@ -38,4 +56,15 @@ void ResultsBox::showInvoiceParties(const QString &sender, const QString &recipi
 {
     m_sender->setCurrentText(sender);
     m_recipient->setCurrentText(recipient);
+}
+
+void ResultsBox::setPeriodDates(const QDate &date)
+{
+    m_start->setDate(date);
+    m_end->setDate(date);
+}
+
+PeriodChoice ResultsBox::periodChoice() const
+{
+    return {m_start->text(), m_end->text(), m_sender->currentText(), m_recipient->currentText()};
 }

@@ -1,0 +1,162 @@
+#include "OpenedRecordSets.h"
+#include "reports/PeriodSelection.h"
+#include "storage/Failure.h"
+
+#include <QTest>
+
+namespace {
+// Four invoices around the day 10.03.2004, each with one line named after it.
+void fillInvoices(TestProgramFolder &folder)
+{
+    const struct {
+        const char *chislo, *sender, *recipient, *line;
+    } invoices[] = {
+        {"2004-03-09 23:59:59", "Склад", "Магазин", "накануне"},
+        {"2004-03-10 23:59:00", "Склад", "Магазин", "в 23:59"},
+        {"2004-03-11 00:00:00", "База", "Магазин", "в полночь после"},
+        {"2004-03-11 00:00:01", "Склад", "Киоск", "на другой день"},
+    };
+    for (const auto &invoice : invoices) {
+        const int code = folder.addHeader(QString::fromUtf8(invoice.chislo), QString::fromUtf8(invoice.sender),
+                                          QString::fromUtf8(invoice.recipient), 10);
+        folder.addLine(code, QString::fromUtf8(invoice.line), QStringLiteral("Чай"), 1, 10);
+    }
+}
+
+QStringList column(const RecordSet &set, const QString &field)
+{
+    QStringList values;
+    for (int row = 0; row < set.rowCount(); ++row)
+        values << set.valueAt(row, field).toString();
+    values.sort();
+    return values;
+}
+} // namespace
+
+class PeriodSelectionTest : public QObject {
+    Q_OBJECT
+private slots:
+    void selectsInvoicesOfThePeriod_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<QString>("recipient");
+        QTest::addColumn<QStringList>("dates");
+        const QString day = QStringLiteral("10.03.2004");
+        QTest::newRow("one day includes 23:59 and the midnight after")
+            << day << day << QString() << QString()
+            << QStringList{QStringLiteral("2004-03-10 23:59:00"), QStringLiteral("2004-03-11 00:00:00")};
+        QTest::newRow("reversed period") << QStringLiteral("12.03.2004") << day << QString() << QString() << QStringList{};
+        QTest::newRow("sender only") << day << QStringLiteral("11.03.2004") << QStringLiteral("Склад") << QString()
+                                     << QStringList{QStringLiteral("2004-03-10 23:59:00"), QStringLiteral("2004-03-11 00:00:01")};
+        QTest::newRow("recipient only") << day << QStringLiteral("11.03.2004") << QString() << QStringLiteral("Магазин")
+                                        << QStringList{QStringLiteral("2004-03-10 23:59:00"),
+                                                       QStringLiteral("2004-03-11 00:00:00")};
+        QTest::newRow("both") << day << QStringLiteral("11.03.2004") << QStringLiteral("Склад") << QStringLiteral("Магазин")
+                              << QStringList{QStringLiteral("2004-03-10 23:59:00")};
+        QTest::newRow("sender with a trailing blank matches nothing")
+            << day << day << QStringLiteral("Склад ") << QString() << QStringList{};
+        QTest::newRow("a blank sender is given") << day << day << QStringLiteral(" ") << QString() << QStringList{};
+    }
+    void selectsInvoicesOfThePeriod()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        QFETCH(QString, sender);
+        QFETCH(QString, recipient);
+        QFETCH(QStringList, dates);
+        OpenedRecordSets opened(fillInvoices);
+        PeriodSelection::selectInvoices(opened.sets.Query3, {start, end, sender, recipient});
+        QCOMPARE(column(opened.sets.Query3, QStringLiteral("Chislo")), dates);
+    }
+
+    void recipientAloneIsTheThirdParameter()
+    {
+        OpenedRecordSets opened(fillInvoices);
+        RecordSet &scratch = opened.sets.Query3;
+        PeriodSelection::selectInvoices(
+            scratch, {QStringLiteral("10.03.2004"), QStringLiteral("10.03.2004"), {}, QStringLiteral("Магазин")});
+        QVERIFY(scratch.statement().contains(QStringLiteral("Recipien=:D3")));
+        QCOMPARE(scratch.parameter(QStringLiteral("D3")).toString(), QStringLiteral("Магазин"));
+        QVERIFY(!scratch.statement().contains(QStringLiteral(":D4")));
+    }
+
+    void unreadableDatesFail_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::newRow("empty start") << QString() << QStringLiteral("10.03.2004");
+        QTest::newRow("empty end") << QStringLiteral("10.03.2004") << QString();
+        QTest::newRow("no date") << QStringLiteral("завтра") << QStringLiteral("10.03.2004");
+        QTest::newRow("no such day") << QStringLiteral("31.02.2004") << QStringLiteral("10.03.2004");
+        QTest::newRow("with a time") << QStringLiteral("10.03.2004 12:00") << QStringLiteral("10.03.2004");
+    }
+    void unreadableDatesFail()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        OpenedRecordSets opened(fillInvoices);
+        try {
+            PeriodSelection::selectInvoices(opened.sets.Query3, {start, end, {}, {}});
+            QFAIL("the period was read");
+        } catch (const Failure &failure) {
+            QCOMPARE(failure.message(), QStringLiteral("Укажите правильно даты!"));
+        }
+        QVERIFY(!opened.sets.Query3.isOpen());
+    }
+
+    void goodsAreTheLinesOfThePeriodsInvoices()
+    {
+        OpenedRecordSets opened(fillInvoices);
+        RecordSet &scratch = opened.sets.Query3;
+        PeriodSelection::selectInvoices(scratch, {QStringLiteral("10.03.2004"), QStringLiteral("10.03.2004"), {}, {}});
+        PeriodSelection::selectGoods(scratch);
+        QCOMPARE(column(scratch, QStringLiteral("Name")),
+                 (QStringList{QStringLiteral("в 23:59"), QStringLiteral("в полночь после")}));
+        QVERIFY(scratch.fieldIndex(QStringLiteral("Sootv")) >= 0);
+    }
+
+    void goodsOfAnEmptyPeriodLeaveTheHeaders()
+    {
+        OpenedRecordSets opened(fillInvoices);
+        RecordSet &scratch = opened.sets.Query3;
+        PeriodSelection::selectInvoices(scratch, {QStringLiteral("01.01.2005"), QStringLiteral("01.01.2005"), {}, {}});
+        const QString headers = scratch.statement();
+        PeriodSelection::selectGoods(scratch);
+        QCOMPARE(scratch.statement(), headers);
+        QVERIFY(scratch.isOpen());
+        QCOMPARE(scratch.rowCount(), 0);
+    }
+
+    void headerLines_data()
+    {
+        QTest::addColumn<int>("report");
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<QString>("recipient");
+        QTest::addColumn<QStringList>("lines");
+        const auto invoices = int(PeriodSelection::Report::Invoices);
+        const auto goods = int(PeriodSelection::Report::Goods);
+        const QString from = QStringLiteral(" с 01.03.2004 по 10.03.2004");
+        QTest::newRow("invoices") << invoices << QString() << QString() << QStringList{"Список накладных" + from};
+        QTest::newRow("invoices, both") << invoices << QStringLiteral("Склад") << QStringLiteral("Киоск")
+                                        << QStringList{"Список накладных" + from, QStringLiteral("Отправитель: Склад"),
+                                                       QStringLiteral("Получатель: Киоск")};
+        QTest::newRow("goods") << goods << QString() << QString()
+                               << QStringList{"Список принятого или отпущенного товара" + from};
+        QTest::newRow("goods, recipient") << goods << QString() << QStringLiteral("Киоск")
+                                          << QStringList{"Список товара" + from, QStringLiteral("Получатель: Киоск")};
+    }
+    void headerLines()
+    {
+        QFETCH(int, report);
+        QFETCH(QString, sender);
+        QFETCH(QString, recipient);
+        QFETCH(QStringList, lines);
+        const PeriodChoice choice{QStringLiteral("01.03.2004"), QStringLiteral("10.03.2004"), sender, recipient};
+        QCOMPARE(PeriodSelection::headerLines(PeriodSelection::Report(report), choice), lines);
+    }
+};
+
+QTEST_GUILESS_MAIN(PeriodSelectionTest)
+#include "tst_periodselection.moc"
