@@ -19,6 +19,7 @@ class QTabWidget;
 class QToolButton;
 class ReadFailureReporter;
 class ResultsBox;
+class SpreadsheetExports;
 class StockListArea;
 
 // The main window "Zarvo": four pages, the start-up sequence, the refresh button, the mouse
@@ -42,6 +43,7 @@ public:
     StockListArea *stockList() const { return m_stockList; }
     JournalArea *journal() const { return m_journal; }
     ResultsBox *results() const { return m_results; }
+    SpreadsheetExports *spreadsheetExports() const { return m_exports; }
     DisplayOptions *displayOptions() const { return m_displayOptions; }
     DateDialog *dateDialog() const { return m_dateDialog; }
     DateFilterMenu *dateMenu() const { return m_dateMenu; }
@@ -63,6 +65,7 @@ private:
     void buildStockPage(QWidget *page);
     void buildSettingsPage(QWidget *page);
     void connectStockGridClicks();
+    void placeExportButtons();
 
     // Places of the start-up sequence that later parts of the program fill in.
     void makeDailyBackup();       // the daily backup and backup purge
@@ -88,6 +91,7 @@ private:
     StockListArea *m_stockList = nullptr;
     JournalArea *m_journal = nullptr;
     ResultsBox *m_results = nullptr;
+    SpreadsheetExports *m_exports = nullptr;
     CurrentRecordPanel *m_currentRecord = nullptr;
     PendingInvoicePanel *m_pendingInvoice = nullptr;
     QToolButton *m_refreshButton = nullptr;
