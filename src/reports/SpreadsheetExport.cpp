@@ -7,6 +7,7 @@
 #include "widgets/RecordSetModel.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 
 #include <cmath>
 #include <exception>
@@ -61,10 +62,20 @@ struct Source {
     int price = -1;
 };
 
+// The general number form: at most 15 significant digits, the decimal comma, no thousands
+// separator (which the lists on screen show) and no trailing zeros.
+QString generalNumber(const QVariant &value)
+{
+    if (value.isNull())
+        return QString();
+    QLocale russian(QLocale::Russian, QLocale::Russia);
+    russian.setNumberOptions(QLocale::OmitGroupSeparator);
+    return russian.toString(Values::number(value), 'g', 15);
+}
+
 RecordSetModel::Form textForm(Form form)
 {
     switch (form) {
-    case Form::Number: return RecordSetModel::Form::Number;
     case Form::Date: return RecordSetModel::Form::Date;
     case Form::DateTime: return RecordSetModel::Form::DateTime;
     default: return RecordSetModel::Form::Text;
@@ -78,6 +89,8 @@ CellValue cellOf(const RecordSet &records, int row, const Column &column, const 
     if (column.form == Form::KolTimesPrice)
         return CellValue::ofMoney(
             lineAmount(Values::number(records.valueAt(row, source.kol)), Values::number(records.valueAt(row, source.price))));
+    if (column.form == Form::Number)
+        return CellValue::ofText(generalNumber(records.valueAt(row, source.field)));
     // Texts in the forms the lists show them in.
     return CellValue::ofText(RecordSetModel::display(records.valueAt(row, source.field), textForm(column.form)));
 }

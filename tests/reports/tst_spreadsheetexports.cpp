@@ -111,7 +111,7 @@ private slots:
     {
         folder->addStock(QStringLiteral("Обувь"), QStringLiteral("Сапоги"), 2.5, 1234.5678, QStringLiteral("2004-01-26"),
                          QStringLiteral("Зима"), QStringLiteral("A-1"), QStringLiteral("Фабрика"), QStringLiteral("Россия"));
-        folder->addStock(QStringLiteral("Чай"), QStringLiteral("=1+1"), 3, 0.5, QStringLiteral("2004-02-01"));
+        folder->addStock(QStringLiteral("Чай"), QStringLiteral("=1+1"), 12345.5, 0.5, QStringLiteral("2004-02-01"));
         start();
         window->recordSets().Query1.moveTo(1);
         exports().SpeedButton2Click();
@@ -126,7 +126,8 @@ private slots:
         for (int column = 1; column <= 9; ++column)
             QCOMPARE(spreadsheets.cells.value({6, column}), first[column - 1]);
         QCOMPARE(spreadsheets.cells.value({7, 2}), text("=1+1"));
-        QCOMPARE(spreadsheets.cells.value({7, 7}), text("3"));
+        // The general number form has no thousands separator.
+        QCOMPARE(spreadsheets.cells.value({7, 7}), text("12345,5"));
         QCOMPARE(spreadsheets.cells.value({7, 8}), CellValue::ofMoney(5000));
         // Put back on its first record after the export.
         QCOMPARE(window->recordSets().Query1.currentRow(), 0);
