@@ -1,3 +1,4 @@
+#include "ExportFixture.h"
 #include "WindowTest.h"
 #include "app/MainWindow.h"
 #include "reports/LibreOfficeCalc.h"
@@ -134,9 +135,7 @@ class CalcExportTest : public WindowTest<ScriptedMessageBoxes> {
     void start()
     {
         startWindow();
-        window->spreadsheetExports()->setApplications(*calc);
-        window->results()->setPeriodDates(QDate(2004, 3, 10));
-        window->results()->showInvoiceParties(QString(), QString());
+        prepareExports(*window, *calc);
     }
     // The workbook the export made, as stored in a copy.
     StoredWorkbook storedCopy(const char *name)
@@ -147,15 +146,6 @@ class CalcExportTest : public WindowTest<ScriptedMessageBoxes> {
         if (!workbook.read())
             qWarning("freexl could not read %s", qPrintable(path));
         return workbook;
-    }
-    void addPeriodInvoices()
-    {
-        const int first =
-            folder->addHeader(QStringLiteral("2004-03-10 14:30:00"), QStringLiteral("Склад"), QStringLiteral("Магазин"), 1234.5);
-        folder->addLine(first, QStringLiteral("Чай"), QStringLiteral("Зелёный"), 2.5, 0.3333);
-        const int second =
-            folder->addHeader(QStringLiteral("2004-03-10 00:00:00"), QStringLiteral("База"), QStringLiteral("Киоск"), 10);
-        folder->addLine(second, QStringLiteral("Кофе"), QStringLiteral("Молотый"), 1, 10);
     }
 
 private slots:
@@ -246,10 +236,7 @@ private slots:
 
     void currentInvoiceWithItsHeader()
     {
-        const int code =
-            folder->addHeader(QStringLiteral("2004-03-10 14:30:00"), QStringLiteral("Склад"), QStringLiteral("Магазин"), 10.83);
-        folder->addLine(code, QStringLiteral("Чай"), QStringLiteral("Зелёный"), 2.5, 0.3334);
-        folder->addLine(code, QStringLiteral("Кофе"), QStringLiteral("Молотый"), 1, 10);
+        const int code = addInvoiceOfTwoLines(*folder);
         start();
         window->pageControl()->setCurrentIndex(1);
         window->spreadsheetExports()->SpeedButton10Click();
@@ -271,7 +258,7 @@ private slots:
 
     void invoiceListOfThePeriod()
     {
-        addPeriodInvoices();
+        addPeriodInvoices(*folder);
         start();
         window->spreadsheetExports()->SpeedButton13Click();
         QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.texts().join('\n')));
@@ -289,7 +276,7 @@ private slots:
 
     void periodWithoutInvoices()
     {
-        addPeriodInvoices();
+        addPeriodInvoices(*folder);
         start();
         window->results()->setPeriodDates(QDate(2004, 3, 11));
         // The list of goods does nothing at all.
@@ -307,7 +294,7 @@ private slots:
 
     void goodsListWithOnlyARecipient()
     {
-        addPeriodInvoices();
+        addPeriodInvoices(*folder);
         start();
         window->results()->recipientBox()->setCurrentText(QStringLiteral("Магазин"));
         window->spreadsheetExports()->SpeedButton14Click();
@@ -330,7 +317,7 @@ private slots:
 
     void emptyDateStartsNoWorkbook()
     {
-        addPeriodInvoices();
+        addPeriodInvoices(*folder);
         start();
         window->results()->endDate()->clear();
         window->spreadsheetExports()->SpeedButton13Click();

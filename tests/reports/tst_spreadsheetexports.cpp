@@ -1,3 +1,4 @@
+#include "ExportFixture.h"
 #include "RecordingSpreadsheets.h"
 #include "WindowTest.h"
 #include "app/MainWindow.h"
@@ -50,11 +51,7 @@ class SpreadsheetExportsTest : public WindowTest<TimelineBoxes> {
     void start()
     {
         startWindow();
-        window->spreadsheetExports()->setApplications(spreadsheets);
-        window->results()->setPeriodDates(QDate(2004, 3, 10));
-        // The boxes show the first sender and recipient once their lists fill; a period report
-        // of every party starts from empty boxes.
-        window->results()->showInvoiceParties(QString(), QString());
+        prepareExports(*window, spreadsheets);
     }
     SpreadsheetExports &exports() { return *window->spreadsheetExports(); }
     QString beside(const QString &fileName) const { return folder->path() + QLatin1Char('/') + fileName; }
@@ -84,18 +81,6 @@ class SpreadsheetExportsTest : public WindowTest<TimelineBoxes> {
                              && index < calls.indexOf(QStringLiteral("DisplayAlerts false")),
                          qPrintable(calls[index]));
         }
-    }
-    void addPeriodInvoices()
-    {
-        const int first =
-            folder->addHeader(QStringLiteral("2004-03-10 14:30:00"), QStringLiteral("Склад"), QStringLiteral("Магазин"), 1234.5);
-        folder->addLine(first, QStringLiteral("Чай"), QStringLiteral("Зелёный"), 2.5, 0.3333);
-        const int second =
-            folder->addHeader(QStringLiteral("2004-03-10 00:00:00"), QStringLiteral("База"), QStringLiteral("Киоск"), 10);
-        folder->addLine(second, QStringLiteral("Кофе"), QStringLiteral("Молотый"), 1, 10);
-        const int outside =
-            folder->addHeader(QStringLiteral("2004-03-12 09:00:00"), QStringLiteral("Склад"), QStringLiteral("Магазин"), 5);
-        folder->addLine(outside, QStringLiteral("Сахар"), QStringLiteral("Песок"), 1, 5);
     }
 
 private slots:
@@ -156,10 +141,7 @@ private slots:
 
     void currentInvoiceWithItsHeader()
     {
-        const int code =
-            folder->addHeader(QStringLiteral("2004-03-10 14:30:00"), QStringLiteral("Склад"), QStringLiteral("Магазин"), 10.83);
-        folder->addLine(code, QStringLiteral("Чай"), QStringLiteral("Зелёный"), 2.5, 0.3334);
-        folder->addLine(code, QStringLiteral("Кофе"), QStringLiteral("Молотый"), 1, 10);
+        const int code = addInvoiceOfTwoLines(*folder);
         start();
         window->pageControl()->setCurrentIndex(1);
         window->recordSets().Query5.moveTo(1);
@@ -183,7 +165,7 @@ private slots:
 
     void invoiceListOfThePeriod()
     {
-        addPeriodInvoices();
+        addPeriodInvoices(*folder);
         start();
         exports().SpeedButton13Click();
 
@@ -212,7 +194,7 @@ private slots:
     {
         QFETCH(QString, button);
         QFETCH(QStringList, frame);
-        addPeriodInvoices();
+        addPeriodInvoices(*folder);
         start();
         window->results()->setPeriodDates(QDate(2004, 3, 11));
         runExport(button);
@@ -250,7 +232,7 @@ private slots:
         QFETCH(QString, a3);
         QFETCH(QString, a4);
         QFETCH(QList<int>, rows);
-        addPeriodInvoices();
+        addPeriodInvoices(*folder);
         start();
         window->results()->senderBox()->setCurrentText(sender);
         window->results()->recipientBox()->setCurrentText(recipient);
@@ -269,7 +251,7 @@ private slots:
 
     void goodsLineAmountIsThePriceAsMoneyTimesTheQuantity()
     {
-        addPeriodInvoices();
+        addPeriodInvoices(*folder);
         start();
         window->results()->senderBox()->setCurrentText(QStringLiteral("Склад"));
         exports().SpeedButton14Click();
@@ -295,7 +277,7 @@ private slots:
     {
         QFETCH(QString, button);
         QFETCH(bool, startDate);
-        addPeriodInvoices();
+        addPeriodInvoices(*folder);
         start();
         (startDate ? window->results()->startDate() : window->results()->endDate())->clear();
         runExport(button);
@@ -343,7 +325,7 @@ private slots:
         QFETCH(QString, failingCall);
         QFETCH(QString, message);
         QFETCH(QStringList, lastCalls);
-        addPeriodInvoices();
+        addPeriodInvoices(*folder);
         folder->addStock(QStringLiteral("Обувь"), QStringLiteral("Сапоги"), 1, 1);
         folder->addStock(QStringLiteral("Чай"), QStringLiteral("Зелёный"), 1, 1);
         start();
@@ -399,7 +381,7 @@ private slots:
         QFETCH(QString, place);
         QFETCH(QString, caption);
         QFETCH(QString, templateName);
-        addPeriodInvoices();
+        addPeriodInvoices(*folder);
         start();
         auto *control = window->findChild<QToolButton *>(button);
         QVERIFY(control);
