@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 #include <memory>
+#include <utility>
 
 // One value written into a cell: a text, kept as it is (never read as a number, a date or a
 // formula), or an amount of money in the currency type of spreadsheet automation, a whole number of

@@ -2,6 +2,7 @@
 #include "RecordingSpreadsheets.h"
 #include "WindowTest.h"
 #include "app/MainWindow.h"
+#include "reports/LibreOfficeCalc.h"
 #include "reports/PeriodSelection.h"
 #include "reports/ResultsBox.h"
 #include "reports/SpreadsheetExport.h"
@@ -337,6 +338,20 @@ private slots:
         QCOMPARE(spreadsheets.calls.mid(spreadsheets.calls.size() - lastCalls.size()), lastCalls);
         // The stock list is put back on its first record only after a successful export.
         QCOMPARE(window->recordSets().Query1.currentRow(), 1);
+    }
+
+    // The program folder of the tests holds no LibreOffice module: the exports find no
+    // spreadsheet application and say so, each in its own box.
+    void withoutTheModuleNoApplicationStarts()
+    {
+        addPeriodInvoices(*folder);
+        startWindow();
+        window->results()->setPeriodDates(QDate(2004, 3, 10));
+        exports().SpeedButton2Click();
+        QCOMPARE(boxes.errors().size(), 1);
+        QCOMPARE(boxes.errors().first().section(QLatin1Char('\n'), 0, 0), LibreOfficeCalc::missingMessage());
+        exports().SpeedButton14Click();
+        QCOMPARE(boxes.errors().last(), wrongDates);
     }
 
     void failingRowLeavesTheRowsBefore()
