@@ -1,5 +1,8 @@
 #pragma once
 
+#include "settings/FormStorage.h"
+#include "settings/LayoutStorage.h"
+#include "settings/RetentionSettings.h"
 #include "settings/StartUpSettings.h"
 #include "storage/Database.h"
 #include "storage/Places.h"
@@ -7,6 +10,7 @@
 
 #include <QMainWindow>
 
+class BackupBrowser;
 class Clock;
 class CurrentRecordPanel;
 class PendingInvoicePanel;
@@ -20,6 +24,7 @@ class QToolButton;
 class ReadFailureReporter;
 class ResultsBox;
 class SpreadsheetExports;
+class SettingsArea;
 class StockListArea;
 
 // The main window "Zarvo": four pages, the start-up sequence, the refresh button, the mouse
@@ -49,6 +54,10 @@ public:
     DateFilterMenu *dateMenu() const { return m_dateMenu; }
     CurrentRecordPanel *currentRecordPanel() const { return m_currentRecord; }
     PendingInvoicePanel *pendingInvoice() const { return m_pendingInvoice; }
+    BackupBrowser *backupBrowser() const { return m_backupBrowser; }
+    SettingsArea *settingsArea() const { return m_settings; }
+    // The housekeeping settings as the tab "Настройки" holds them now.
+    RetentionSettings retentionSettings() const;
 
 public slots:
     void PageControl1Change(int index);
@@ -56,6 +65,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -66,14 +76,19 @@ private:
     void buildSettingsPage(QWidget *page);
     void connectStockGridClicks();
     void placeExportButtons();
+    // The panel and the grids whose widths the settings file keeps.
+    void registerLayout();
 
     // Places of the start-up sequence that later parts of the program fill in.
     void makeDailyBackup();       // the daily backup and backup purge
     void fillBackupList();        // the backup list and the last backup in its view
     void reloadCurrentRecord();   // the current-record panel from the stock list's current row
     void setPeriodDatesToToday(); // the period fields of "Результаты"
-    // Places of the shutdown.
-    void saveSettings();
+    // The stored settings and widths, applied when the window is first shown.
+    void restoreSettings();
+    // Places of the shutdown. The settings are saved when the window closes, or when it is
+    // destroyed without having closed.
+    void saveSettings(bool atDestruction = false);
     void runRetentionPurge();
 
     Places m_places;
@@ -84,6 +99,9 @@ private:
     DatabaseLocation m_location;
     BackupSettings m_backup;
     int m_stepsDone = 0;
+    FormStorage m_formStorage;
+    LayoutStorage m_layoutStorage;
+    bool m_settingsSaved = false;
     bool m_wheelReloadPending = false;
 
     ReadFailureReporter *m_readFailures = nullptr;
@@ -94,8 +112,10 @@ private:
     SpreadsheetExports *m_exports = nullptr;
     CurrentRecordPanel *m_currentRecord = nullptr;
     PendingInvoicePanel *m_pendingInvoice = nullptr;
+    BackupBrowser *m_backupBrowser = nullptr;
     QToolButton *m_refreshButton = nullptr;
     DisplayOptions *m_displayOptions = nullptr;
+    SettingsArea *m_settings = nullptr;
     DateDialog *m_dateDialog = nullptr;
     DateFilterMenu *m_dateMenu = nullptr;
 };

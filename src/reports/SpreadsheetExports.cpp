@@ -5,6 +5,7 @@
 #include "reports/PeriodSelection.h"
 #include "reports/ResultsBox.h"
 #include "storage/RecordSets.h"
+#include "widgets/HintButton.h"
 #include "widgets/MessageBoxes.h"
 #include "widgets/WaitCursor.h"
 
@@ -36,21 +37,17 @@ QIcon spreadsheetIcon()
     return QIcon(picture);
 }
 
+// A flat button with the shared picture and the hint; one with a caption shows it beside the
+// picture and is named by it.
 QToolButton *makeButton(const char *name, const QString &caption, const QIcon &icon, QWidget *parent)
 {
-    auto *button = new QToolButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setAutoRaise(true);
-    button->setIcon(icon);
-    const QString hint = QCoreApplication::translate("SpreadsheetExports", "Экспорт в Excel");
-    button->setToolTip(hint);
-    if (caption.isEmpty()) {
-        button->setAccessibleName(hint);
-    } else {
+    QToolButton *button = makeHintButton(QString::fromLatin1(name),
+                                         QCoreApplication::translate("SpreadsheetExports", "Экспорт в Excel"), icon, parent);
+    if (!caption.isEmpty()) {
         button->setText(caption);
+        button->setAccessibleName(caption);
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     }
-    button->setFocusPolicy(Qt::StrongFocus);
     return button;
 }
 
