@@ -8,6 +8,7 @@
 #include "invoices/JournalArea.h"
 #include "invoices/PendingInvoicePanel.h"
 #include "reports/ResultsBox.h"
+#include "reports/SpreadsheetExports.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsArea.h"
 #include "stock/CurrentRecordPanel.h"
@@ -74,6 +75,8 @@ MainWindow::MainWindow(Places places, MessageBoxes &boxes, const Clock &clock, Q
     m_results = new ResultsBox(m_sets, m_journal->sideArea());
     m_journal->sideArea()->layout()->addWidget(m_results);
     connect(m_journal, &JournalArea::invoicePartiesChosen, m_results, &ResultsBox::showInvoiceParties);
+    m_exports = new SpreadsheetExports(m_sets, m_places.programFolder(), *m_results, m_boxes, this);
+    placeExportButtons();
     auto *journalLayout = new QVBoxLayout(journalPage);
     journalLayout->setContentsMargins(0, 0, 0, 0);
     journalLayout->addWidget(m_journal);
@@ -203,6 +206,17 @@ void MainWindow::connectStockGridClicks()
             m_currentRecord->DBGridEh1CellClick();
         });
     });
+}
+
+void MainWindow::placeExportButtons()
+{
+    // Each export button stands beside its print button: under the stock list, beside the journal
+    // above the group "Результаты", and in that group.
+    auto *stockRow = findChild<QHBoxLayout *>(QStringLiteral("StockButtonRow"));
+    stockRow->insertWidget(stockRow->indexOf(m_refreshButton), m_exports->stockListButton());
+    auto *side = static_cast<QVBoxLayout *>(m_journal->sideArea()->layout());
+    side->insertWidget(side->indexOf(m_results), m_exports->invoiceButton());
+    m_results->addButtonRow({m_exports->invoiceListButton(), m_exports->goodsButton()});
 }
 
 void MainWindow::FormCreate()

@@ -23,6 +23,7 @@ class QTabWidget;
 class QToolButton;
 class ReadFailureReporter;
 class ResultsBox;
+class SpreadsheetExports;
 class SettingsArea;
 class StockListArea;
 
@@ -47,6 +48,7 @@ public:
     StockListArea *stockList() const { return m_stockList; }
     JournalArea *journal() const { return m_journal; }
     ResultsBox *results() const { return m_results; }
+    SpreadsheetExports *spreadsheetExports() const { return m_exports; }
     DisplayOptions *displayOptions() const { return m_displayOptions; }
     DateDialog *dateDialog() const { return m_dateDialog; }
     DateFilterMenu *dateMenu() const { return m_dateMenu; }
@@ -73,6 +75,7 @@ private:
     void buildStockPage(QWidget *page);
     void buildSettingsPage(QWidget *page);
     void connectStockGridClicks();
+    void placeExportButtons();
     // The panel and the grids whose widths the settings file keeps.
     void registerLayout();
 
@@ -106,6 +109,7 @@ private:
     StockListArea *m_stockList = nullptr;
     JournalArea *m_journal = nullptr;
     ResultsBox *m_results = nullptr;
+    SpreadsheetExports *m_exports = nullptr;
     CurrentRecordPanel *m_currentRecord = nullptr;
     PendingInvoicePanel *m_pendingInvoice = nullptr;
     BackupBrowser *m_backupBrowser = nullptr;

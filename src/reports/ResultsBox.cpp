@@ -68,3 +68,12 @@ PeriodChoice ResultsBox::periodChoice() const
 {
     return {m_start->text(), m_end->text(), m_sender->currentText(), m_recipient->currentText()};
 }
+
+void ResultsBox::addButtonRow(const QList<QWidget *> &buttons)
+{
+    auto *row = new QHBoxLayout;
+    for (QWidget *button : buttons)
+        row->addWidget(button);
+    row->addStretch(1);
+    static_cast<QFormLayout *>(layout())->addRow(row);
+}

@@ -26,6 +26,8 @@ public:
     void setPeriodDates(const QDate &date);
     // What the fields and boxes hold now, as a period report reads them.
     PeriodChoice periodChoice() const;
+    // A row of report buttons at the bottom of the group.
+    void addButtonRow(const QList<QWidget *> &buttons);
 
 public slots:
     // The sender and recipient of the invoice clicked in the journal.

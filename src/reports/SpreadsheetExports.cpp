@@ -1,0 +1,139 @@
+#include "reports/SpreadsheetExports.h"
+
+#include "reports/ExportProgress.h"
+#include "reports/LibreOfficeCalc.h"
+#include "reports/PeriodSelection.h"
+#include "reports/ResultsBox.h"
+#include "storage/RecordSets.h"
+#include "widgets/HintButton.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/WaitCursor.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
+#include <QToolButton>
+
+using namespace SpreadsheetExport;
+
+namespace {
+
+// The picture the four buttons share: a green sheet with its grid.
+QIcon spreadsheetIcon()
+{
+    QPixmap picture(16, 16);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setPen(QColor(0x1d, 0x6f, 0x42));
+    painter.setBrush(QColor(0x21, 0xa3, 0x66));
+    painter.drawRect(1, 1, 13, 13);
+    painter.setPen(QColor(0xe8, 0xf5, 0xec));
+    for (const int line : {5, 9}) {
+        painter.drawLine(2, line, 13, line);
+        painter.drawLine(line, 2, line, 13);
+    }
+    return QIcon(picture);
+}
+
+// A flat button with the shared picture and the hint; one with a caption shows it beside the
+// picture and is named by it.
+QToolButton *makeButton(const char *name, const QString &caption, const QIcon &icon, QWidget *parent)
+{
+    QToolButton *button = makeHintButton(QString::fromLatin1(name),
+                                         QCoreApplication::translate("SpreadsheetExports", "Экспорт в Excel"), icon, parent);
+    if (!caption.isEmpty()) {
+        button->setText(caption);
+        button->setAccessibleName(caption);
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    }
+    return button;
+}
+
+} // namespace
+
+SpreadsheetExports::SpreadsheetExports(RecordSets &sets, QString programFolder, const ResultsBox &results, MessageBoxes &boxes,
+                                       QWidget *window)
+    : QObject(window), m_sets(sets), m_programFolder(std::move(programFolder)), m_results(results), m_boxes(boxes),
+      m_window(window), m_calc(std::make_unique<LibreOfficeCalc>(m_programFolder)), m_applications(m_calc.get())
+{
+    const QIcon icon = spreadsheetIcon();
+    m_stockList = makeButton("SpeedButton2", QString(), icon, window);
+    m_invoice = makeButton("SpeedButton10", tr("Текущая накладная"), icon, window);
+    m_invoiceList = makeButton("SpeedButton13", tr("Список накладных"), icon, window);
+    m_goods = makeButton("SpeedButton14", tr("Список товара"), icon, window);
+    connect(m_stockList, &QToolButton::clicked, this, &SpreadsheetExports::SpeedButton2Click);
+    connect(m_invoice, &QToolButton::clicked, this, &SpreadsheetExports::SpeedButton10Click);
+    connect(m_invoiceList, &QToolButton::clicked, this, &SpreadsheetExports::SpeedButton13Click);
+    connect(m_goods, &QToolButton::clicked, this, &SpreadsheetExports::SpeedButton14Click);
+}
+
+SpreadsheetExports::~SpreadsheetExports() = default;
+
+QString SpreadsheetExports::templatePath(const QString &fileName) const
+{
+    return QDir(m_programFolder).filePath(fileName);
+}
+
+void SpreadsheetExports::exportRecords(const QString &templateName, const RecordSet &records, int firstRow,
+                                       const QList<Column> &columns, const std::function<void(Spreadsheet &)> &writeHeader)
+{
+    const WaitCursor waiting;
+    ExportProgress progress(m_window, records.rowCount());
+    runFrame(*m_applications, templatePath(templateName), [&](Spreadsheet &sheet) {
+        if (writeHeader)
+            writeHeader(sheet);
+        writeRows(sheet, records, firstRow, columns, [&progress](int written) { return progress.rowWritten(written); });
+    });
+}
+
+void SpreadsheetExports::runPeriodExport(const std::function<void()> &work)
+{
+    try {
+        work();
+    } catch (...) {
+        m_boxes.error(periodFailureMessage());
+    }
+}
+
+void SpreadsheetExports::SpeedButton2Click()
+{
+    runGuarded(m_boxes, [this] {
+        // The stock list as the user sees it, filters and order included.
+        exportRecords(stockListTemplate(), m_sets.Query1, 6, stockListColumns());
+        m_sets.Query1.first();
+    });
+}
+
+void SpreadsheetExports::SpeedButton10Click()
+{
+    runGuarded(m_boxes, [this] {
+        exportRecords(invoiceTemplate(), m_sets.Query5, 7, invoiceLineColumns(),
+                      [this](Spreadsheet &sheet) { writeInvoiceHeader(sheet, m_sets.Query4); });
+        m_sets.Query5.first();
+    });
+}
+
+void SpreadsheetExports::SpeedButton13Click()
+{
+    runPeriodExport([this] {
+        PeriodSelection::selectInvoices(m_sets.Query3, m_results.periodChoice());
+        // A period without invoices still gets its workbook, with no rows.
+        exportRecords(invoiceListTemplate(), m_sets.Query3, 7, invoiceListColumns());
+    });
+}
+
+void SpreadsheetExports::SpeedButton14Click()
+{
+    runPeriodExport([this] {
+        const PeriodChoice choice = m_results.periodChoice();
+        PeriodSelection::selectInvoices(m_sets.Query3, choice);
+        // A period without invoices exports nothing, and says nothing.
+        if (m_sets.Query3.isEmpty())
+            return;
+        PeriodSelection::selectGoods(m_sets.Query3);
+        exportRecords(invoiceTemplate(), m_sets.Query3, 7, goodsColumns(),
+                      [&choice](Spreadsheet &sheet) { writeGoodsHeader(sheet, choice); });
+    });
+}
