@@ -2,6 +2,8 @@
 
 #include "invoices/JournalArea.h"
 #include "invoices/PendingInvoicePanel.h"
+#include "printing/SystemPrinters.h"
+#include "reports/PrintedReports.h"
 #include "reports/ResultsBox.h"
 #include "settings/IniFile.h"
 #include "stock/CurrentRecordPanel.h"
@@ -65,6 +67,7 @@ MainWindow::MainWindow(Places places, MessageBoxes &boxes, const Clock &clock, Q
     m_results = new ResultsBox(m_sets, m_journal->sideArea());
     m_journal->sideArea()->layout()->addWidget(m_results);
     connect(m_journal, &JournalArea::invoicePartiesChosen, m_results, &ResultsBox::showInvoiceParties);
+    buildPrintedReports();
     auto *journalLayout = new QVBoxLayout(journalPage);
     journalLayout->setContentsMargins(0, 0, 0, 0);
     journalLayout->addWidget(m_journal);
@@ -129,6 +132,7 @@ void MainWindow::buildStockPage(QWidget *page)
     buttonRow->addWidget(m_refreshButton);
     buttonRow->addWidget(m_stockList->zeroCheckBox());
     buttonRow->addStretch(1);
+    m_stockButtons = buttonRow;
 
     auto *mainLayout = new QVBoxLayout(mainArea);
     mainLayout->setContentsMargins(0, 0, 0, 0);
@@ -185,6 +189,20 @@ void MainWindow::buildSettingsPage(QWidget *page)
     auto *layout = new QHBoxLayout(page);
     layout->addWidget(lists, 1);
     layout->addWidget(right, 1);
+}
+
+void MainWindow::buildPrintedReports()
+{
+    m_printers = new SystemPrinters(m_boxes, this);
+    m_printedReports = new PrintedReports(m_sets, {*m_stockList->grid(), *m_journal->journalGrid(), *m_journal->linesGrid()},
+                                          *m_results, m_boxes, m_clock, *m_printers, this);
+    // The stock list's print button first under the list; the current invoice's above the group
+    // "Результаты"; the period lists' inside it.
+    m_stockButtons->insertWidget(0, m_printedReports->SpeedButton1());
+    auto *side = qobject_cast<QBoxLayout *>(m_journal->sideArea()->layout());
+    side->insertWidget(side->indexOf(m_results), m_printedReports->SpeedButton9());
+    m_results->addReportButton(m_printedReports->SpeedButton11());
+    m_results->addReportButton(m_printedReports->SpeedButton12());
 }
 
 void MainWindow::connectStockGridClicks()

@@ -10,6 +10,9 @@
 class Clock;
 class CurrentRecordPanel;
 class PendingInvoicePanel;
+class PrintedReports;
+class QHBoxLayout;
+class SystemPrinters;
 class DateFilterMenu;
 class DisplayOptions;
 class DateDialog;
@@ -47,6 +50,7 @@ public:
     DateFilterMenu *dateMenu() const { return m_dateMenu; }
     CurrentRecordPanel *currentRecordPanel() const { return m_currentRecord; }
     PendingInvoicePanel *pendingInvoice() const { return m_pendingInvoice; }
+    PrintedReports *printedReports() const { return m_printedReports; }
 
 public slots:
     void PageControl1Change(int index);
@@ -63,6 +67,7 @@ private:
     void buildStockPage(QWidget *page);
     void buildSettingsPage(QWidget *page);
     void connectStockGridClicks();
+    void buildPrintedReports();
 
     // Places of the start-up sequence that later parts of the program fill in.
     void makeDailyBackup();       // the daily backup and backup purge
@@ -91,6 +96,9 @@ private:
     CurrentRecordPanel *m_currentRecord = nullptr;
     PendingInvoicePanel *m_pendingInvoice = nullptr;
     QToolButton *m_refreshButton = nullptr;
+    QHBoxLayout *m_stockButtons = nullptr;
+    SystemPrinters *m_printers = nullptr;
+    PrintedReports *m_printedReports = nullptr;
     DisplayOptions *m_displayOptions = nullptr;
     DateDialog *m_dateDialog = nullptr;
     DateFilterMenu *m_dateMenu = nullptr;

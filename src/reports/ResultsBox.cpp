@@ -36,20 +36,24 @@ ResultsBox::ResultsBox(RecordSets &sets, QWidget *parent)
       m_start(makeDateField("DBDateTimeEditEh1", tr("Диапазон поиска: начальная дата"), this)),
       m_end(makeDateField("DBDateTimeEditEh2", tr("Диапазон поиска: конечная дата"), this)),
       m_sender(makeLookup("DBLookupComboboxEh3", sets.Query6, this)),
-      m_recipient(makeLookup("DBLookupComboboxEh8", sets.Query7, this))
+      m_recipient(makeLookup("DBLookupComboboxEh8", sets.Query7, this)), m_layout(new QFormLayout(this))
 {
     setObjectName(QStringLiteral("GroupBoxResults"));
-    auto *layout = new QFormLayout(this);
     auto *period = new QHBoxLayout;
     period->addWidget(m_start);
     period->addWidget(m_end);
-    layout->addRow(period);
+    m_layout->addRow(period);
     auto *senderLabel = new QLabel(tr("Отправитель:"), this);
     senderLabel->setBuddy(m_sender);
     auto *recipientLabel = new QLabel(tr("Получатель:"), this);
     recipientLabel->setBuddy(m_recipient);
-    layout->addRow(senderLabel, m_sender);
-    layout->addRow(recipientLabel, m_recipient);
+    m_layout->addRow(senderLabel, m_sender);
+    m_layout->addRow(recipientLabel, m_recipient);
+}
+
+void ResultsBox::addReportButton(QWidget *button)
+{
+    m_layout->addRow(button);
 }
 
 void ResultsBox::showInvoiceParties(const QString &sender, const QString &recipient)

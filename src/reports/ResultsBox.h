@@ -7,6 +7,7 @@
 class DateEdit;
 class QComboBox;
 class QDate;
+class QFormLayout;
 class RecordSets;
 
 // The group "Результаты" beside the journal: the period's date fields and the sender and
@@ -22,6 +23,9 @@ public:
     QComboBox *senderBox() const { return m_sender; }
     QComboBox *recipientBox() const { return m_recipient; }
 
+    // A report button, under the boxes.
+    void addReportButton(QWidget *button);
+
     // Both date fields show this date.
     void setPeriodDates(const QDate &date);
     // What the fields and boxes hold now, as a period report reads them.
@@ -36,4 +40,5 @@ private:
     DateEdit *m_end;
     QComboBox *m_sender;
     QComboBox *m_recipient;
+    QFormLayout *m_layout;
 };

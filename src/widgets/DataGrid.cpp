@@ -637,6 +637,11 @@ void DataGrid::setCellBackgroundHook(CellBackgroundHook hook)
     repaintCells();
 }
 
+const DataGrid::CellBackgroundHook &DataGrid::cellBackgroundHook() const
+{
+    return m_delegate->backgroundHook();
+}
+
 void DataGrid::repaintCells()
 {
     for (GridView *view : views())

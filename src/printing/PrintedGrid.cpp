@@ -1,0 +1,94 @@
+#include "printing/PrintedGrid.h"
+
+#include "storage/Database.h"
+#include "storage/Failure.h"
+#include "storage/RecordSet.h"
+
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QTableView>
+
+namespace {
+
+// A point size, so that the text keeps its size on a printer of any resolution.
+QFont printable(QFont font)
+{
+    if (font.pointSizeF() <= 0 && font.pixelSize() > 0)
+        font.setPointSizeF(font.pixelSize() * 72.0 / 96.0);
+    return font;
+}
+
+// A query read to its end or not leaves no read lock behind.
+class FinishedAtEnd {
+public:
+    explicit FinishedAtEnd(QSqlQuery &query) : m_query(query) {}
+    ~FinishedAtEnd() { m_query.finish(); }
+    FinishedAtEnd(const FinishedAtEnd &) = delete;
+    FinishedAtEnd &operator=(const FinishedAtEnd &) = delete;
+
+private:
+    QSqlQuery &m_query;
+};
+
+} // namespace
+
+std::shared_ptr<PrintedGrid> PrintedGrid::take(const DataGrid &grid, QStringList headerLines, QStringList afterGridLines)
+{
+    const auto *model = qobject_cast<const RecordSetModel *>(grid.model());
+    if (!model)
+        throw Failure(QCoreApplication::translate("PrintedGrid", "Таблица «%1» не показывает набор данных, печатать нечего.")
+                          .arg(grid.accessibleName()));
+    const RecordSet &recordSet = model->recordSet();
+
+    auto printed = std::make_shared<PrintedGrid>();
+    printed->headerLines = std::move(headerLines);
+    printed->afterGridLines = std::move(afterGridLines);
+    const bool withFooter = grid.footerRowCount() > 0;
+    QStringList fields;
+    for (int column = 0; column < grid.columnCount(); ++column) {
+        const GridColumnSpec &setup = grid.columnSpec(column);
+        // The columns the user sees: visible, and shown by the record set.
+        if (!grid.isColumnVisible(setup.field) || recordSet.fieldIndex(setup.field) < 0)
+            continue;
+        const RecordSetModel::Form form = model->form(setup.field);
+        int width = grid.columnWidth(setup.field);
+        if (width <= 0)
+            width = setup.width > 0 ? setup.width : grid.tableView()->horizontalHeader()->defaultSectionSize();
+        printed->columns.append({setup.field, setup.shownTitle(), width,
+                                 setup.valueAlignment & Qt::AlignHorizontal_Mask ? setup.valueAlignment & Qt::AlignHorizontal_Mask
+                                                                                 : RecordSetModel::alignment(form),
+                                 form});
+        if (withFooter)
+            printed->footer.append({grid.footerText(setup.field), setup.footerAlignment & Qt::AlignHorizontal_Mask});
+        fields << setup.field;
+    }
+    printed->cellsColor = grid.cellsColor();
+    printed->titleColor = grid.titleColor();
+    printed->footerColor = grid.footerColor();
+    printed->cellBackground = grid.cellBackgroundHook();
+    printed->cellFont = printable(grid.tableView()->font());
+    printed->titleFont = printable(grid.tableView()->horizontalHeader()->font());
+    if (recordSet.isOpen() && !fields.isEmpty()) {
+        printed->m_rows = recordSet.rowsQuery(fields);
+        printed->m_rows->setForwardOnly(true);
+        printed->m_expectedRows = recordSet.rowCount();
+    }
+    return printed;
+}
+
+void PrintedGrid::readRows(const std::function<void(int row, const QStringList &cells)> &row) const
+{
+    if (!m_rows)
+        return;
+    QSqlQuery &query = *m_rows;
+    const FinishedAtEnd finished(query);
+    Database::exec(query);
+    QStringList cells(columns.size());
+    int number = 0;
+    while (query.next()) {
+        for (int column = 0; column < columns.size(); ++column)
+            cells[column] = RecordSetModel::display(query.value(column), columns.at(column).form);
+        row(number++, cells);
+    }
+    Database::checkRowsRead(query);
+}
