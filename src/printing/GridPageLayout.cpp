@@ -169,18 +169,44 @@ private:
     int columnCount() const { return int(m_grid.columns.size()); }
     double innerWidth(int column) const { return std::max(m_right[column] - m_left[column] - 2 * m_hPad, 1.0); }
 
-    // The page's width shared out among the columns in proportion to their widths on screen.
+    // The page's width shared out among the columns in proportion to their widths on screen; a
+    // column too narrow for the longest word of its title takes the room it lacks from the
+    // columns wider than theirs, where they have it.
     void shareOutWidth()
     {
+        const int count = columnCount();
         double total = 0;
         for (const PrintedColumn &column : m_grid.columns)
             total += std::max(column.width, 1);
+        std::vector<double> shares(count);
+        std::vector<double> needs(count);
+        double lacking = 0;
+        double spare = 0;
+        for (int column = 0; column < count; ++column) {
+            const PrintedColumn &printed = m_grid.columns.at(column);
+            shares[column] = m_width * std::max(printed.width, 1) / total;
+            double longestWord = 0;
+            for (const QString &word : printed.title.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                longestWord = std::max(longestWord, m_titleMetrics.horizontalAdvance(word));
+            needs[column] = std::min(longestWord + 2 * m_hPad + 1, m_width / count);
+            if (shares[column] < needs[column])
+                lacking += needs[column] - shares[column];
+            else
+                spare += shares[column] - needs[column];
+        }
+        if (lacking > 0 && lacking <= spare) {
+            for (int column = 0; column < count; ++column) {
+                if (shares[column] < needs[column])
+                    shares[column] = needs[column];
+                else
+                    shares[column] -= lacking * (shares[column] - needs[column]) / spare;
+            }
+        }
         double start = 0;
-        for (const PrintedColumn &column : m_grid.columns) {
-            const double end = start + std::max(column.width, 1);
-            m_left.push_back(m_width * start / total);
-            m_right.push_back(m_width * end / total);
-            start = end;
+        for (int column = 0; column < count; ++column) {
+            m_left.push_back(start);
+            start += shares[column];
+            m_right.push_back(column + 1 == count ? m_width : start);
         }
     }
 

@@ -10,11 +10,11 @@
 
 namespace {
 
-// A point size, so that the text keeps its size on a printer of any resolution.
+// The grid's font at 8 points, the size of the page header: a size in points keeps the text's
+// size on a printer of any resolution, and a grid fitted to the page keeps most texts on one line.
 QFont printable(QFont font)
 {
-    if (font.pointSizeF() <= 0 && font.pixelSize() > 0)
-        font.setPointSizeF(font.pixelSize() * 72.0 / 96.0);
+    font.setPointSizeF(8);
     return font;
 }
 
@@ -47,8 +47,9 @@ std::shared_ptr<PrintedGrid> PrintedGrid::take(const DataGrid &grid, QStringList
     QStringList fields;
     for (int column = 0; column < grid.columnCount(); ++column) {
         const GridColumnSpec &setup = grid.columnSpec(column);
-        // The columns the user sees: visible, and shown by the record set.
-        if (!grid.isColumnVisible(setup.field) || recordSet.fieldIndex(setup.field) < 0)
+        // The visible columns; one whose field the record set lacks is printed empty, so that a
+        // grid over a selection of other columns still shows its titles.
+        if (!grid.isColumnVisible(setup.field))
             continue;
         const RecordSetModel::Form form = model->form(setup.field);
         int width = grid.columnWidth(setup.field);
@@ -60,7 +61,12 @@ std::shared_ptr<PrintedGrid> PrintedGrid::take(const DataGrid &grid, QStringList
                                  form});
         if (withFooter)
             printed->footer.append({grid.footerText(setup.field), setup.footerAlignment & Qt::AlignHorizontal_Mask});
-        fields << setup.field;
+        if (recordSet.fieldIndex(setup.field) >= 0) {
+            printed->m_sourceColumns.append(int(fields.size()));
+            fields << setup.field;
+        } else {
+            printed->m_sourceColumns.append(-1);
+        }
     }
     printed->cellsColor = grid.cellsColor();
     printed->titleColor = grid.titleColor();
@@ -68,7 +74,10 @@ std::shared_ptr<PrintedGrid> PrintedGrid::take(const DataGrid &grid, QStringList
     printed->cellBackground = grid.cellBackgroundHook();
     printed->cellFont = printable(grid.tableView()->font());
     printed->titleFont = printable(grid.tableView()->horizontalHeader()->font());
-    if (recordSet.isOpen() && !fields.isEmpty()) {
+    if (recordSet.isOpen()) {
+        // A selection of no field at all still counts its rows.
+        if (fields.isEmpty())
+            fields << recordSet.fieldNames().value(0);
         printed->m_rows = recordSet.rowsQuery(fields);
         printed->m_rows->setForwardOnly(true);
         printed->m_expectedRows = recordSet.rowCount();
@@ -86,8 +95,10 @@ void PrintedGrid::readRows(const std::function<void(int row, const QStringList &
     QStringList cells(columns.size());
     int number = 0;
     while (query.next()) {
-        for (int column = 0; column < columns.size(); ++column)
-            cells[column] = RecordSetModel::display(query.value(column), columns.at(column).form);
+        for (int column = 0; column < columns.size(); ++column) {
+            const int source = m_sourceColumns.at(column);
+            cells[column] = source < 0 ? QString() : RecordSetModel::display(query.value(source), columns.at(column).form);
+        }
         row(number++, cells);
     }
     Database::checkRowsRead(query);

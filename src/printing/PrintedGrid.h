@@ -47,7 +47,7 @@ public:
     QList<PrintedFooterCell> footer;             // one cell a column; empty: no footer row
     QColor cellsColor, titleColor, footerColor;  // invalid: white
     DataGrid::CellBackgroundHook cellBackground; // none, or none answered: the cells colour
-    QFont cellFont, titleFont;
+    QFont cellFont, titleFont;                   // the grid's, at 8 points
 
     // How many rows the record set showed when the grid was taken: a measure of the work ahead.
     int expectedRows() const { return m_expectedRows; }
@@ -57,5 +57,6 @@ public:
 
 private:
     mutable std::optional<QSqlQuery> m_rows; // none: the record set was closed and shows no rows
+    QList<int> m_sourceColumns;              // of each column, its column in m_rows; -1: none, empty cells
     int m_expectedRows = 0;
 };
