@@ -15,6 +15,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QImage>
+#include <QProcess>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -187,6 +189,36 @@ private slots:
             QVERIFY2(words.contains(word.remove(QRegularExpression(QStringLiteral("[^а-яА-ЯёЁ]")))), qPrintable(word));
         QVERIFY(text.contains(QStringLiteral("Итого:")));
         QVERIFY(text.contains(QStringLiteral("1,00")));
+    }
+
+    void printsInTheGridsColours()
+    {
+        StockGrid stock(twoGoods);
+        const QColor cells(255, 255, 225), titles(240, 251, 255), footer(212, 208, 200), secondRow(196, 196, 255);
+        stock.grid.setCellsColor(cells);
+        stock.grid.setTitleColor(titles);
+        stock.grid.setFooterColor(footer);
+        stock.grid.setCellBackgroundHook([&secondRow](int row, const QString &) -> std::optional<QColor> {
+            if (row == 1)
+                return secondRow;
+            return std::nullopt;
+        });
+        QTemporaryDir folder;
+        const QString pdf = folder.filePath(QStringLiteral("colours.pdf"));
+        PdfFile::save(*PrintedGrid::take(stock.grid, {QStringLiteral("Склад")}, {}), PdfFile::defaultLayout(), 96, pdf);
+        // The page as a picture, by poppler's own renderer.
+        QProcess render;
+        render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-png"),
+                                                   QStringLiteral("-singlefile"), pdf, folder.filePath(QStringLiteral("page"))});
+        QVERIFY(render.waitForFinished(30000) && render.exitCode() == 0);
+        const QImage page(folder.filePath(QStringLiteral("page.png")));
+        QVERIFY(!page.isNull());
+        QMap<QRgb, int> shown;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                ++shown[page.pixel(x, y) | 0xff000000u];
+        for (const QColor &colour : {cells, titles, footer, secondRow})
+            QVERIFY2(shown.value(colour.rgb()) > 100, qPrintable(colour.name()));
     }
 
     void aLaterLayoutPrintsTheSameReport()

@@ -215,6 +215,24 @@ private slots:
         QVERIFY(reports()->PrintDBGridEh3()->afterGridText().isEmpty());
     }
 
+    void invoiceTotalInTheGeneralForm_data()
+    {
+        QTest::addColumn<QVariant>("summa");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("whole") << QVariant(300.0) << QStringLiteral("Итого на сумму: 300 руб.");
+        QTest::newRow("decimal comma") << QVariant(12.5) << QStringLiteral("Итого на сумму: 12,5 руб.");
+        QTest::newRow("no group separator") << QVariant(1234567.0) << QStringLiteral("Итого на сумму: 1234567 руб.");
+        QTest::newRow("four decimals at most") << QVariant(0.12345) << QStringLiteral("Итого на сумму: 0,1235 руб.");
+        QTest::newRow("under a ten-thousandth") << QVariant(0.00004) << QStringLiteral("Итого на сумму: 0 руб.");
+        QTest::newRow("empty") << QVariant() << QStringLiteral("Итого на сумму: 0 руб.");
+    }
+    void invoiceTotalInTheGeneralForm()
+    {
+        QFETCH(QVariant, summa);
+        QFETCH(QString, total);
+        QCOMPARE(ReportTexts::invoiceTotal(summa), total);
+    }
+
     void currentInvoiceOfAnEmptyJournal()
     {
         startWindow();
