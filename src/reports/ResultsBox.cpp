@@ -2,6 +2,7 @@
 
 #include "storage/RecordSets.h"
 #include "widgets/DateEdit.h"
+#include "widgets/ListText.h"
 #include "widgets/RecordSetModel.h"
 
 #include <QComboBox>
@@ -18,6 +19,8 @@ QComboBox *makeLookup(const char *name, RecordSet &list, QWidget *parent)
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setModel(new RecordSetModel(list, box));
     box->setCurrentIndex(-1);
+    // Empty until the user or a click in the journal gives a name, whatever the list reads.
+    keepTextWhileListChanges(*box);
     return box;
 }
 

@@ -16,8 +16,8 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QImage>
-#include <QProcess>
 #include <QLineEdit>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -209,7 +209,7 @@ private slots:
         // The page as a picture, by poppler's own renderer.
         QProcess render;
         render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-png"),
-                                                   QStringLiteral("-singlefile"), pdf, folder.filePath(QStringLiteral("page"))});
+                                                  QStringLiteral("-singlefile"), pdf, folder.filePath(QStringLiteral("page"))});
         QVERIFY(render.waitForFinished(30000) && render.exitCode() == 0);
         const QImage page(folder.filePath(QStringLiteral("page.png")));
         QVERIFY(!page.isNull());

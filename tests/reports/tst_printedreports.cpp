@@ -133,6 +133,22 @@ private slots:
         QCOMPARE(results()->endDate()->text(), QStringLiteral("26.01.2004"));
     }
 
+    void theNamesOfThePeriodAreTheUsers()
+    {
+        fillInvoices();
+        startWindow();
+        window->pageControl()->setCurrentIndex(1);
+        // Not the lists' first names: a box is given only when the user gives it.
+        QCOMPARE(results()->senderBox()->currentText(), QString());
+        QCOMPARE(results()->recipientBox()->currentText(), QString());
+        // A name typed stays through a refresh of the lists.
+        results()->senderBox()->setFocus();
+        typeText(results()->senderBox()->lineEdit(), QStringLiteral("Рынок"));
+        window->SpeedButton15Click();
+        QCOMPARE(results()->senderBox()->currentText(), QStringLiteral("Рынок"));
+        QCOMPARE(results()->recipientBox()->currentText(), QString());
+    }
+
     void stockListAsTheListShowsIt()
     {
         folder->addStock(QStringLiteral("Обувь"), QStringLiteral("Сапоги"), 2, 12.5);
