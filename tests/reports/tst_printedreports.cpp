@@ -14,6 +14,7 @@
 #include "widgets/DataGrid.h"
 #include "widgets/DateEdit.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QTabWidget>
@@ -147,6 +148,27 @@ private slots:
         window->SpeedButton15Click();
         QCOMPARE(results()->senderBox()->currentText(), QStringLiteral("Рынок"));
         QCOMPARE(results()->recipientBox()->currentText(), QString());
+    }
+
+    void aPeriodDatePickedFromTheCalendar()
+    {
+        fillInvoices();
+        startWindow();
+        reports()->setPrinters(printers);
+        window->pageControl()->setCurrentIndex(1);
+        DateEdit *start = results()->startDate();
+        start->setFocus();
+        QTest::keyClick(start, Qt::Key_F4);
+        QCalendarWidget *calendar = start->calendar();
+        QVERIFY(calendar && calendar->isVisible());
+        QCOMPARE(calendar->selectedDate(), QDate(2004, 1, 26));
+        calendar->setSelectedDate(QDate(2004, 3, 10));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!calendar->isVisible());
+        QCOMPARE(start->text(), QStringLiteral("10.03.2004"));
+        replaceText(results()->endDate(), QStringLiteral("10.03.2004"));
+        press(reports()->SpeedButton11());
+        QCOMPARE(linesOf(printers.lastReport()).value(0), QStringLiteral("Список накладных с 10.03.2004 по 10.03.2004"));
     }
 
     void stockListAsTheListShowsIt()
