@@ -18,18 +18,6 @@ QFont printable(QFont font)
     return font;
 }
 
-// A query read to its end or not leaves no read lock behind.
-class FinishedAtEnd {
-public:
-    explicit FinishedAtEnd(QSqlQuery &query) : m_query(query) {}
-    ~FinishedAtEnd() { m_query.finish(); }
-    FinishedAtEnd(const FinishedAtEnd &) = delete;
-    FinishedAtEnd &operator=(const FinishedAtEnd &) = delete;
-
-private:
-    QSqlQuery &m_query;
-};
-
 } // namespace
 
 std::shared_ptr<PrintedGrid> PrintedGrid::take(const DataGrid &grid, QStringList headerLines, QStringList afterGridLines)
@@ -90,7 +78,7 @@ void PrintedGrid::readRows(const std::function<void(int row, const QStringList &
     if (!m_rows)
         return;
     QSqlQuery &query = *m_rows;
-    const FinishedAtEnd finished(query);
+    const FinishedOnExit finished(query);
     Database::exec(query);
     QStringList cells(columns.size());
     int number = 0;

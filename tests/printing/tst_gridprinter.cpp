@@ -70,6 +70,19 @@ public:
     DataGrid grid;
 };
 
+void twoGoods(TestProgramFolder &folder);
+
+// The stock list printed through the real preview window of a window of its own.
+struct PreviewedStock {
+    PreviewedStock() : stock(twoGoods), printers(boxes, &window), printer(QStringLiteral("PrintDBGridEh1"), &stock.grid) {}
+
+    StockGrid stock;
+    QWidget window;
+    ScriptedMessageBoxes boxes;
+    SystemPrinters printers;
+    GridPrinter printer;
+};
+
 void twoGoods(TestProgramFolder &folder)
 {
     folder.addStock(QStringLiteral("Обувь"), QStringLiteral("Сапоги"), 2, 12.5, {}, {}, {}, QStringLiteral("Скороход"));
@@ -91,18 +104,6 @@ QString previewed(GridPrinter &printer)
     return printers.lastReport();
 }
 
-// The non-empty lines of a text, their blanks squeezed.
-QStringList linesOf(const QString &text)
-{
-    QStringList lines;
-    for (const QString &line : text.split(QLatin1Char('\n'))) {
-        const QString squeezed = line.simplified();
-        if (!squeezed.isEmpty())
-            lines << squeezed;
-    }
-    return lines;
-}
-
 } // namespace
 
 class GridPrinterTest : public QObject {
@@ -117,7 +118,7 @@ private slots:
         printer.setAfterGridText(QStringLiteral("Конец"));
         printer.insertAfterGridLine(0, QStringLiteral("Начало"));
 
-        const QStringList lines = linesOf(previewed(printer));
+        const QStringList lines = pdfLines(previewed(printer));
         // The header's lines, the titles of the shown columns, the rows, the footer, the lines after.
         QCOMPARE(lines.value(0), QStringLiteral("Список товара"));
         QCOMPARE(lines.value(1), QStringLiteral("на складе"));
@@ -155,7 +156,7 @@ private slots:
         static const QRegularExpression name(QStringLiteral("Товар №(\\d+)"));
         for (const QString &page : pages) {
             // Every page under the header and the titles.
-            const QStringList lines = linesOf(page);
+            const QStringList lines = pdfLines(page);
             QCOMPARE(lines.value(0), QStringLiteral("Список товара на 26.01.2004"));
             QVERIFY(lines.value(1).startsWith(QStringLiteral("Категория Наименование")));
             for (auto match = name.globalMatch(page); match.hasNext();)
@@ -165,7 +166,7 @@ private slots:
         for (int row = 1; row <= 250; ++row)
             expected << QStringLiteral("%1").arg(row, 3, 10, QLatin1Char('0'));
         QCOMPARE(goods, expected);
-        QVERIFY(linesOf(pages.last()).last().startsWith(QStringLiteral("Итого:")));
+        QVERIFY(pdfLines(pages.last()).last().startsWith(QStringLiteral("Итого:")));
     }
 
     void longTextsWrapAndWideGridsFitThePage()
@@ -182,7 +183,7 @@ private slots:
         const QString text = previewed(printer);
         QCOMPARE(pdfPages(text).size(), 1);
         // The whole name, wrapped over several lines, and the rightmost cells are on the page.
-        QVERIFY2(linesOf(text).size() > 5, qPrintable(text));
+        QVERIFY2(pdfLines(text).size() > 5, qPrintable(text));
         QString words = text;
         words.remove(QRegularExpression(QStringLiteral("[^а-яА-ЯёЁ ]")));
         for (QString word : longName.split(QLatin1Char(' ')))
@@ -242,7 +243,7 @@ private slots:
         StockGrid stock(twoGoods);
         stock.stock().close();
         GridPrinter printer(QStringLiteral("PrintDBGridEh1"), &stock.grid);
-        const QStringList lines = linesOf(previewed(printer));
+        const QStringList lines = pdfLines(previewed(printer));
         QVERIFY2(lines.value(0).startsWith(QStringLiteral("Категория Наименование")), qPrintable(lines.join('\n')));
         QVERIFY(!lines.join(' ').contains(QStringLiteral("Сапоги")));
     }
@@ -262,12 +263,9 @@ private slots:
 
     void thePreviewDoesNotBlockAndServesEveryReport()
     {
-        StockGrid stock(twoGoods);
-        QWidget window;
+        PreviewedStock previewed;
+        auto &[stock, window, boxes, printers, printer] = previewed;
         window.show();
-        ScriptedMessageBoxes boxes;
-        SystemPrinters printers(boxes, &window);
-        GridPrinter printer(QStringLiteral("PrintDBGridEh1"), &stock.grid);
         printer.preview(printers);
         ReportPreview *preview = printers.previewWindow();
         QVERIFY(preview);
@@ -286,11 +284,8 @@ private slots:
 
     void thePreviewSavesItsReportAsPdf()
     {
-        StockGrid stock(twoGoods);
-        QWidget window;
-        ScriptedMessageBoxes boxes;
-        SystemPrinters printers(boxes, &window);
-        GridPrinter printer(QStringLiteral("PrintDBGridEh1"), &stock.grid);
+        PreviewedStock previewed;
+        auto &[stock, window, boxes, printers, printer] = previewed;
         printer.setPageHeaderCenterText(QStringLiteral("Список товара на 26.01.2004"));
         printer.preview(printers);
         ReportPreview *preview = printers.previewWindow();
@@ -306,11 +301,11 @@ private slots:
         });
         preview->savePdfAction()->trigger();
         const QString text = pdfText(chosen + QStringLiteral(".pdf"));
-        QVERIFY2(linesOf(text).value(0) == QStringLiteral("Список товара на 26.01.2004"), qPrintable(text));
+        QVERIFY2(pdfLines(text).value(0) == QStringLiteral("Список товара на 26.01.2004"), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("Шапка")));
         QVERIFY(boxes.shown.isEmpty());
 
-        // A file that cannot be written is told, and an existing one is left as it was.
+        // A file that cannot be written is told.
         QVERIFY(!preview->saveAsPdf(folder.filePath(QStringLiteral("нет такой папки/отчёт.pdf"))));
         QCOMPARE(boxes.errors().size(), 1);
         QVERIFY(boxes.errors().first().contains(QStringLiteral("отчёт.pdf")));
@@ -318,11 +313,8 @@ private slots:
 
     void aFailedLayoutShowsNoReport()
     {
-        StockGrid stock(twoGoods);
-        QWidget window;
-        ScriptedMessageBoxes boxes;
-        SystemPrinters printers(boxes, &window);
-        GridPrinter printer(QStringLiteral("PrintDBGridEh1"), &stock.grid);
+        PreviewedStock previewed;
+        auto &[stock, window, boxes, printers, printer] = previewed;
         printer.preview(printers);
         stock.opened.database.setBusyTimeout(std::chrono::milliseconds(50));
         TableLock lock(stock.opened.folder.dataFile(QStringLiteral("ZarvoBase.DB")), TableLock::Kind::Exclusive);

@@ -24,22 +24,10 @@
 
 namespace {
 
-// The non-empty lines of a text, their blanks squeezed.
-QStringList linesOf(const QString &text)
-{
-    QStringList lines;
-    for (const QString &line : text.split(QLatin1Char('\n'))) {
-        const QString squeezed = line.simplified();
-        if (!squeezed.isEmpty())
-            lines << squeezed;
-    }
-    return lines;
-}
-
 // The lines of a report from its column titles on, which start with `firstTitle`.
 QStringList gridLines(const QString &report, const QString &firstTitle)
 {
-    const QStringList lines = linesOf(report);
+    const QStringList lines = pdfLines(report);
     for (int i = 0; i < lines.size(); ++i) {
         if (lines.at(i).startsWith(firstTitle))
             return lines.mid(i);
@@ -108,6 +96,25 @@ class PrintedReportsTest : public WindowTest<> {
         }
     }
 
+    // Presses the button: the report it showed, when it showed no box.
+    QString reportOf(QToolButton *button)
+    {
+        press(button);
+        if (!boxes.shown.isEmpty()) {
+            qWarning() << "boxes shown:" << boxes.texts();
+            return QString();
+        }
+        return printers.lastReport();
+    }
+    // The window over the four invoices, its reports going to the PDF files, on the journal's tab.
+    void startOnTheJournal()
+    {
+        fillInvoices();
+        startWindow();
+        reports()->setPrinters(printers);
+        window->pageControl()->setCurrentIndex(1);
+    }
+
 private slots:
     void init()
     {
@@ -152,10 +159,7 @@ private slots:
 
     void aPeriodDatePickedFromTheCalendar()
     {
-        fillInvoices();
-        startWindow();
-        reports()->setPrinters(printers);
-        window->pageControl()->setCurrentIndex(1);
+        startOnTheJournal();
         DateEdit *start = results()->startDate();
         start->setFocus();
         QTest::keyClick(start, Qt::Key_F4);
@@ -168,7 +172,7 @@ private slots:
         QCOMPARE(start->text(), QStringLiteral("10.03.2004"));
         replaceText(results()->endDate(), QStringLiteral("10.03.2004"));
         press(reports()->SpeedButton11());
-        QCOMPARE(linesOf(printers.lastReport()).value(0), QStringLiteral("Список накладных с 10.03.2004 по 10.03.2004"));
+        QCOMPARE(pdfLines(printers.lastReport()).value(0), QStringLiteral("Список накладных с 10.03.2004 по 10.03.2004"));
     }
 
     void stockListAsTheListShowsIt()
@@ -182,7 +186,7 @@ private slots:
         press(reports()->SpeedButton1());
         QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.texts().join('\n')));
         QCOMPARE(printers.reports.size(), 1);
-        const QStringList lines = linesOf(printers.lastReport());
+        const QStringList lines = pdfLines(printers.lastReport());
         QCOMPARE(lines.value(0), QStringLiteral("Список товара на 26.01.2004"));
         // The titles (a long one wraps at its blank), the one row listed, the footer.
         const QStringList grid = gridLines(printers.lastReport(), QStringLiteral("Категория"));
@@ -226,14 +230,9 @@ private slots:
 
     void currentInvoiceWithItsLinesAndTotal()
     {
-        fillInvoices();
-        startWindow();
-        reports()->setPrinters(printers);
-        window->pageControl()->setCurrentIndex(1);
+        startOnTheJournal();
         clickInvoice(1);
-        press(reports()->SpeedButton9());
-        QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.texts().join('\n')));
-        const QString report = printers.lastReport();
+        const QString report = reportOf(reports()->SpeedButton9());
         QStringList header = report.split(QLatin1Char('\n')).mid(0, 6);
         for (QString &line : header)
             line = line.simplified();
@@ -278,7 +277,7 @@ private slots:
         window->pageControl()->setCurrentIndex(1);
         press(reports()->SpeedButton9());
         QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.texts().join('\n')));
-        const QStringList lines = linesOf(printers.lastReport());
+        const QStringList lines = pdfLines(printers.lastReport());
         QCOMPARE(lines.mid(0, 3), (QStringList{QStringLiteral("Накладная № 0 от"), QStringLiteral("Отправитель:"),
                                                QStringLiteral("Получатель:")}));
         const QStringList grid = gridLines(printers.lastReport(), QStringLiteral("Категория"));
@@ -323,17 +322,12 @@ private slots:
         QFETCH(QString, recipient);
         QFETCH(QStringList, header);
         QFETCH(QStringList, dates);
-        fillInvoices();
-        startWindow();
-        reports()->setPrinters(printers);
-        window->pageControl()->setCurrentIndex(1);
+        startOnTheJournal();
         QAbstractItemModel *journalModel = journalGrid()->model();
         const int currentInvoice = window->recordSets().Query4.currentRow();
         choosePeriod(start, end, sender, recipient);
-        press(reports()->SpeedButton11());
-        QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.texts().join('\n')));
-        const QString report = printers.lastReport();
-        QCOMPARE(linesOf(report).mid(0, header.size()), header);
+        const QString report = reportOf(reports()->SpeedButton11());
+        QCOMPARE(pdfLines(report).mid(0, header.size()), header);
         const QStringList grid = gridLines(report, QStringLiteral("Номер"));
         QCOMPARE(grid.value(0), QStringLiteral("Номер Отправитель Получатель На сумму Дата"));
         QCOMPARE(grid.size() - 1, dates.size());
@@ -352,10 +346,7 @@ private slots:
 
     void theScratchListShowsTheFieldsInTheirOwnForms()
     {
-        fillInvoices();
-        startWindow();
-        reports()->setPrinters(printers);
-        window->pageControl()->setCurrentIndex(1);
+        startOnTheJournal();
         choosePeriod(QStringLiteral("10.03.2004"), QStringLiteral("10.03.2004"));
         press(reports()->SpeedButton11());
         const QStringList grid = gridLines(printers.lastReport(), QStringLiteral("Номер"));
@@ -379,10 +370,7 @@ private slots:
         QFETCH(int, button);
         QFETCH(QString, start);
         QFETCH(QString, end);
-        fillInvoices();
-        startWindow();
-        reports()->setPrinters(printers);
-        window->pageControl()->setCurrentIndex(1);
+        startOnTheJournal();
         QAbstractItemModel *journalModel = journalGrid()->model();
         QAbstractItemModel *linesModel = linesGrid()->model();
         choosePeriod(start, end);
@@ -440,16 +428,11 @@ private slots:
         QFETCH(QString, recipient);
         QFETCH(QStringList, header);
         QFETCH(QStringList, goods);
-        fillInvoices();
-        startWindow();
-        reports()->setPrinters(printers);
-        window->pageControl()->setCurrentIndex(1);
+        startOnTheJournal();
         QAbstractItemModel *linesModel = linesGrid()->model();
         choosePeriod(start, QStringLiteral("10.03.2004"), {}, recipient);
-        press(reports()->SpeedButton12());
-        QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.texts().join('\n')));
-        const QString report = printers.lastReport();
-        QCOMPARE(linesOf(report).mid(0, header.size()), header);
+        const QString report = reportOf(reports()->SpeedButton12());
+        QCOMPARE(pdfLines(report).mid(0, header.size()), header);
         const QStringList grid = gridLines(report, QStringLiteral("Категория"));
         // The lines' columns without "Всего".
         QCOMPARE(grid.value(0), QStringLiteral("Категория Наименование Раздел Артикул Фирма Страна Кол-во Цена за ед."));

@@ -20,6 +20,18 @@ inline QString pdfText(const QString &path)
     return QString::fromUtf8(reader.readAllStandardOutput());
 }
 
+// The lines of a text pdfText() read that are not empty, their blanks squeezed.
+inline QStringList pdfLines(const QString &text)
+{
+    QStringList lines;
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        const QString squeezed = line.simplified();
+        if (!squeezed.isEmpty())
+            lines << squeezed;
+    }
+    return lines;
+}
+
 // The pages of a text pdfText() read.
 inline QStringList pdfPages(const QString &text)
 {
