@@ -1,11 +1,16 @@
 #include "app/MainWindow.h"
 
+#include "backups/BackupBrowser.h"
+#include "backups/BackupPurge.h"
+#include "backups/DailyBackup.h"
+#include "backups/RetentionPurge.h"
 #include "invoices/JournalArea.h"
 #include "invoices/PendingInvoicePanel.h"
 #include "printing/SystemPrinters.h"
 #include "reports/PrintedReports.h"
 #include "reports/ResultsBox.h"
 #include "settings/IniFile.h"
+#include "settings/SettingsArea.h"
 #include "stock/CurrentRecordPanel.h"
 #include "stock/DateDialog.h"
 #include "stock/DateFilterMenu.h"
@@ -14,6 +19,7 @@
 #include "storage/Clock.h"
 #include "storage/Failure.h"
 #include "widgets/DataGrid.h"
+#include "widgets/HintButton.h"
 #include "widgets/MessageBoxes.h"
 #include "widgets/ReadFailureReporter.h"
 
@@ -39,7 +45,9 @@ constexpr int rightPanelWidth = 411;
 } // namespace
 
 MainWindow::MainWindow(Places places, MessageBoxes &boxes, const Clock &clock, QWidget *parent)
-    : QMainWindow(parent), m_places(std::move(places)), m_boxes(boxes), m_clock(clock), m_sets(m_database)
+    : QMainWindow(parent), m_places(std::move(places)), m_boxes(boxes), m_clock(clock), m_sets(m_database),
+      m_formStorage(*this, QString::fromLatin1(settingsSection), FormStorage::mainWindowProperties()),
+      m_layoutStorage(QStringLiteral("TForm1"), QString::fromLatin1(settingsSection))
 {
     setObjectName(QStringLiteral("TForm1"));
     // The reads no handler reports (grids painting, lists dropping down, the journal's lines
@@ -75,6 +83,10 @@ MainWindow::MainWindow(Places places, MessageBoxes &boxes, const Clock &clock, Q
 
     auto *backupPage = new QWidget;
     backupPage->setObjectName(QStringLiteral("TabSheet2"));
+    m_backupBrowser = new BackupBrowser(m_places, m_sets, m_boxes, backupPage);
+    auto *backupLayout = new QVBoxLayout(backupPage);
+    backupLayout->setContentsMargins(0, 0, 0, 0);
+    backupLayout->addWidget(m_backupBrowser);
     m_pageControl->addTab(backupPage, tr("Откат по дате"));
 
     auto *settingsPage = new QWidget;
@@ -83,6 +95,7 @@ MainWindow::MainWindow(Places places, MessageBoxes &boxes, const Clock &clock, Q
     m_pageControl->addTab(settingsPage, tr("Настройки"));
 
     m_pageControl->setCurrentIndex(0);
+    registerLayout();
     connect(m_pageControl, &QTabWidget::currentChanged, this, &MainWindow::PageControl1Change);
     qApp->installEventFilter(this);
 
@@ -100,6 +113,8 @@ MainWindow::~MainWindow()
 {
     if (qApp)
         qApp->removeEventFilter(this);
+    if (!m_settingsSaved)
+        saveSettings(true);
     // The grids and their models go before the record sets they show.
     qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
     m_sets.closeAll();
@@ -116,14 +131,9 @@ void MainWindow::buildStockPage(QWidget *page)
     mainArea->setObjectName(QStringLiteral("SecretPanel2"));
     m_stockList = new StockListArea(m_sets, m_boxes, mainArea);
 
-    m_refreshButton = new QToolButton(mainArea);
-    m_refreshButton->setObjectName(QStringLiteral("SpeedButton15"));
-    m_refreshButton->setAutoRaise(true);
-    m_refreshButton->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
-    const QString refreshHint = tr("Обновить данные во всех таблицах (в многопользовательском варианте работы)");
-    m_refreshButton->setToolTip(refreshHint);
-    m_refreshButton->setAccessibleName(refreshHint);
-    m_refreshButton->setFocusPolicy(Qt::StrongFocus);
+    m_refreshButton = makeHintButton(QStringLiteral("SpeedButton15"),
+                                     tr("Обновить данные во всех таблицах (в многопользовательском варианте работы)"),
+                                     style()->standardIcon(QStyle::SP_BrowserReload), mainArea);
     connect(m_refreshButton, &QToolButton::clicked, this, &MainWindow::SpeedButton15Click);
 
     // Under the list: the print and export buttons, the refresh button and the zero check box.
@@ -166,29 +176,24 @@ void MainWindow::buildStockPage(QWidget *page)
 
 void MainWindow::buildSettingsPage(QWidget *page)
 {
-    auto *lists = new QTabWidget(page);
-    lists->setObjectName(QStringLiteral("PageControl2"));
-    lists->setAccessibleName(tr("Справочники"));
-    // The reference lists' pages; the last one holds the column boxes of the stock list.
-    for (const QString &title : {tr("Категории"), tr("Раздел"), tr("Фирма"), tr("Страна"), tr("Отправители"), tr("Получатели")})
-        lists->addTab(new QWidget, title);
-    auto *columnsPage = new QWidget;
-    columnsPage->setObjectName(QStringLiteral("TabSheetColumns"));
-    lists->addTab(columnsPage, tr("Настройки таблицы"));
-
-    auto *right = new QWidget(page);
-    right->setObjectName(QStringLiteral("SettingsRight"));
-    auto *gridOptions = new QWidget(right);
-    auto *rightLayout = new QVBoxLayout(right);
-    rightLayout->addWidget(gridOptions);
-    rightLayout->addStretch(1);
-    m_displayOptions = new DisplayOptions(*m_stockList->grid(), columnsPage, gridOptions, this);
+    m_settings = new SettingsArea(m_database, m_sets, m_boxes, page);
+    m_displayOptions = new DisplayOptions(*m_stockList->grid(), m_settings->columnsPage(), m_settings->gridOptionsArea(), this);
     // The width and totals options act on these grids too; the backup view joins them the same way.
     m_displayOptions->addSharedGrid(m_pendingInvoice->DBGridEh7());
+    m_displayOptions->addSharedGrid(m_backupBrowser->DBGridEh8());
 
-    auto *layout = new QHBoxLayout(page);
-    layout->addWidget(lists, 1);
-    layout->addWidget(right, 1);
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_settings);
+}
+
+void MainWindow::registerLayout()
+{
+    if (auto *rightPanel = findChild<QWidget *>(QStringLiteral("SecretPanel1")))
+        m_layoutStorage.addPanel(*rightPanel);
+    for (DataGrid *grid : {m_pendingInvoice->DBGridEh7(), m_stockList->grid(), m_backupBrowser->DBGridEh8(),
+                           m_journal->linesGrid(), m_journal->journalGrid()})
+        m_layoutStorage.addGrid(*grid);
 }
 
 void MainWindow::buildPrintedReports()
@@ -233,8 +238,13 @@ void MainWindow::FormCreate()
              // readDatabaseLocation already fell back to the folder Data for a missing file.
              m_places.setDatabaseFolder(m_location.folder);
              m_places.setStockTablePath(m_location.stockTablePath);
+             m_settings->showDatabaseLocation(m_location);
          }},
-        {"backup settings", [this] { m_backup = readBackupSettings(IniFile::load(m_places.settingsFile())); }},
+        {"backup settings",
+         [this] {
+             m_backup = readBackupSettings(IniFile::load(m_places.settingsFile()));
+             m_settings->showBackupSettings(m_backup);
+         }},
         {"connect", [this] { m_database.connect(m_places); }},
         {"open record sets", [this] { m_sets.openAtStartUp(); }},
         {"daily backup",
@@ -262,12 +272,17 @@ void MainWindow::FormCreate()
 
 void MainWindow::makeDailyBackup()
 {
-    // Not built yet: the daily backup copy and the purge of old copies.
+    // A copy that cannot be made is shown; the purge and the rest of start-up go on, as they
+    // need no new copy.
+    runGuarded(m_boxes, [this] {
+        DailyBackup(m_places.stockTablePath(), m_places.backupFolder(), m_clock, m_database.busyTimeout()).make();
+    });
+    BackupPurge(m_places.backupFolder(), m_clock).run(m_backup.age);
 }
 
 void MainWindow::fillBackupList()
 {
-    // Not built yet: the list of backup copies and the view of the last one.
+    m_backupBrowser->fillList();
 }
 
 void MainWindow::reloadCurrentRecord()
@@ -280,14 +295,43 @@ void MainWindow::setPeriodDatesToToday()
     m_results->setPeriodDates(m_clock.today());
 }
 
-void MainWindow::saveSettings()
+RetentionSettings MainWindow::retentionSettings() const
 {
-    // Not built yet: saving the settings file.
+    return m_settings->retentionSettings();
+}
+
+void MainWindow::restoreSettings()
+{
+    runGuarded(m_boxes, [this] {
+        const IniFile ini = IniFile::load(m_places.settingsFile());
+        m_layoutStorage.restore(ini);
+        m_formStorage.restore(ini);
+    });
+}
+
+void MainWindow::saveSettings(bool atDestruction)
+{
+    m_settingsSaved = true;
+    // A window never shown has applied nothing, and keeps nothing over what the file holds.
+    if (!m_formStorage.hasRestored())
+        return;
+    // A failure is shown and the shutdown goes on.
+    runGuarded(m_boxes, [this, atDestruction] {
+        IniFile ini = IniFile::load(m_places.settingsFile());
+        m_formStorage.save(ini, atDestruction);
+        m_layoutStorage.save(ini);
+        ini.save(m_places.settingsFile());
+    });
 }
 
 void MainWindow::runRetentionPurge()
 {
-    // Not built yet: purging old invoices and old sold-out goods.
+    const RetentionSettings settings = retentionSettings();
+    RetentionPurge(m_database, m_sets.Query15, m_clock)
+        .run({.invoicesOn = settings.invoicesOn,
+              .invoiceAge = settings.invoiceAge,
+              .stockOn = settings.stockOn,
+              .stockAge = settings.stockAge});
 }
 
 void MainWindow::PageControl1Change(int index)
@@ -295,7 +339,9 @@ void MainWindow::PageControl1Change(int index)
     runGuarded(m_boxes, [this, index] {
         if (index == 1)
             m_journal->showLastInvoice();
-        // Page 3, "Настройки": the reference lists of the current page are shown afresh (not built yet).
+        // "Настройки": the current page of the reference lists is shown afresh.
+        if (index == 3)
+            m_settings->PageControl2Change(m_settings->PageControl2()->currentIndex());
     });
 }
 
@@ -327,6 +373,13 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 bool MainWindow::FormClose()
 {
     return runGuarded(m_boxes, [this] { runRetentionPurge(); });
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_formStorage.hasRestored())
+        restoreSettings();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "settings/FormStorage.h"
+#include "settings/LayoutStorage.h"
+#include "settings/RetentionSettings.h"
 #include "settings/StartUpSettings.h"
 #include "storage/Database.h"
 #include "storage/Places.h"
@@ -7,6 +10,7 @@
 
 #include <QMainWindow>
 
+class BackupBrowser;
 class Clock;
 class CurrentRecordPanel;
 class PendingInvoicePanel;
@@ -22,6 +26,7 @@ class QTabWidget;
 class QToolButton;
 class ReadFailureReporter;
 class ResultsBox;
+class SettingsArea;
 class StockListArea;
 
 // The main window "Zarvo": four pages, the start-up sequence, the refresh button, the mouse
@@ -50,6 +55,10 @@ public:
     DateFilterMenu *dateMenu() const { return m_dateMenu; }
     CurrentRecordPanel *currentRecordPanel() const { return m_currentRecord; }
     PendingInvoicePanel *pendingInvoice() const { return m_pendingInvoice; }
+    BackupBrowser *backupBrowser() const { return m_backupBrowser; }
+    SettingsArea *settingsArea() const { return m_settings; }
+    // The housekeeping settings as the tab "Настройки" holds them now.
+    RetentionSettings retentionSettings() const;
     PrintedReports *printedReports() const { return m_printedReports; }
 
 public slots:
@@ -58,6 +67,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -67,6 +77,8 @@ private:
     void buildStockPage(QWidget *page);
     void buildSettingsPage(QWidget *page);
     void connectStockGridClicks();
+    // The panel and the grids whose widths the settings file keeps.
+    void registerLayout();
     void buildPrintedReports();
 
     // Places of the start-up sequence that later parts of the program fill in.
@@ -74,8 +86,11 @@ private:
     void fillBackupList();        // the backup list and the last backup in its view
     void reloadCurrentRecord();   // the current-record panel from the stock list's current row
     void setPeriodDatesToToday(); // the period fields of "Результаты"
-    // Places of the shutdown.
-    void saveSettings();
+    // The stored settings and widths, applied when the window is first shown.
+    void restoreSettings();
+    // Places of the shutdown. The settings are saved when the window closes, or when it is
+    // destroyed without having closed.
+    void saveSettings(bool atDestruction = false);
     void runRetentionPurge();
 
     Places m_places;
@@ -86,6 +101,9 @@ private:
     DatabaseLocation m_location;
     BackupSettings m_backup;
     int m_stepsDone = 0;
+    FormStorage m_formStorage;
+    LayoutStorage m_layoutStorage;
+    bool m_settingsSaved = false;
     bool m_wheelReloadPending = false;
 
     ReadFailureReporter *m_readFailures = nullptr;
@@ -95,11 +113,13 @@ private:
     ResultsBox *m_results = nullptr;
     CurrentRecordPanel *m_currentRecord = nullptr;
     PendingInvoicePanel *m_pendingInvoice = nullptr;
+    BackupBrowser *m_backupBrowser = nullptr;
     QToolButton *m_refreshButton = nullptr;
     QHBoxLayout *m_stockButtons = nullptr;
     SystemPrinters *m_printers = nullptr;
     PrintedReports *m_printedReports = nullptr;
     DisplayOptions *m_displayOptions = nullptr;
+    SettingsArea *m_settings = nullptr;
     DateDialog *m_dateDialog = nullptr;
     DateFilterMenu *m_dateMenu = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "storage/Clock.h"
 #include "storage/RecordSets.h"
 #include "widgets/DataGrid.h"
+#include "widgets/HintButton.h"
 #include "widgets/MessageBoxes.h"
 #include "widgets/RecordSetModel.h"
 
@@ -37,18 +38,12 @@ QIcon printerIcon()
 
 QToolButton *makeButton(const char *name, const QString &caption, const QString &hint, QWidget *parent)
 {
-    auto *button = new QToolButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setAutoRaise(true);
-    button->setIcon(printerIcon());
-    button->setFocusPolicy(Qt::StrongFocus);
+    QToolButton *button = makeHintButton(QString::fromLatin1(name), hint, printerIcon(), parent);
     if (!caption.isEmpty()) {
         button->setText(caption);
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setAccessibleName(caption);
     }
-    if (!hint.isEmpty())
-        button->setToolTip(hint);
-    button->setAccessibleName(caption.isEmpty() ? hint : caption);
     return button;
 }
 

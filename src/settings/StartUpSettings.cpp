@@ -1,14 +1,11 @@
 #include "settings/StartUpSettings.h"
 
 #include "settings/IniFile.h"
+#include "settings/StoredValues.h"
 #include "storage/Places.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLocale>
-
-#include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -37,38 +34,15 @@ DatabaseLocation readDatabaseLocation(const IniFile &ini, const Places &places)
     return location;
 }
 
-bool readTruth(const QString &text, bool *value)
-{
-    if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) {
-        *value = true;
-        return true;
-    }
-    if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) {
-        *value = false;
-        return true;
-    }
-    return false;
-}
-
-bool readNumber(const QString &text, double *value)
-{
-    bool ok = false;
-    const double number = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(number))
-        return false;
-    *value = number;
-    return true;
-}
-
 BackupSettings readBackupSettings(const IniFile &ini)
 {
     const QString section = QString::fromLatin1(settingsSection);
     BackupSettings settings;
-    double age = 0;
-    if (readNumber(ini.readString(section, QStringLiteral("RxSpinEdit2_Value")), &age))
-        settings.age = int(std::clamp(std::round(age), 0.0, 360.0)); // the spin edit keeps its range
+    // The spin edit keeps its range.
+    StoredValues::readWholeNumber(ini.readString(section, QStringLiteral("RxSpinEdit2_Value")), backupAgeRange.minimum,
+                                  backupAgeRange.maximum, &settings.age);
     bool enabled = true;
-    if (readTruth(ini.readString(section, QStringLiteral("CheckBox9_Checked")), &enabled))
+    if (StoredValues::readTruth(ini.readString(section, QStringLiteral("CheckBox9_Checked")), &enabled))
         settings.enabled = enabled;
     return settings;
 }

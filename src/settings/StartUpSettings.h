@@ -19,15 +19,20 @@ struct DatabaseLocation {
 // folder Data beside the executable (the stored settings are not changed).
 DatabaseLocation readDatabaseLocation(const IniFile &ini, const Places &places);
 
+// The whole days a day count of the settings tab holds, and its initial value.
+struct DayRange {
+    int minimum;
+    int maximum;
+    int initial;
+};
+inline constexpr DayRange backupAgeRange{0, 360, 5};   // "Максимальный возраст резервной базы"
+inline constexpr DayRange invoiceAgeRange{1, 730, 60}; // "Максимальный возраст накладной"
+inline constexpr DayRange stockAgeRange{1, 730, 60}; // "Максимальный возраст товара с кол-ом = 0"
+
 struct BackupSettings {
     bool enabled = true; // "Максимальный возраст резервной базы"
-    int age = 5;         // days, 0 to 360
+    int age = backupAgeRange.initial;
 };
 
 // A key that is missing or cannot be read leaves its default.
 BackupSettings readBackupSettings(const IniFile &ini);
-
-// Stored truth values are "True" and "False", compared without regard to case.
-bool readTruth(const QString &text, bool *value);
-// Stored numbers use a point as decimal separator whatever the locale says.
-bool readNumber(const QString &text, double *value);

@@ -1,16 +1,14 @@
 #include "stock/StockListArea.h"
 
 #include "stock/ListFilters.h"
-#include "stock/ReferenceLists.h"
+#include "stock/StockGrid.h"
 #include "storage/RecordSets.h"
 #include "storage/TextForms.h"
 #include "widgets/DataGrid.h"
-#include "widgets/GridBinding.h"
 #include "widgets/Looks.h"
 #include "widgets/MessageBoxes.h"
 #include "widgets/RecordSetModel.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QVBoxLayout>
 
@@ -63,28 +61,14 @@ StockListArea::StockListArea(RecordSets &sets, MessageBoxes &boxes, QWidget *par
     : QWidget(parent), m_sets(sets), m_boxes(boxes), m_model(new RecordSetModel(sets.Query1, this)), m_grid(new DataGrid(this)),
       m_zeroBox(new QCheckBox(tr("Убрать нулевые значения"), this))
 {
-    m_model->setForm(QStringLiteral("Kol"), RecordSetModel::Form::Number);
-    m_model->setForm(QStringLiteral("Price"), RecordSetModel::Form::Money);
-    m_model->setForm(QStringLiteral("Summa"), RecordSetModel::Form::Money);
-    m_model->setForm(QStringLiteral("Data"), RecordSetModel::Form::Date);
-
     m_grid->setObjectName(QStringLiteral("DBGridEh1"));
     m_grid->setAccessibleName(tr("Склад"));
-    m_grid->setColumns(stockColumns());
-    m_grid->setModel(m_model);
-    ReferenceLists::offerInFilterCells(*m_grid, sets);
-    m_grid->setFooterRowCount(1);
+    StockGrid::showStockRecords(*m_grid, *m_model, stockColumns(), sets, boxes);
     // The wheel walks the list row by row, so the current-record panel can follow it.
     m_grid->setWheelMovesCurrentRow(true);
     // The list comes in the table's stored order until a title is clicked.
     m_grid->setSortMarker(QStringLiteral("Name"), Qt::AscendingOrder);
-    m_grid->setCellsColor(QApplication::palette().color(QPalette::ToolTipBase));
-    m_grid->setTitleColor(QColor(240, 251, 255));
-    m_grid->setFooterColor(QApplication::palette().color(QPalette::Window));
     connect(m_grid, &DataGrid::filterApplied, this, &StockListArea::DBGridEh1ApplyFilter);
-    GridBinding::sortByTitles(*m_grid, sets.Query1, boxes);
-    GridBinding::followCurrentRow(*m_grid, sets.Query1);
-    GridBinding::findInRecordSet(*m_grid, *m_model, boxes);
     connect(&sets.Query1, &RecordSet::opened, this, &StockListArea::updateTotals);
     connect(&sets.Query1, &RecordSet::closed, this, &StockListArea::updateTotals);
 

@@ -234,35 +234,63 @@ void Database::setBusyTimeout(std::chrono::milliseconds timeout)
         run(QStringLiteral("PRAGMA busy_timeout = %1").arg(m_busyTimeout.count()));
 }
 
-void Database::connect(const Places &places)
+void Database::open(const QString &path, const QString &extraOptions)
 {
     disconnect();
-    const QString stockPath = places.inDatabaseFolder(QStringLiteral("ZarvoBase.DB"));
     // SQLite would make an empty file for a missing one; the program never creates a table.
-    if (!QFileInfo(stockPath).isFile())
-        throw Failure(QObject::tr("Не найден файл таблицы «%1».").arg(stockPath));
+    if (!QFileInfo(path).isFile())
+        throw Failure(QObject::tr("Не найден файл таблицы «%1».").arg(path));
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-        db.setDatabaseName(stockPath);
+        db.setDatabaseName(path);
         // Another workstation holding a lock is waited for rather than reported at once.
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(m_busyTimeout.count()));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(m_busyTimeout.count()) + extraOptions);
         if (!db.open()) {
-            const Failure failure = tableFailure(stockPath, db.lastError());
+            const Failure failure = tableFailure(path, db.lastError());
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(m_connectionName);
             throw failure;
         }
     }
-    m_folder = places.databaseFolder();
+    m_folder = QFileInfo(path).absolutePath();
     try {
         TextFunctions::registerOn(connection());
+    } catch (...) {
+        disconnect();
+        throw;
+    }
+}
+
+void Database::checkFile(const QString &path, const QString &schema, const QString &table, const QStringList &columns)
+{
+    checkTable(path, schema, table);
+    checkColumns(path, schema, table, columns);
+    QVariantMap files = connection().driver()->property(tableFilesProperty).toMap();
+    files.insert(table, path);
+    connection().driver()->setProperty(tableFilesProperty, files);
+}
+
+void Database::connectToStockCopy(const QString &path)
+{
+    open(path, QStringLiteral(";QSQLITE_OPEN_READONLY"));
+    try {
+        const QString table = QStringLiteral("ZarvoBase");
+        checkFile(path, QStringLiteral("main"), table, requiredColumns().value(table));
+    } catch (...) {
+        disconnect();
+        throw;
+    }
+}
+
+void Database::connect(const Places &places)
+{
+    const QString stockPath = places.inDatabaseFolder(QStringLiteral("ZarvoBase.DB"));
+    open(stockPath, QString());
+    m_folder = places.databaseFolder();
+    try {
         const QMap<QString, QStringList> columns = requiredColumns();
         const auto check = [this, &columns](const QString &path, const QString &schema, const QString &table) {
-            checkTable(path, schema, table);
-            checkColumns(path, schema, table, columns.value(table));
-            QVariantMap files = connection().driver()->property(tableFilesProperty).toMap();
-            files.insert(table, path);
-            connection().driver()->setProperty(tableFilesProperty, files);
+            checkFile(path, schema, table, columns.value(table));
         };
         check(stockPath, QStringLiteral("main"), QStringLiteral("ZarvoBase"));
         const std::pair<QString, QString> attached[] = {

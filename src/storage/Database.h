@@ -28,6 +28,10 @@ public:
     // Opens the three tables of places.databaseFolder() and the working table; a missing or
     // foreign table file, or one that lacks a column of its table, ends with a Failure naming the file.
     void connect(const Places &places);
+    // Opens a copy of the stock table file read-only, as this connection's only table: statements
+    // read it as ZarvoBase, and nothing can write it. A missing or foreign file, or one that lacks
+    // a column of the stock table, ends with a Failure naming the file.
+    void connectToStockCopy(const QString &path);
     void disconnect();
     bool isConnected() const;
     QSqlDatabase connection() const;
@@ -67,6 +71,10 @@ public:
     static QString containsCondition(const QString &text, const QString &part, Qt::CaseSensitivity sensitivity);
 
 private:
+    // Opens the file as the main database, with the text functions; extraOptions go to the driver.
+    void open(const QString &path, const QString &extraOptions);
+    // Checks that the file holds the table with the columns, and names the file in messages.
+    void checkFile(const QString &path, const QString &schema, const QString &table, const QStringList &columns);
     void attach(const QString &path, const QString &schema);
     void checkTable(const QString &path, const QString &schema, const QString &table);
     void checkColumns(const QString &path, const QString &schema, const QString &table, const QStringList &required);

@@ -59,12 +59,20 @@ struct RecordSet::Page {
 };
 
 RecordSet::RecordSet(Database &database, QString name, QObject *parent)
-    : QObject(parent), m_database(database), m_name(std::move(name))
+    : QObject(parent), m_database(&database), m_name(std::move(name))
 {
     setObjectName(m_name);
 }
 
 RecordSet::~RecordSet() = default;
+
+void RecordSet::setDatabase(Database &database)
+{
+    close();
+    m_database = &database;
+    m_fields.clear();
+    m_statementColumns = 0;
+}
 
 void RecordSet::setStatement(const QString &statement)
 {
@@ -248,7 +256,7 @@ void RecordSet::select(const QString &sql, const Bindings &extra, const std::fun
     names.reserve(bound.size());
     for (const auto &binding : bound)
         names << binding.first;
-    const std::shared_ptr<QSqlQuery> query = m_database.reusable(sql, names);
+    const std::shared_ptr<QSqlQuery> query = m_database->reusable(sql, names);
     const FinishedOnExit finished(*query);
     for (const auto &[name, value] : bound)
         query->bindValue(name, value);
@@ -327,7 +335,7 @@ int RecordSet::execute()
         if (it.value().typeId() == QMetaType::QString && mentionsParameter(m_statement, it.key()))
             Values::checkStoredText(it.value().toString());
     }
-    QSqlQuery query = m_database.prepare(m_statement);
+    QSqlQuery query = m_database->prepare(m_statement);
     bindAll(query, m_statement);
     Database::exec(query);
     m_lastInsertId = query.lastInsertId();
@@ -463,7 +471,7 @@ QSqlQuery RecordSet::rowsQuery(const QStringList &fields) const
         columns << columnExpression(field);
     const QString sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + m_statement
                         + QStringLiteral(") AS zarvo_rows") + whereClause() + orderClause();
-    QSqlQuery query = m_database.prepare(sql);
+    QSqlQuery query = m_database->prepare(sql);
     bindAll(query, sql);
     return query;
 }

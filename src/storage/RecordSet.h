@@ -44,7 +44,10 @@ public:
     ~RecordSet() override;
 
     const QString &name() const { return m_name; }
-    Database &database() const { return m_database; }
+    Database &database() const { return *m_database; }
+    // Moves the record set to another connection (closing it first): the backup view reads each
+    // copy on a connection of its own.
+    void setDatabase(Database &database);
 
     void setStatement(const QString &statement);
     const QString &statement() const { return m_statement; }
@@ -153,7 +156,7 @@ private:
     void followMaster();
     void refreshForMaster();
 
-    Database &m_database;
+    Database *m_database;
     QString m_name;
     QString m_statement;
     QMap<QString, QVariant> m_parameters;

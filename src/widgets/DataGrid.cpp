@@ -293,6 +293,12 @@ int DataGrid::columnWidth(const QString &field) const
     return m_view->horizontalHeader()->sectionSize(m_columns.modelColumn(*column));
 }
 
+int DataGrid::givenColumnWidth(const QString &field) const
+{
+    const std::optional<int> column = columnByName(field);
+    return column ? m_columns.givenWidth(*column, m_view->horizontalHeader()->defaultSectionSize()) : 0;
+}
+
 // ---- layout of the columns ----
 
 void DataGrid::applyLayout()

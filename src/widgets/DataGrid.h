@@ -65,6 +65,8 @@ public:
     // The width the column is given (auto-fit scales it); columnWidth() is the width on screen.
     void setColumnWidth(const QString &field, int width);
     int columnWidth(const QString &field) const;
+    // The width the column is given: the one set, or the user's, or the default; 0 for no column.
+    int givenColumnWidth(const QString &field) const;
 
     // Sort markers only show an order; they do not sort. A click on a sortable title asks for
     // ascending order first and reverses on each further click on the same title; the grid then

@@ -1,0 +1,99 @@
+#include "backups/RetentionPurge.h"
+
+#include "storage/Clock.h"
+#include "storage/Database.h"
+#include "storage/RecordSet.h"
+#include "storage/Values.h"
+
+#include <QSqlQuery>
+#include <QStringList>
+
+namespace {
+// Bound values per deletion: a long list goes in several statements of one transaction.
+constexpr qsizetype keysPerStatement = 200;
+} // namespace
+
+RetentionPurge::RetentionPurge(Database &database, RecordSet &scratch, const Clock &clock)
+    : m_database(database), m_scratch(scratch), m_clock(clock)
+{
+}
+
+QString RetentionPurge::oldInvoicesStatement()
+{
+    return QStringLiteral("SELECT * FROM Invoice1 WHERE Chislo<:D1");
+}
+
+// An empty date is stored as no value or as an empty text; neither counts as old.
+QString RetentionPurge::oldSoldOutStatement()
+{
+    return QStringLiteral("SELECT * FROM ZarvoBase WHERE Data<:D1 And Kol=0 And Data<>''");
+}
+
+RetentionPurge::Deleted RetentionPurge::run(const Settings &settings) const
+{
+    Deleted deleted;
+    const QDate today = m_clock.today();
+    if (settings.invoicesOn) {
+        // Every header of the day invoiceAge days back counts as old, whatever its time.
+        m_scratch.close();
+        m_scratch.clearParameters();
+        m_scratch.setStatement(oldInvoicesStatement());
+        m_scratch.setParameter(QStringLiteral("D1"),
+                               Values::dateTimeToStored(QDateTime(today.addDays(1 - settings.invoiceAge), QTime(0, 0))));
+        const QVariantList codes = selectedKeys(QStringLiteral("Code"));
+        if (!codes.isEmpty()) {
+            WriteTransaction transaction(m_database);
+            deleteWhereIn(QStringLiteral("Invoice1"), QStringLiteral("Code"), codes);
+            deleteWhereIn(QStringLiteral("Invoice2"), QStringLiteral("Sootv"), codes);
+            transaction.commit();
+            deleted.invoices = int(codes.size());
+        }
+    }
+    if (settings.stockOn) {
+        // The day stockAge days back does not count as old.
+        m_scratch.close();
+        m_scratch.clearParameters();
+        m_scratch.setStatement(oldSoldOutStatement());
+        m_scratch.setParameter(QStringLiteral("D1"), Values::dateToStored(today.addDays(-settings.stockAge)));
+        const QVariantList ids = selectedKeys(QStringLiteral("ID"));
+        if (!ids.isEmpty()) {
+            WriteTransaction transaction(m_database);
+            deleteWhereIn(QStringLiteral("ZarvoBase"), QStringLiteral("ID"), ids);
+            transaction.commit();
+            deleted.stockRecords = int(ids.size());
+        }
+    }
+    return deleted;
+}
+
+QVariantList RetentionPurge::selectedKeys(const QString &keyField) const
+{
+    m_scratch.open();
+    QVariantList keys;
+    if (!m_scratch.isEmpty()) {
+        QSqlQuery query = m_scratch.rowsQuery({keyField});
+        Database::exec(query);
+        while (query.next())
+            keys << query.value(0);
+        Database::checkRowsRead(query);
+    }
+    m_scratch.close();
+    return keys;
+}
+
+void RetentionPurge::deleteWhereIn(const QString &table, const QString &field, const QVariantList &keys) const
+{
+    for (qsizetype start = 0; start < keys.size(); start += keysPerStatement) {
+        const QVariantList part = keys.mid(start, keysPerStatement);
+        QStringList placeholders;
+        m_scratch.clearParameters();
+        for (qsizetype i = 0; i < part.size(); ++i) {
+            const QString name = QStringLiteral("K%1").arg(i);
+            placeholders << QLatin1Char(':') + name;
+            m_scratch.setParameter(name, part.at(i));
+        }
+        m_scratch.setStatement(
+            QStringLiteral("DELETE FROM %1 WHERE %2 IN (%3)").arg(table, field, placeholders.join(QStringLiteral(", "))));
+        m_scratch.execute();
+    }
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+class Clock;
+class Database;
+class RecordSet;
+
+// The purge at shutdown, in two independent steps, each only when its switch is on:
+// A. invoices posted on the day invoiceAge days before today or earlier, at any time of that day,
+//    go with their lines, in one transaction, so no line outlives its header;
+// B. sold-out stock records (quantity 0) whose date lies more than stockAge days before today go;
+//    a record with an empty date stays.
+// The rows are selected through the scratch record set first; a step that selects none sends no
+// deletion. A failure ends with a Failure, leaving what its step would have deleted in place.
+class RetentionPurge {
+public:
+    // What the purge is told by the settings tab: its two switches and their day counts.
+    struct Settings {
+        bool invoicesOn = true; // "Максимальный возраст накладной"
+        int invoiceAge = 60;    // days, 1 to 730
+        bool stockOn = true;    // "Максимальный возраст товара с кол-ом = 0"
+        int stockAge = 60;      // days, 1 to 730
+    };
+
+    RetentionPurge(Database &database, RecordSet &scratch, const Clock &clock);
+
+    struct Deleted {
+        int invoices = 0;
+        int stockRecords = 0;
+    };
+    Deleted run(const Settings &settings) const;
+
+    static QString oldInvoicesStatement();
+    static QString oldSoldOutStatement();
+
+private:
+    // The keys of the rows the scratch record set's statement selects, read in one query.
+    QVariantList selectedKeys(const QString &keyField) const;
+    // Deletes the rows of the table whose field holds one of the keys, by statements with bound lists.
+    void deleteWhereIn(const QString &table, const QString &field, const QVariantList &keys) const;
+
+    Database &m_database;
+    RecordSet &m_scratch;
+    const Clock &m_clock;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class Database;
+class RecordSet;
+class RecordSets;
+
+// One page of the reference lists on the tab "Настройки": the distinct values of one field of the
+// stock table or of the invoice headers.
+struct ReferenceListPage {
+    QString tab;
+    const char *grid;            // the list grid's name
+    RecordSet RecordSets::*list; // the look-up record set the grid shows
+    QString field;               // the field the list shows
+    QString title;               // the list's column title
+    bool invoiceParties;         // a sender or recipient list: both fields of the headers change
+};
+
+// The six list pages, by page index; the seventh page of the tab control holds no list.
+const QList<ReferenceListPage> &referenceListPages();
+
+// Renaming a value of a list throughout the table it comes from, through the scratch record set
+// Query9, with both values bound.
+class ReferenceListRename {
+public:
+    ReferenceListRename(Database &database, RecordSets &sets);
+
+    // Renames oldValue to newValue on the page's table, then re-reads the lists that show it and
+    // puts the page's list back on the row it stood on. A sender or recipient is renamed in both
+    // fields of the invoice headers in one transaction, so both change or neither. An empty old
+    // value also stands for fields that hold nothing at all, as the list shows them alike.
+    // A failure throws; the updates already made stay made.
+    void run(int page, const QString &oldValue, const QString &newValue);
+
+private:
+    void update(const QString &field, const QString &table, const QString &parameter, const QString &oldValue,
+                const QString &newValue);
+
+    Database &m_database;
+    RecordSets &m_sets;
+};

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "settings/ReferenceListRename.h"
+#include "settings/RetentionSettings.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+class DataGrid;
+class Database;
+class FilenameEdit;
+class MessageBoxes;
+class QCheckBox;
+class QSpinBox;
+class QTabWidget;
+class QToolButton;
+class RecordSets;
+class TextEdit;
+struct BackupSettings;
+struct DatabaseLocation;
+
+// The tab "Настройки": at the left the reference lists (the tab control PageControl2 with a list
+// grid on each of its first six pages) with the box Edit2 and the button SpeedButton4 that rename
+// a value throughout the data; at the right the database location picker FilenameEdit1, the three
+// housekeeping settings and the place of the grids' display options.
+class SettingsArea : public QWidget {
+    Q_OBJECT
+public:
+    SettingsArea(Database &database, RecordSets &sets, MessageBoxes &boxes, QWidget *parent = nullptr);
+
+    QTabWidget *PageControl2() const { return m_lists; }
+    DataGrid *listGrid(int page) const { return m_grids.at(page); }
+    TextEdit *Edit2() const { return m_edit; }
+    QToolButton *SpeedButton4() const { return m_renameButton; }
+    FilenameEdit *FilenameEdit1() const { return m_picker; }
+    QCheckBox *CheckBox9() const { return m_backupOn; }
+    QSpinBox *RxSpinEdit2() const { return m_backupAge; }
+    QCheckBox *CheckBox15() const { return m_invoicesOn; }
+    QSpinBox *RxSpinEdit1() const { return m_invoiceAge; }
+    QCheckBox *CheckBox17() const { return m_stockOn; }
+    QSpinBox *RxSpinEdit3() const { return m_stockAge; }
+    // The page "Настройки таблицы", where the column boxes of the stock list go.
+    QWidget *columnsPage() const { return m_columnsPage; }
+    // Under the housekeeping settings, where the grids' display options go.
+    QWidget *gridOptionsArea() const { return m_gridOptions; }
+
+    // The remembered value of the list entry last loaded into Edit2.
+    const QString &oldValue() const { return m_oldValue; }
+
+    RetentionSettings retentionSettings() const;
+    // The location and the backup settings as start-up read them.
+    void showDatabaseLocation(const DatabaseLocation &location);
+    void showBackupSettings(const BackupSettings &settings);
+
+public slots:
+    // A click in any list grid: the current value of the page's list goes into Edit2.
+    void DBGridEh2CellClick();
+    // The page of PageControl2 changed, or the tab "Настройки" was entered.
+    void PageControl2Change(int index);
+    // "Обновить запись": renames the remembered value to the text of Edit2 throughout its table.
+    void SpeedButton4Click();
+
+private:
+    QWidget *makeListsPart();
+    QWidget *makeSettingsPart();
+    void loadCurrentValue(int page);
+
+    RecordSets &m_sets;
+    MessageBoxes &m_boxes;
+    ReferenceListRename m_rename;
+    QString m_oldValue;
+
+    QTabWidget *m_lists = nullptr;
+    QList<DataGrid *> m_grids;
+    QWidget *m_columnsPage = nullptr;
+    TextEdit *m_edit = nullptr;
+    QToolButton *m_renameButton = nullptr;
+    FilenameEdit *m_picker = nullptr;
+    QCheckBox *m_backupOn = nullptr;
+    QSpinBox *m_backupAge = nullptr;
+    QCheckBox *m_invoicesOn = nullptr;
+    QSpinBox *m_invoiceAge = nullptr;
+    QCheckBox *m_stockOn = nullptr;
+    QSpinBox *m_stockAge = nullptr;
+    QWidget *m_gridOptions = nullptr;
+};

@@ -1,0 +1,31 @@
+#include "stock/StockGrid.h"
+
+#include "stock/ReferenceLists.h"
+#include "widgets/DataGrid.h"
+#include "widgets/GridBinding.h"
+#include "widgets/RecordSetModel.h"
+
+#include <QApplication>
+
+namespace StockGrid {
+
+void showStockRecords(DataGrid &grid, RecordSetModel &model, const QList<GridColumnSpec> &columns, RecordSets &sets,
+                      MessageBoxes &boxes)
+{
+    model.setForm(QStringLiteral("Kol"), RecordSetModel::Form::Number);
+    model.setForm(QStringLiteral("Price"), RecordSetModel::Form::Money);
+    model.setForm(QStringLiteral("Summa"), RecordSetModel::Form::Money);
+    model.setForm(QStringLiteral("Data"), RecordSetModel::Form::Date);
+    grid.setColumns(columns);
+    grid.setModel(&model);
+    ReferenceLists::offerInFilterCells(grid, sets);
+    grid.setFooterRowCount(1);
+    grid.setCellsColor(QApplication::palette().color(QPalette::ToolTipBase));
+    grid.setTitleColor(QColor(240, 251, 255));
+    grid.setFooterColor(QApplication::palette().color(QPalette::Window));
+    GridBinding::sortByTitles(grid, model.recordSet(), boxes);
+    GridBinding::followCurrentRow(grid, model.recordSet());
+    GridBinding::findInRecordSet(grid, model, boxes);
+}
+
+} // namespace StockGrid

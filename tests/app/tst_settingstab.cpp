@@ -1,0 +1,287 @@
+#include "TableLock.h"
+#include "TypeText.h"
+#include "WindowTest.h"
+#include "invoices/JournalArea.h"
+#include "settings/SettingsArea.h"
+#include "widgets/DataGrid.h"
+#include "widgets/TextEdit.h"
+
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+namespace {
+const QString question = QStringLiteral("Применить изменения по всей базе данных?");
+const QString failed = QStringLiteral("Не удалось произвести обновление записи.\r\nПопробуйте перезапустить программу");
+} // namespace
+
+// The reference lists on the tab "Настройки", renamed the way a user does it.
+class SettingsTabTest : public WindowTest<> {
+    Q_OBJECT
+
+    SettingsArea *area() const { return window->settingsArea(); }
+    RecordSets &sets() const { return window->recordSets(); }
+    int count(const char *file, const QString &condition) const
+    {
+        const QString table = QString::fromLatin1(file).section(QLatin1Char('.'), 0, 0);
+        return folder->scalar(QString::fromLatin1(file), QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(table, condition))
+            .toInt();
+    }
+    void openPage(int page)
+    {
+        window->pageControl()->setCurrentIndex(3);
+        area()->PageControl2()->setCurrentIndex(page);
+    }
+    // A click on the row of the page's list that shows the text.
+    void clickListRow(int page, const QString &text)
+    {
+        DataGrid *grid = area()->listGrid(page);
+        QAbstractItemModel *model = grid->tableView()->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex cell = model->index(row, 0);
+            if (cell.data().toString() == text) {
+                QTest::mouseClick(grid->tableView()->viewport(), Qt::LeftButton, {},
+                                  grid->tableView()->visualRect(cell).center());
+                return;
+            }
+        }
+        QFAIL(qPrintable(QStringLiteral("no row shows ") + text));
+    }
+    void typeIntoEdit2(const QString &text)
+    {
+        area()->Edit2()->setFocus();
+        replaceText(area()->Edit2(), text);
+    }
+    void pressRename(bool answer)
+    {
+        boxes.answers.push_back(answer);
+        QTest::mouseClick(area()->SpeedButton4(), Qt::LeftButton);
+    }
+
+private slots:
+    void init()
+    {
+        makeFolder();
+        folder->addStock(QStringLiteral("Обувь"), QStringLiteral("Сапоги"), 2, 100);
+        folder->addStock(QStringLiteral("Одежда"), QStringLiteral("Куртка"), 1, 900);
+        folder->addStock(QStringLiteral("Обувь"), QStringLiteral("Туфли"), 3, 50);
+        folder->addStock(QStringLiteral("Шапки"), QStringLiteral("Ушанка"), 3, 50);
+    }
+    void cleanup() { closeWindow(); }
+
+    void pagesInTheirOrder()
+    {
+        startWindow();
+        QTabWidget *lists = area()->PageControl2();
+        QStringList tabs;
+        for (int page = 0; page < lists->count(); ++page)
+            tabs << lists->tabText(page);
+        QCOMPARE(tabs, (QStringList{"Категории", "Раздел", "Фирма", "Страна", "Отправители", "Получатели", "Настройки таблицы"}));
+        QCOMPARE(lists->tabPosition(), QTabWidget::West);
+        QVERIFY(lists->tabBar()->font().bold());
+        const QStringList grids{"DBGridEh2", "DBGridEh3", "DBGridEh5", "DBGridEh6", "DBGridEh11", "DBGridEh4"};
+        const QStringList titles{"Категория",   "Раздел",    "Фирма производитель", "Страна производитель",
+                                 "Отправитель", "Получатель"};
+        for (int page = 0; page < 6; ++page) {
+            QCOMPARE(area()->listGrid(page)->objectName(), grids.at(page));
+            QCOMPARE(area()->listGrid(page)->tableView()->model()->headerData(0, Qt::Horizontal).toString(), titles.at(page));
+            QCOMPARE(area()->listGrid(page)->autoFitWidths(), page >= 4);
+        }
+        QCOMPARE(area()->SpeedButton4()->toolTip(), QStringLiteral("Обновить запись"));
+    }
+
+    void settingsPageHidesTheBoxAndAListPageShowsItLoaded()
+    {
+        startWindow();
+        openPage(0);
+        QVERIFY(area()->Edit2()->isVisible());
+        QCOMPARE(area()->Edit2()->text(), QStringLiteral("Обувь"));
+        area()->PageControl2()->setCurrentIndex(6);
+        QVERIFY(!area()->Edit2()->isVisible());
+        QVERIFY(!area()->SpeedButton4()->isVisible());
+        sets().Query13.moveTo(0);
+        area()->PageControl2()->setCurrentIndex(3);
+        QVERIFY(area()->Edit2()->isVisible());
+        QVERIFY(area()->SpeedButton4()->isVisible());
+        QCOMPARE(area()->Edit2()->text(), QString());
+        // Senders: an empty list loads an empty text.
+        area()->PageControl2()->setCurrentIndex(4);
+        QCOMPARE(area()->Edit2()->text(), QString());
+        QCOMPARE(area()->oldValue(), QString());
+    }
+
+    void typingThenSwitchingPageReplacesTheText()
+    {
+        folder->addStock(QStringLiteral("Обувь"), QStringLiteral("Кеды"), 1, 1, QStringLiteral("2004-01-26"),
+                         QStringLiteral("Летняя"));
+        startWindow();
+        openPage(0);
+        clickListRow(0, QStringLiteral("Одежда"));
+        QCOMPARE(area()->oldValue(), QStringLiteral("Одежда"));
+        typeIntoEdit2(QStringLiteral("что-то своё"));
+        QCOMPARE(area()->oldValue(), QStringLiteral("Одежда")); // typing does not renew it
+        area()->PageControl2()->setCurrentIndex(1);
+        QCOMPARE(area()->Edit2()->text(), sets().Query10.text(QStringLiteral("Podgroup")));
+        QCOMPARE(area()->oldValue(), area()->Edit2()->text());
+        // Entering the tab again loads the page's current value afresh.
+        typeIntoEdit2(QStringLiteral("снова своё"));
+        window->pageControl()->setCurrentIndex(0);
+        window->pageControl()->setCurrentIndex(3);
+        QCOMPARE(area()->Edit2()->text(), sets().Query10.text(QStringLiteral("Podgroup")));
+    }
+
+    void renamingACategory()
+    {
+        const int header = folder->addHeader(QStringLiteral("2004-01-26 10:00:00"), QStringLiteral("А"), QStringLiteral("Б"), 1);
+        folder->addLine(header, QStringLiteral("Обувь"), QStringLiteral("Сапоги"), 1, 100);
+        startWindow();
+        openPage(0);
+        clickListRow(0, QStringLiteral("Одежда"));
+        QCOMPARE(area()->Edit2()->text(), QStringLiteral("Одежда"));
+        clickListRow(0, QStringLiteral("Обувь"));
+        QCOMPARE(sets().Query8.currentRow(), 0);
+        typeIntoEdit2(QStringLiteral("Ботинки и сапоги"));
+        sets().Query1.last();
+        pressRename(true);
+        QCOMPARE(boxes.texts(), QStringList{question});
+        QCOMPARE(count("ZarvoBase.DB", QStringLiteral("Name='Ботинки и сапоги'")), 2);
+        QCOMPARE(count("ZarvoBase.DB", QStringLiteral("Name='Обувь'")), 0);
+        QCOMPARE(count("ZarvoBase.DB", QStringLiteral("Name='Одежда'")), 1);
+        // The invoice lines keep the old value.
+        QCOMPARE(count("Invoice2.DB", QStringLiteral("Name='Обувь'")), 1);
+        // The list shows the new name in its place in the list's order; the cursor keeps its row number.
+        QCOMPARE(sets().Query8.rowCount(), 3);
+        QCOMPARE(sets().Query8.valueAt(0, QStringLiteral("Name")).toString(), QStringLiteral("Ботинки и сапоги"));
+        QCOMPARE(sets().Query8.currentRow(), 0);
+        QCOMPARE(sets().Query1.currentRow(), 0); // the stock list was read again
+        QCOMPARE(area()->Edit2()->text(), QStringLiteral("Ботинки и сапоги"));
+        QCOMPARE(area()->oldValue(), QStringLiteral("Обувь"));
+        // Renaming to a value in use merges the two entries.
+        clickListRow(0, QStringLiteral("Шапки"));
+        typeIntoEdit2(QStringLiteral("Одежда"));
+        pressRename(true);
+        QCOMPARE(sets().Query8.rowCount(), 2);
+        QCOMPARE(sets().Query8.currentRow(), 1);
+        QCOMPARE(count("ZarvoBase.DB", QStringLiteral("Name='Одежда'")), 2);
+    }
+
+    void renamingASenderRenamesItAsARecipientToo_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::newRow("Отправители") << 4;
+        QTest::newRow("Получатели") << 5;
+    }
+    void renamingASenderRenamesItAsARecipientToo()
+    {
+        QFETCH(int, page);
+        folder->addHeader(QStringLiteral("2004-01-26 10:00:00"), QStringLiteral("Альфа"), QStringLiteral("Склад"), 1);
+        folder->addHeader(QStringLiteral("2004-01-27 10:00:00"), QStringLiteral("Склад"), QStringLiteral("Альфа"), 1);
+        folder->addHeader(QStringLiteral("2004-01-28 10:00:00"), QStringLiteral("Бета"), QStringLiteral("Гамма"), 1);
+        startWindow();
+        openPage(page);
+        clickListRow(page, QStringLiteral("Альфа"));
+        const int row = page == 4 ? sets().Query6.currentRow() : sets().Query7.currentRow();
+        typeIntoEdit2(QStringLiteral("ООО \"Альфа\""));
+        pressRename(true);
+        QCOMPARE(boxes.texts(), QStringList{question});
+        QCOMPARE(count("Invoice1.DB", QStringLiteral("Sender='ООО \"Альфа\"'")), 1);
+        QCOMPARE(count("Invoice1.DB", QStringLiteral("Recipien='ООО \"Альфа\"'")), 1);
+        QCOMPARE(count("Invoice1.DB", QStringLiteral("Sender='Альфа' OR Recipien='Альфа'")), 0);
+        QCOMPARE(page == 4 ? sets().Query6.currentRow() : sets().Query7.currentRow(), row);
+        // The journal shows the new name at once.
+        QCOMPARE(sets().Query4.valueAt(0, QStringLiteral("Sender")).toString(), QStringLiteral("ООО \"Альфа\""));
+        QCOMPARE(sets().Query4.valueAt(1, QStringLiteral("Recipien")).toString(), QStringLiteral("ООО \"Альфа\""));
+        // Both lists know the new name.
+        for (RecordSet *list : {&sets().Query6, &sets().Query7}) {
+            bool found = false;
+            for (int each = 0; each < list->rowCount(); ++each)
+                found = found || list->valueAt(each, 0).toString() == QStringLiteral("ООО \"Альфа\"");
+            QVERIFY2(found, qPrintable(list->name()));
+        }
+    }
+
+    void cancelRenamesNothingYetReadsTheStockListAgain()
+    {
+        startWindow();
+        openPage(0);
+        clickListRow(0, QStringLiteral("Обувь"));
+        typeIntoEdit2(QStringLiteral("Новое"));
+        folder->addStock(QStringLiteral("Другая станция"), QStringLiteral("добавила"), 1, 1);
+        QCOMPARE(sets().Query1.rowCount(), 4);
+        pressRename(false);
+        QCOMPARE(boxes.texts(), QStringList{question});
+        QCOMPARE(count("ZarvoBase.DB", QStringLiteral("Name='Новое'")), 0);
+        QCOMPARE(sets().Query1.rowCount(), 5);
+        QCOMPARE(sets().Query8.rowCount(), 3); // the list was not read again
+    }
+
+    void enterOnAListRowLoadsItFromTheKeyboard()
+    {
+        startWindow();
+        openPage(0);
+        QTableView *view = area()->listGrid(0)->tableView();
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_Down);
+        QTest::keyClick(view, Qt::Key_Return);
+        QCOMPARE(area()->Edit2()->text(), QStringLiteral("Одежда"));
+        QCOMPARE(area()->oldValue(), QStringLiteral("Одежда"));
+    }
+
+    void emptyValueAlsoStandsForNoValueAtAll()
+    {
+        folder->exec(QStringLiteral("ZarvoBase.DB"),
+                     QStringLiteral(
+                         "INSERT INTO ZarvoBase (Name, Grup, Podgroup, Kol, Price) VALUES ('Обувь', 'Без раздела', NULL, 1, 1)"));
+        startWindow();
+        openPage(1);
+        clickListRow(1, QString());
+        typeIntoEdit2(QStringLiteral("Прочее"));
+        pressRename(true);
+        QCOMPARE(count("ZarvoBase.DB", QStringLiteral("Podgroup='Прочее'")), 5);
+    }
+
+    void failureIsReportedAndTheStockListStillReadAgain()
+    {
+        startWindow();
+        window->database().setBusyTimeout(100ms);
+        openPage(0);
+        clickListRow(0, QStringLiteral("Обувь"));
+        typeIntoEdit2(QStringLiteral("Новое"));
+        {
+            TableLock lock(folder->dataFile(QStringLiteral("ZarvoBase.DB")), TableLock::Kind::Write);
+            pressRename(true);
+        }
+        QCOMPARE(boxes.errors().size(), 1);
+        QVERIFY2(boxes.errors().first().startsWith(failed), qPrintable(boxes.errors().first()));
+        QCOMPARE(count("ZarvoBase.DB", QStringLiteral("Name='Новое'")), 0);
+        QVERIFY(sets().Query1.isOpen());
+        QVERIFY(sets().Query8.isOpen());
+    }
+
+    void senderRenameChangesBothFieldsOrNeither()
+    {
+        folder->addHeader(QStringLiteral("2004-01-26 10:00:00"), QStringLiteral("Альфа"), QStringLiteral("Альфа"), 1);
+        // The second of the two updates fails.
+        folder->exec(QStringLiteral("Invoice1.DB"),
+                     QStringLiteral("CREATE TRIGGER NoRecipientChange BEFORE UPDATE OF Recipien ON "
+                                    "Invoice1 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        startWindow();
+        openPage(4);
+        clickListRow(4, QStringLiteral("Альфа"));
+        typeIntoEdit2(QStringLiteral("Бета"));
+        pressRename(true);
+        QCOMPARE(boxes.errors().size(), 1);
+        QVERIFY2(boxes.errors().first().startsWith(failed), qPrintable(boxes.errors().first()));
+        QCOMPARE(count("Invoice1.DB", QStringLiteral("Sender='Альфа' AND Recipien='Альфа'")), 1);
+        QVERIFY(!window->database().inTransaction());
+    }
+};
+
+QTEST_MAIN(SettingsTabTest)
+#include "tst_settingstab.moc"

@@ -1,0 +1,167 @@
+#include "FixedClock.h"
+#include "ReadOnlyFile.h"
+#include "TestProgramFolder.h"
+#include "backups/RetentionPurge.h"
+#include "storage/Database.h"
+#include "storage/Failure.h"
+#include "storage/RecordSets.h"
+
+#include <QtTest>
+
+#include <memory>
+
+// The purge at shutdown over real table files, with today 10.03.2004.
+class RetentionPurgeTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestProgramFolder> folder;
+    std::unique_ptr<Database> database;
+    std::unique_ptr<RecordSets> sets;
+    FixedClock clock{QDateTime(QDate(2004, 3, 10), QTime(18, 30))};
+
+    void connect()
+    {
+        database = std::make_unique<Database>();
+        database->connect(folder->places());
+        sets = std::make_unique<RecordSets>(*database);
+    }
+    RetentionPurge::Deleted purge(const RetentionPurge::Settings &settings) const
+    {
+        return RetentionPurge(*database, sets->Query15, clock).run(settings);
+    }
+    static QString daysAgo(int days, const QString &time = QString())
+    {
+        const QString day = QDate(2004, 3, 10).addDays(-days).toString(QStringLiteral("yyyy-MM-dd"));
+        return time.isEmpty() ? day : day + QLatin1Char(' ') + time;
+    }
+    int count(const QString &table) const
+    {
+        return folder->scalar(table + QStringLiteral(".DB"), QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt();
+    }
+    QStringList column(const QString &table, const QString &field) const
+    {
+        return folder
+            ->scalar(table + QStringLiteral(".DB"),
+                     QStringLiteral("SELECT group_concat(%1, ',') FROM (SELECT %1 FROM %2 ORDER BY 1)").arg(field, table))
+            .toString()
+            .split(QLatin1Char(','), Qt::SkipEmptyParts);
+    }
+
+private slots:
+    void init() { folder = std::make_unique<TestProgramFolder>(); }
+    void cleanup()
+    {
+        sets.reset();
+        database.reset();
+        folder.reset();
+    }
+
+    void invoicesOfTheDayInvoiceAgeBackGoWithTheirLines()
+    {
+        const int old =
+            folder->addHeader(daysAgo(60, QStringLiteral("23:59:00")), QStringLiteral("Склад"), QStringLiteral("Магазин"), 10);
+        const int older =
+            folder->addHeader(daysAgo(400, QStringLiteral("08:00:00")), QStringLiteral("Склад"), QStringLiteral("Магазин"), 20);
+        const int kept =
+            folder->addHeader(daysAgo(59, QStringLiteral("00:00:00")), QStringLiteral("Склад"), QStringLiteral("Магазин"), 30);
+        for (int header : {old, older, kept, kept})
+            folder->addLine(header, QStringLiteral("Обувь"), QStringLiteral("Сапоги"), 1, 10);
+        connect();
+        QCOMPARE(purge({.stockOn = false}).invoices, 2);
+        QCOMPARE(column(QStringLiteral("Invoice1"), QStringLiteral("Code")), QStringList{QString::number(kept)});
+        QCOMPARE(column(QStringLiteral("Invoice2"), QStringLiteral("Sootv")), QStringList(2, QString::number(kept)));
+    }
+
+    void soldOutStockOlderThanTheStockAgeGoes()
+    {
+        const int old = folder->addStock(QStringLiteral("Обувь"), QStringLiteral("61 день"), 0, 10, daysAgo(61));
+        folder->addStock(QStringLiteral("Обувь"), QStringLiteral("60 дней"), 0, 10, daysAgo(60));
+        folder->addStock(QStringLiteral("Обувь"), QStringLiteral("есть на складе"), 1, 10, daysAgo(400));
+        folder->addStock(QStringLiteral("Обувь"), QStringLiteral("без даты"), 0, 10, QString());
+        const int noDate = folder->addStock(QStringLiteral("Обувь"), QStringLiteral("пустая дата"), 0, 10);
+        folder->exec(QStringLiteral("ZarvoBase.DB"), QStringLiteral("UPDATE ZarvoBase SET Data=NULL WHERE ID=?"), {noDate});
+        connect();
+        QCOMPARE(purge({.invoicesOn = false}).stockRecords, 1);
+        QCOMPARE(count(QStringLiteral("ZarvoBase")), 4);
+        QVERIFY(!column(QStringLiteral("ZarvoBase"), QStringLiteral("ID")).contains(QString::number(old)));
+    }
+
+    void theDayCountsAreTheSettings()
+    {
+        folder->addHeader(daysAgo(5, QStringLiteral("12:00:00")), QStringLiteral("Склад"), QStringLiteral("Магазин"), 10);
+        folder->addStock(QStringLiteral("Обувь"), QStringLiteral("Сапоги"), 0, 10, daysAgo(6));
+        connect();
+        QCOMPARE(purge({}).invoices, 0);
+        const RetentionPurge::Deleted deleted = purge({.invoiceAge = 5, .stockAge = 5});
+        QCOMPARE(deleted.invoices, 1);
+        QCOMPARE(deleted.stockRecords, 1);
+    }
+
+    void bothPurgesOffDeleteNothing()
+    {
+        folder->addHeader(daysAgo(400, QStringLiteral("12:00:00")), QStringLiteral("Склад"), QStringLiteral("Магазин"), 10);
+        folder->addStock(QStringLiteral("Обувь"), QStringLiteral("Сапоги"), 0, 10, daysAgo(400));
+        connect();
+        const RetentionPurge::Deleted deleted = purge({.invoicesOn = false, .stockOn = false});
+        QCOMPARE(deleted.invoices + deleted.stockRecords, 0);
+        QCOMPARE(count(QStringLiteral("Invoice1")), 1);
+        QCOMPARE(count(QStringLiteral("ZarvoBase")), 1);
+    }
+
+    void aStepThatSelectsNothingWritesNothing()
+    {
+        // Tables that cannot be written show any deletion or write transaction sent to them.
+        folder->addHeader(daysAgo(3, QStringLiteral("12:00:00")), QStringLiteral("Склад"), QStringLiteral("Магазин"), 10);
+        folder->addStock(QStringLiteral("Обувь"), QStringLiteral("Сапоги"), 0, 10, daysAgo(3));
+        const ReadOnlyFile headers(folder->dataFile(QStringLiteral("Invoice1.DB")));
+        const ReadOnlyFile stock(folder->dataFile(QStringLiteral("ZarvoBase.DB")));
+        if (!headers.isReadOnly() || !stock.isReadOnly())
+            QSKIP("this file system cannot make a file read-only");
+        connect();
+        const RetentionPurge::Deleted deleted = purge({});
+        QCOMPARE(deleted.invoices + deleted.stockRecords, 0);
+    }
+
+    void linesStayWhenTheirHeadersCannotGo()
+    {
+        // The lines cannot be deleted: the headers stay too, so no line outlives its header.
+        const int header =
+            folder->addHeader(daysAgo(100, QStringLiteral("12:00:00")), QStringLiteral("Склад"), QStringLiteral("Магазин"), 10);
+        folder->addLine(header, QStringLiteral("Обувь"), QStringLiteral("Сапоги"), 1, 10);
+        const ReadOnlyFile lines(folder->dataFile(QStringLiteral("Invoice2.DB")));
+        if (!lines.isReadOnly())
+            QSKIP("this file system cannot make a file read-only");
+        connect();
+        QVERIFY_THROWS_EXCEPTION(Failure, purge({}));
+        QCOMPARE(count(QStringLiteral("Invoice1")), 1);
+        QCOMPARE(count(QStringLiteral("Invoice2")), 1);
+        QVERIFY(!database->inTransaction());
+    }
+
+    void manyOldRowsGoAtOnce()
+    {
+        folder->exec(
+            QStringLiteral("Invoice1.DB"),
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+                           "INSERT INTO Invoice1 (Chislo, Sender, Recipien, Summa) SELECT ?, 'Склад', 'Магазин', i FROM n"),
+            {daysAgo(61, QStringLiteral("10:00:00"))});
+        folder->exec(QStringLiteral("Invoice2.DB"),
+                     QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1001) "
+                                    "INSERT INTO Invoice2 (Sootv, Name, Kol, Price) SELECT i, 'Обувь', 1, 1 FROM n"));
+        folder->exec(QStringLiteral("ZarvoBase.DB"),
+                     QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 700) "
+                                    "INSERT INTO ZarvoBase (Name, Kol, Price, Data) SELECT 'Обувь', 0, 1, ? FROM n"),
+                     {daysAgo(61)});
+        connect();
+        const RetentionPurge::Deleted deleted = purge({});
+        QCOMPARE(deleted.invoices, 1000);
+        QCOMPARE(deleted.stockRecords, 700);
+        QCOMPARE(count(QStringLiteral("Invoice1")), 0);
+        // A line of no header of this purge stays.
+        QCOMPARE(column(QStringLiteral("Invoice2"), QStringLiteral("Sootv")), QStringList{QStringLiteral("1001")});
+        QCOMPARE(count(QStringLiteral("ZarvoBase")), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(RetentionPurgeTest)
+#include "tst_retentionpurge.moc"
