@@ -16,7 +16,8 @@ QPageLayout defaultLayout()
     return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(2, 2, 2, 2), QPageLayout::Millimeter);
 }
 
-void save(const PrintedGrid &grid, const QPageLayout &layout, int resolution, const QString &path)
+void save(const PrintedGrid &grid, const QPageLayout &layout, int resolution, const QString &path,
+          const GridPageLayout::Progress &progress)
 {
     const auto failed = [&path](const QString &cause) {
         return Failure(QCoreApplication::translate("PdfFile", "Не удалось сохранить файл «%1»: %2")
@@ -31,7 +32,7 @@ void save(const PrintedGrid &grid, const QPageLayout &layout, int resolution, co
         writer.setTitle(grid.headerLines.value(0));
         writer.setResolution(resolution);
         writer.setPageLayout(layout);
-        GridPageLayout::paint(grid, writer);
+        GridPageLayout::paint(grid, writer, progress);
     }
     if (!file.commit())
         throw failed(file.errorString());

@@ -86,18 +86,8 @@ void ReportPreview::layOut(QPrinter *printer)
     if (!m_report)
         return;
     try {
-        const WaitCursor wait;
-        // Shown when the layout takes longer than a second; it holds off the user meanwhile.
-        QProgressDialog progress(tr("Подготовка страниц отчёта…"), QString(), 0, std::max(m_report->expectedRows(), 1),
-                                 isVisible() ? this : parentWidget());
-        progress.setWindowTitle(windowTitle());
-        progress.setWindowModality(Qt::ApplicationModal);
-        progress.setMinimumDuration(1000);
-        progress.setAutoClose(false);
-        progress.setAutoReset(false);
-        progress.setValue(0);
-        GridPageLayout::paint(*m_report, *printer,
-                              [&progress](int rows, int) { progress.setValue(std::clamp(rows, 1, progress.maximum())); });
+        layOutShowingProgress(
+            [this, printer](const GridPageLayout::Progress &progress) { GridPageLayout::paint(*m_report, *printer, progress); });
     } catch (const Failure &failure) {
         m_failure = failure.message();
     } catch (const std::exception &error) {
@@ -117,9 +107,25 @@ bool ReportPreview::saveAsPdf(const QString &path)
     if (!m_report)
         return false;
     return runGuarded(m_boxes, [this, &path] {
-        const WaitCursor wait;
-        PdfFile::save(*m_report, printer()->pageLayout(), printer()->resolution(), path);
+        layOutShowingProgress([this, &path](const GridPageLayout::Progress &progress) {
+            PdfFile::save(*m_report, printer()->pageLayout(), printer()->resolution(), path, progress);
+        });
     });
+}
+
+void ReportPreview::layOutShowingProgress(const std::function<void(const GridPageLayout::Progress &)> &layOut)
+{
+    const WaitCursor wait;
+    // Shown when the layout takes longer than a second; it holds off the user meanwhile.
+    QProgressDialog progress(tr("Подготовка страниц отчёта…"), QString(), 0, std::max(m_report->expectedRows(), 1),
+                             isVisible() ? this : parentWidget());
+    progress.setWindowTitle(windowTitle());
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(1000);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    progress.setValue(0);
+    layOut([&progress](int rows, int) { progress.setValue(std::clamp(rows, 1, progress.maximum())); });
 }
 
 void ReportPreview::savePdfClick()

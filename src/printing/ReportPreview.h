@@ -1,6 +1,10 @@
 #pragma once
 
+#include "printing/GridPageLayout.h"
+
 #include <QPrintPreviewDialog>
+
+#include <functional>
 
 #include <memory>
 #include <optional>
@@ -38,6 +42,8 @@ public slots:
 
 private:
     void layOut(QPrinter *printer);
+    // Runs a layout, with a progress indication when it takes longer than a second.
+    void layOutShowingProgress(const std::function<void(const GridPageLayout::Progress &)> &layOut);
 
     MessageBoxes &m_boxes;
     QPrintPreviewWidget *m_pages;
