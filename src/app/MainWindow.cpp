@@ -7,6 +7,8 @@
 #include "import/StartUpImport.h"
 #include "invoices/JournalArea.h"
 #include "invoices/PendingInvoicePanel.h"
+#include "printing/SystemPrinters.h"
+#include "reports/PrintedReports.h"
 #include "reports/ResultsBox.h"
 #include "reports/SpreadsheetExports.h"
 #include "settings/IniFile.h"
@@ -75,6 +77,7 @@ MainWindow::MainWindow(Places places, MessageBoxes &boxes, const Clock &clock, Q
     m_results = new ResultsBox(m_sets, m_journal->sideArea());
     m_journal->sideArea()->layout()->addWidget(m_results);
     connect(m_journal, &JournalArea::invoicePartiesChosen, m_results, &ResultsBox::showInvoiceParties);
+    buildPrintedReports();
     m_exports = new SpreadsheetExports(m_sets, m_places.programFolder(), *m_results, m_boxes, this);
     placeExportButtons();
     auto *journalLayout = new QVBoxLayout(journalPage);
@@ -143,6 +146,7 @@ void MainWindow::buildStockPage(QWidget *page)
     buttonRow->addWidget(m_refreshButton);
     buttonRow->addWidget(m_stockList->zeroCheckBox());
     buttonRow->addStretch(1);
+    m_stockButtons = buttonRow;
 
     auto *mainLayout = new QVBoxLayout(mainArea);
     mainLayout->setContentsMargins(0, 0, 0, 0);
@@ -196,6 +200,18 @@ void MainWindow::registerLayout()
         m_layoutStorage.addGrid(*grid);
 }
 
+void MainWindow::buildPrintedReports()
+{
+    m_printers = new SystemPrinters(m_boxes, this);
+    m_printedReports = new PrintedReports(m_sets, {*m_stockList->grid(), *m_journal->journalGrid(), *m_journal->linesGrid()},
+                                          *m_results, m_boxes, m_clock, *m_printers, this);
+    // The stock list's print button first under the list; the current invoice's above the group
+    // "Результаты"; the period lists' inside it, beside their export buttons.
+    m_stockButtons->insertWidget(0, m_printedReports->SpeedButton1());
+    auto *side = qobject_cast<QBoxLayout *>(m_journal->sideArea()->layout());
+    side->insertWidget(side->indexOf(m_results), m_printedReports->SpeedButton9());
+}
+
 void MainWindow::connectStockGridClicks()
 {
     // Every click in a cell of the stock list loads its record into the current-record panel.
@@ -212,11 +228,11 @@ void MainWindow::placeExportButtons()
 {
     // Each export button stands beside its print button: under the stock list, beside the journal
     // above the group "Результаты", and in that group.
-    auto *stockRow = findChild<QHBoxLayout *>(QStringLiteral("StockButtonRow"));
-    stockRow->insertWidget(stockRow->indexOf(m_refreshButton), m_exports->stockListButton());
-    auto *side = static_cast<QVBoxLayout *>(m_journal->sideArea()->layout());
+    m_stockButtons->insertWidget(m_stockButtons->indexOf(m_refreshButton), m_exports->stockListButton());
+    auto *side = qobject_cast<QBoxLayout *>(m_journal->sideArea()->layout());
     side->insertWidget(side->indexOf(m_results), m_exports->invoiceButton());
-    m_results->addButtonRow({m_exports->invoiceListButton(), m_exports->goodsButton()});
+    m_results->addButtonRow({m_printedReports->SpeedButton11(), m_exports->invoiceListButton()});
+    m_results->addButtonRow({m_printedReports->SpeedButton12(), m_exports->goodsButton()});
 }
 
 void MainWindow::FormCreate()

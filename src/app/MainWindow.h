@@ -14,6 +14,9 @@ class BackupBrowser;
 class Clock;
 class CurrentRecordPanel;
 class PendingInvoicePanel;
+class PrintedReports;
+class QHBoxLayout;
+class SystemPrinters;
 class DateFilterMenu;
 class DisplayOptions;
 class DateDialog;
@@ -58,6 +61,7 @@ public:
     SettingsArea *settingsArea() const { return m_settings; }
     // The housekeeping settings as the tab "Настройки" holds them now.
     RetentionSettings retentionSettings() const;
+    PrintedReports *printedReports() const { return m_printedReports; }
 
 public slots:
     void PageControl1Change(int index);
@@ -78,6 +82,7 @@ private:
     void placeExportButtons();
     // The panel and the grids whose widths the settings file keeps.
     void registerLayout();
+    void buildPrintedReports();
 
     // Places of the start-up sequence that later parts of the program fill in.
     void makeDailyBackup();       // the daily backup and backup purge
@@ -114,6 +119,9 @@ private:
     PendingInvoicePanel *m_pendingInvoice = nullptr;
     BackupBrowser *m_backupBrowser = nullptr;
     QToolButton *m_refreshButton = nullptr;
+    QHBoxLayout *m_stockButtons = nullptr;
+    SystemPrinters *m_printers = nullptr;
+    PrintedReports *m_printedReports = nullptr;
     DisplayOptions *m_displayOptions = nullptr;
     SettingsArea *m_settings = nullptr;
     DateDialog *m_dateDialog = nullptr;

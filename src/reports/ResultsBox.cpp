@@ -2,6 +2,7 @@
 
 #include "storage/RecordSets.h"
 #include "widgets/DateEdit.h"
+#include "widgets/ListText.h"
 #include "widgets/RecordSetModel.h"
 
 #include <QComboBox>
@@ -18,6 +19,8 @@ QComboBox *makeLookup(const char *name, RecordSet &list, QWidget *parent)
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setModel(new RecordSetModel(list, box));
     box->setCurrentIndex(-1);
+    // Empty until the user or a click in the journal gives a name, whatever the list reads.
+    keepTextWhileListChanges(*box);
     return box;
 }
 
@@ -36,20 +39,19 @@ ResultsBox::ResultsBox(RecordSets &sets, QWidget *parent)
       m_start(makeDateField("DBDateTimeEditEh1", tr("Диапазон поиска: начальная дата"), this)),
       m_end(makeDateField("DBDateTimeEditEh2", tr("Диапазон поиска: конечная дата"), this)),
       m_sender(makeLookup("DBLookupComboboxEh3", sets.Query6, this)),
-      m_recipient(makeLookup("DBLookupComboboxEh8", sets.Query7, this))
+      m_recipient(makeLookup("DBLookupComboboxEh8", sets.Query7, this)), m_layout(new QFormLayout(this))
 {
     setObjectName(QStringLiteral("GroupBoxResults"));
-    auto *layout = new QFormLayout(this);
     auto *period = new QHBoxLayout;
     period->addWidget(m_start);
     period->addWidget(m_end);
-    layout->addRow(period);
+    m_layout->addRow(period);
     auto *senderLabel = new QLabel(tr("Отправитель:"), this);
     senderLabel->setBuddy(m_sender);
     auto *recipientLabel = new QLabel(tr("Получатель:"), this);
     recipientLabel->setBuddy(m_recipient);
-    layout->addRow(senderLabel, m_sender);
-    layout->addRow(recipientLabel, m_recipient);
+    m_layout->addRow(senderLabel, m_sender);
+    m_layout->addRow(recipientLabel, m_recipient);
 }
 
 void ResultsBox::showInvoiceParties(const QString &sender, const QString &recipient)
@@ -75,5 +77,5 @@ void ResultsBox::addButtonRow(const QList<QWidget *> &buttons)
     for (QWidget *button : buttons)
         row->addWidget(button);
     row->addStretch(1);
-    static_cast<QFormLayout *>(layout())->addRow(row);
+    m_layout->addRow(row);
 }

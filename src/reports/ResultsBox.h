@@ -7,6 +7,7 @@
 class DateEdit;
 class QComboBox;
 class QDate;
+class QFormLayout;
 class RecordSets;
 
 // The group "Результаты" beside the journal: the period's date fields and the sender and
@@ -26,7 +27,7 @@ public:
     void setPeriodDates(const QDate &date);
     // What the fields and boxes hold now, as a period report reads them.
     PeriodChoice periodChoice() const;
-    // A row of report buttons at the bottom of the group.
+    // A row of report buttons at the bottom of the group: a print button and its export button.
     void addButtonRow(const QList<QWidget *> &buttons);
 
 public slots:
@@ -38,4 +39,5 @@ private:
     DateEdit *m_end;
     QComboBox *m_sender;
     QComboBox *m_recipient;
+    QFormLayout *m_layout;
 };

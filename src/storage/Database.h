@@ -87,6 +87,18 @@ private:
     mutable QHash<QString, std::shared_ptr<QSqlQuery>> m_reusable;
 };
 
+// Finishes a query however its use ends, so that it keeps no read lock on the tables.
+class FinishedOnExit {
+public:
+    explicit FinishedOnExit(QSqlQuery &query) : m_query(query) {}
+    ~FinishedOnExit() { m_query.finish(); }
+    FinishedOnExit(const FinishedOnExit &) = delete;
+    FinishedOnExit &operator=(const FinishedOnExit &) = delete;
+
+private:
+    QSqlQuery &m_query;
+};
+
 // Rolls back unless committed: a posting that throws leaves nothing behind.
 class WriteTransaction {
 public:

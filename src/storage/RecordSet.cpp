@@ -52,18 +52,6 @@ bool mentionsParameter(const QString &sql, const QString &name)
     return false;
 }
 
-// Finishes a reused query however its use ends, so that it keeps no read lock on the tables.
-class FinishedOnExit {
-public:
-    explicit FinishedOnExit(QSqlQuery &query) : m_query(query) {}
-    ~FinishedOnExit() { m_query.finish(); }
-    FinishedOnExit(const FinishedOnExit &) = delete;
-    FinishedOnExit &operator=(const FinishedOnExit &) = delete;
-
-private:
-    QSqlQuery &m_query;
-};
-
 } // namespace
 
 struct RecordSet::Page {

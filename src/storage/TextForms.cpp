@@ -44,6 +44,16 @@ QString number(double value)
     return russian().toString(value, 'g', 15);
 }
 
+QString plainNumber(double value)
+{
+    static const QLocale locale = [] {
+        QLocale ungrouped = russian();
+        ungrouped.setNumberOptions(QLocale::OmitGroupSeparator);
+        return ungrouped;
+    }();
+    return locale.toString(value, 'g', 15);
+}
+
 bool parseNumber(const QString &text, double *value)
 {
     QString cleaned = text.trimmed();

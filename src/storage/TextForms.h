@@ -13,6 +13,8 @@ QString longTime(const QTime &time);  // 0:00:00, 14:30:00
 QString dateTime(const QDateTime &moment);
 QString money(double value);  // 1 234,50 ₽
 QString number(double value); // general form with a comma: 12,5
+// The general form of the texts of reports: a comma, no group separator, no trailing zeros (1234,5).
+QString plainNumber(double value);
 
 // Reads what a user typed as a number: a comma or a point as decimal separator, blanks between groups.
 // Only finite numbers: "nan", "inf" and the like are no number.

@@ -139,6 +139,10 @@ DataGrid::~DataGrid()
     }
     for (const QMetaObject::Connection &connection : std::as_const(m_modelConnections))
         disconnect(connection);
+    // A grid shown as a window of its own is hidden while its parts stand: QWidget's destructor
+    // would close it, and the closing asks the titles of the columns that are gone by then.
+    if (isWindow())
+        hide();
 }
 
 int DataGrid::defaultRowHeight() const
@@ -641,6 +645,11 @@ void DataGrid::setCellBackgroundHook(CellBackgroundHook hook)
 {
     m_delegate->setBackgroundHook(std::move(hook));
     repaintCells();
+}
+
+const DataGrid::CellBackgroundHook &DataGrid::cellBackgroundHook() const
+{
+    return m_delegate->backgroundHook();
 }
 
 void DataGrid::repaintCells()

@@ -117,9 +117,14 @@ public:
 
     // Asked while painting each visible cell; none keeps the normal background.
     void setCellBackgroundHook(CellBackgroundHook hook);
+    const CellBackgroundHook &cellBackgroundHook() const;
+    // An invalid colour: the style's own.
     void setCellsColor(const QColor &color);
+    QColor cellsColor() const { return m_cellsColor; }
     void setTitleColor(const QColor &color);
+    QColor titleColor() const { return m_titleColor; }
     void setFooterColor(const QColor &color);
+    QColor footerColor() const { return m_footerColor; }
 
     // Shown on right-click or the menu key over the cells. Not owned.
     void setContextMenu(QMenu *menu);

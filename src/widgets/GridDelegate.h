@@ -45,6 +45,7 @@ public:
     // Looks indexed by model column.
     void setColumnLooks(QList<ColumnLook> looks);
     void setBackgroundHook(BackgroundHook hook);
+    const BackgroundHook &backgroundHook() const { return m_backgroundHook; }
 
     // The text the cell shows, as painted.
     QString cellText(const QModelIndex &index, const QLocale &locale) const;

@@ -1,5 +1,7 @@
 #include "widgets/GridFilterRow.h"
 
+#include "widgets/ListText.h"
+
 #include <QAbstractItemModel>
 #include <QComboBox>
 #include <QEvent>
@@ -7,11 +9,8 @@
 #include <QLineEdit>
 
 #include <algorithm>
-#include <memory>
 
 namespace {
-
-const QString listWatchName = QStringLiteral("listWatch");
 
 QString cellText(const QWidget *cell)
 {
@@ -107,30 +106,12 @@ void GridFilterRow::setListModel(int column, QAbstractItemModel *model, int mode
     if (!combo || !model)
         return;
     const QString text = combo->currentText();
-    delete combo->findChild<QObject *>(listWatchName, Qt::FindDirectChildrenOnly);
     combo->setModel(model);
     combo->setModelColumn(modelColumn);
     combo->setCurrentIndex(-1);
     combo->setEditText(text);
-
-    // A combo box replaces its text when its model resets or gains its first rows; the filter cell
-    // keeps what the user typed. Connected after the combo box, so these run after its own slots.
-    auto *watch = new QObject(combo);
-    watch->setObjectName(listWatchName);
-    auto kept = std::make_shared<QString>();
-    const auto keep = [combo, kept] { *kept = combo->currentText(); };
-    const auto restore = [combo, kept] {
-        if (combo->currentText() != *kept)
-            combo->setEditText(*kept);
-    };
-    connect(model, &QAbstractItemModel::modelAboutToBeReset, watch, keep);
-    connect(model, &QAbstractItemModel::rowsAboutToBeInserted, watch, keep);
-    connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, watch, keep);
-    connect(model, &QAbstractItemModel::layoutAboutToBeChanged, watch, keep);
-    connect(model, &QAbstractItemModel::modelReset, watch, restore);
-    connect(model, &QAbstractItemModel::rowsInserted, watch, restore);
-    connect(model, &QAbstractItemModel::rowsRemoved, watch, restore);
-    connect(model, &QAbstractItemModel::layoutChanged, watch, restore);
+    // The filter cell keeps what the user typed.
+    keepTextWhileListChanges(*combo);
 }
 
 QString GridFilterRow::text(int column) const

@@ -53,6 +53,11 @@ QString RecordSetModel::display(const QVariant &value, Form form)
     return value.toString();
 }
 
+Qt::Alignment RecordSetModel::alignment(Form form)
+{
+    return form == Form::Number || form == Form::Money ? Qt::AlignRight : Qt::AlignLeft;
+}
+
 QVariant RecordSetModel::data(const QModelIndex &index, int role) const
 {
     // Views read while they paint: a failed read shows an empty cell and is reported by the record
@@ -79,12 +84,7 @@ QVariant RecordSetModel::cellData(const QModelIndex &index, int role) const
     // An editable drop-down list shows and takes the edit text of the item picked.
     case Qt::EditRole: return display(m_recordSet.valueAt(index.row(), index.column()), form(field));
     case GridRoles::RawValueRole: return m_recordSet.valueAt(index.row(), index.column());
-    case Qt::TextAlignmentRole: {
-        const Form shown = form(field);
-        if (shown == Form::Number || shown == Form::Money)
-            return int(Qt::AlignRight | Qt::AlignVCenter);
-        return int(Qt::AlignLeft | Qt::AlignVCenter);
-    }
+    case Qt::TextAlignmentRole: return int(alignment(form(field)) | Qt::AlignVCenter);
     default: return {};
     }
 }

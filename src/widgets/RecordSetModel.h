@@ -26,6 +26,8 @@ public:
 
     // The text a cell shows for a stored value of the given form.
     static QString display(const QVariant &value, Form form);
+    // The side a cell of the form keeps its text to: numbers and money to the right.
+    static Qt::Alignment alignment(Form form);
 
     // The rows whose cell of one of the fields shows the text, as filters for RecordSet::findRow:
     // a text cell that contains it (letter case as asked); a number cell whose number it is; a money

@@ -1,0 +1,44 @@
+#include "reports/ReportTexts.h"
+
+#include "storage/TextForms.h"
+#include "storage/Values.h"
+
+#include <QCoreApplication>
+
+namespace ReportTexts {
+
+namespace {
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("ReportTexts", text);
+}
+} // namespace
+
+QString noPrinterMessage()
+{
+    return tr("В системе не обнаружено установленного принтера!!!");
+}
+
+QString stockListHeader(const QDate &today)
+{
+    return tr("Список товара на ") + TextForms::shortDate(today);
+}
+
+QStringList invoiceHeader(const QVariant &code, const QVariant &chislo, const QString &sender, const QString &recipient)
+{
+    const QString number = QString::number(code.toLongLong());
+    const QString date = TextForms::dateTime(Values::dateTimeFromStored(chislo));
+    return {tr("Накладная № ") + number + tr(" от ") + date,
+            QString(),
+            tr("Отправитель: ") + sender,
+            QString(),
+            tr("Получатель: ") + recipient,
+            QString()};
+}
+
+QString invoiceTotal(const QVariant &summa)
+{
+    return tr("Итого на сумму: ") + TextForms::plainNumber(Values::money(Values::number(summa))) + tr(" руб.");
+}
+
+} // namespace ReportTexts
