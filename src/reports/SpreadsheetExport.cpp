@@ -3,11 +3,11 @@
 #include "reports/PeriodSelection.h"
 #include "storage/Failure.h"
 #include "storage/RecordSet.h"
+#include "storage/TextForms.h"
 #include "storage/Values.h"
 #include "widgets/RecordSetModel.h"
 
 #include <QCoreApplication>
-#include <QLocale>
 
 #include <cmath>
 #include <exception>
@@ -68,9 +68,7 @@ QString generalNumber(const QVariant &value)
 {
     if (value.isNull())
         return QString();
-    QLocale russian(QLocale::Russian, QLocale::Russia);
-    russian.setNumberOptions(QLocale::OmitGroupSeparator);
-    return russian.toString(Values::number(value), 'g', 15);
+    return TextForms::plainNumber(Values::number(value));
 }
 
 RecordSetModel::Form textForm(Form form)

@@ -12,7 +12,7 @@ QString longTime(const QTime &time);  // 0:00:00, 14:30:00
 // Short date, a blank and the long time; the date alone at exactly midnight.
 QString dateTime(const QDateTime &moment);
 QString money(double value);  // 1 234,50 ₽
-QString number(double value); // general form with a comma: 12,5
+QString number(double value); // as the lists show numbers: a comma, groups of digits apart (1 234,5)
 // The general form of the texts of reports: a comma, no group separator, no trailing zeros (1234,5).
 QString plainNumber(double value);
 
