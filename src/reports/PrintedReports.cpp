@@ -147,19 +147,9 @@ void PrintedReports::SpeedButton9Click()
     });
 }
 
-void PrintedReports::runPeriodReport(const std::function<void()> &report)
-{
-    try {
-        report();
-    } catch (...) {
-        // A date that is no date, a failed read, a failed layout: all end in the one message.
-        m_boxes.error(periodFailureMessage());
-    }
-}
-
 void PrintedReports::SpeedButton11Click()
 {
-    runPeriodReport([this] {
+    runPeriodReport(m_boxes, [this] {
         const PeriodChoice choice = m_results.periodChoice();
         PeriodSelection::selectInvoices(m_sets.Query3, choice);
         const ScratchShown shown(m_grids.journal, *m_scratchModel);
@@ -173,7 +163,7 @@ void PrintedReports::SpeedButton12Click()
 {
     const QString total = QStringLiteral("Summa");
     m_grids.lines.setColumnVisible(total, false);
-    runPeriodReport([this] {
+    runPeriodReport(m_boxes, [this] {
         const PeriodChoice choice = m_results.periodChoice();
         PeriodSelection::selectInvoices(m_sets.Query3, choice);
         PeriodSelection::selectGoods(m_sets.Query3);

@@ -56,8 +56,6 @@ public slots:
 private:
     // False, after telling the user, when the system has no printer.
     bool printerInstalled();
-    // Runs a period report: every failure ends in the one message of the period reports.
-    void runPeriodReport(const std::function<void()> &report);
 
     RecordSets &m_sets;
     Grids m_grids;

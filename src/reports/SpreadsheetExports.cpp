@@ -88,15 +88,6 @@ void SpreadsheetExports::exportRecords(const QString &templateName, const Record
     });
 }
 
-void SpreadsheetExports::runPeriodExport(const std::function<void()> &work)
-{
-    try {
-        work();
-    } catch (...) {
-        m_boxes.error(periodFailureMessage());
-    }
-}
-
 void SpreadsheetExports::SpeedButton2Click()
 {
     runGuarded(m_boxes, [this] {
@@ -117,7 +108,7 @@ void SpreadsheetExports::SpeedButton10Click()
 
 void SpreadsheetExports::SpeedButton13Click()
 {
-    runPeriodExport([this] {
+    runPeriodReport(m_boxes, [this] {
         PeriodSelection::selectInvoices(m_sets.Query3, m_results.periodChoice());
         // A period without invoices still gets its workbook, with no rows.
         exportRecords(invoiceListTemplate(), m_sets.Query3, 7, invoiceListColumns());
@@ -126,7 +117,7 @@ void SpreadsheetExports::SpeedButton13Click()
 
 void SpreadsheetExports::SpeedButton14Click()
 {
-    runPeriodExport([this] {
+    runPeriodReport(m_boxes, [this] {
         const PeriodChoice choice = m_results.periodChoice();
         PeriodSelection::selectInvoices(m_sets.Query3, choice);
         // A period without invoices exports nothing, and says nothing.

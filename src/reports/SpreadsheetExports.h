@@ -43,8 +43,6 @@ public slots:
 
 private:
     QString templatePath(const QString &fileName) const;
-    // The period exports: every failure, from reading the dates on, is told as the wrong dates.
-    void runPeriodExport(const std::function<void()> &work);
     // One export of the records from the sheet row given, after the header cells.
     void exportRecords(const QString &templateName, const RecordSet &records, int firstRow,
                        const QList<SpreadsheetExport::Column> &columns,
