@@ -68,7 +68,7 @@ JournalArea::JournalArea(RecordSets &sets, MessageBoxes &boxes, QWidget *parent)
     auto *sideLayout = new QVBoxLayout(m_side);
     sideLayout->setContentsMargins(0, 0, 0, 0);
     sideLayout->addStretch(1);
-    m_side->setFixedWidth(260);
+    m_side->setFixedWidth(340);
 
     auto *upperLayout = new QHBoxLayout(upper);
     upperLayout->setContentsMargins(0, 0, 0, 0);

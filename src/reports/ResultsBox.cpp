@@ -17,6 +17,9 @@ QComboBox *makeLookup(const char *name, RecordSet &list, QWidget *parent)
     box->setObjectName(QString::fromLatin1(name));
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
+    // A long name in the list must not push the box's label out of the narrow group.
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(10);
     box->setModel(new RecordSetModel(list, box));
     box->setCurrentIndex(-1);
     // Empty until the user or a click in the journal gives a name, whatever the list reads.
