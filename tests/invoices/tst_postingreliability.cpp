@@ -212,7 +212,9 @@ private slots:
         running.start();
         int kills = 0;
         int invoices = 0;
-        while (running.elapsed() < 3000) {
+        // Three seconds of kills, longer on a loaded machine until enough kills and postings are had.
+        const auto enough = [&] { return running.elapsed() >= 3000 && kills >= 10 && invoices > kills; };
+        while (!enough() && running.elapsed() < 120000) {
             QProcess *child = startChild({QStringLiteral("crash"), folder.path(), QString::number(random.generate())});
             QThread::msleep(40 + random.bounded(200));
             child->kill(); // SIGKILL
