@@ -171,7 +171,7 @@ Mapping map(const ParadoxTable &table, const Layout &layout)
 
 QVariant value(const ParadoxTable &table, const Mapping &mapping, int column, const char *record)
 {
-    const Column &spec = mapping.layout->columns[column];
+    const Column &wanted = mapping.layout->columns[column];
     const ParadoxTable::Field &field = table.fields()[mapping.fieldOfColumn[column]];
     const char *bytes = record + field.offset;
     const auto refuse = [&](const QString &what) {
@@ -181,9 +181,9 @@ QVariant value(const ParadoxTable &table, const Mapping &mapping, int column, co
                                 key.toString(), field.name, what));
     };
     if (allZero(bytes, field.length)) {
-        if (spec.kind == Kind::Key)
+        if (wanted.kind == Kind::Key)
             throw Failure(QObject::tr("В таблице «%1» есть запись без ключа %2: файл повреждён.")
-                              .arg(table.path(), QString::fromLatin1(spec.name)));
+                              .arg(table.path(), QString::fromLatin1(wanted.name)));
         return QVariant();
     }
     using T = ParadoxTable::FieldType;
@@ -200,7 +200,7 @@ QVariant value(const ParadoxTable &table, const Mapping &mapping, int column, co
     case T::Long:
     case T::AutoIncrement: {
         const qint32 number = integer(bytes, field.length);
-        return spec.kind == Kind::Real ? QVariant(static_cast<double>(number)) : QVariant(number);
+        return wanted.kind == Kind::Real ? QVariant(static_cast<double>(number)) : QVariant(number);
     }
     case T::Number:
     case T::Currency: {
@@ -213,7 +213,7 @@ QVariant value(const ParadoxTable &table, const Mapping &mapping, int column, co
         const QDate day = date(integer(bytes, 4));
         if (!day.isValid())
             throw refuse(QObject::tr("содержит несуществующую дату"));
-        return spec.kind == Kind::DateTime ? Values::dateTimeToStored(QDateTime(day, QTime(0, 0), Qt::UTC))
+        return wanted.kind == Kind::DateTime ? Values::dateTimeToStored(QDateTime(day, QTime(0, 0), Qt::UTC))
                                            : Values::dateToStored(day);
     }
     case T::Timestamp: {
