@@ -344,6 +344,9 @@ void MainWindow::saveSettings(bool atDestruction)
 
 void MainWindow::runRetentionPurge()
 {
+    // A start that never reached its tables has nothing to purge, and must still let the user close.
+    if (!m_database.isConnected())
+        return;
     const RetentionSettings settings = retentionSettings();
     RetentionPurge(m_database, m_sets.Query15, m_clock)
         .run({.invoicesOn = settings.invoicesOn,

@@ -150,6 +150,9 @@ private slots:
         // The refresh button on a window with no database reports the error instead of crashing.
         window->findChild<QToolButton *>(QStringLiteral("SpeedButton15"))->click();
         QCOMPARE(boxes.errors().size(), 2);
+        // Without its tables the program still closes: there is nothing to purge.
+        QVERIFY(window->close());
+        QCOMPARE(boxes.errors().size(), 2);
     }
 
     void tableFileWithoutAColumnIsReportedAtStartUp()
