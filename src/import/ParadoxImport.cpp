@@ -228,9 +228,14 @@ ImportSummary ParadoxImport::run(ImportProgress &progress)
     ImportStep step;
     step.tables = static_cast<int>(planned.size());
     std::vector<qint64> rows;
+    // Each original as it stands before any of it is read, to see afterwards whether something
+    // wrote it meanwhile: the file's facts are taken now, not when first asked for.
+    std::vector<std::pair<QDateTime, qint64>> asRead;
     for (const Source &source : planned) {
         // What an earlier import left half-written is ours to throw away.
         QFile::remove(source.path + temporarySuffix());
+        const QFileInfo original(source.path);
+        asRead.emplace_back(original.lastModified(), original.size());
         const ParadoxTable table(source.path);
         TableLayouts::map(table, *source.layout);
         rows.push_back(table.recordCount());
@@ -245,7 +250,6 @@ ImportSummary ParadoxImport::run(ImportProgress &progress)
         if (i == 1)
             holdForTest("between-tables");
         const Source &source = planned[i];
-        const QFileInfo read(source.path);
         const ParadoxTable table(source.path);
         const TableLayouts::Mapping mapping = TableLayouts::map(table, *source.layout);
         const QString temporary = source.path + temporarySuffix();
@@ -263,7 +267,7 @@ ImportSummary ParadoxImport::run(ImportProgress &progress)
         step.rowsDone = rows[i];
         step.allRowsDone = before + rows[i];
         progress.tableDone(step);
-        replacements.push_back({temporary, source.path, QString(), read.lastModified(), read.size()});
+        replacements.push_back({temporary, source.path, QString(), asRead[i].first, asRead[i].second});
         summary.tables << source.path;
         summary.rows += rows[i];
         if (source.layout == &TableLayouts::invoiceHeaders())

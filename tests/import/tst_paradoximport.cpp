@@ -41,7 +41,13 @@ public:
             tablesBegun << step.file;
         return answer(step);
     }
-    void tableDone(const ImportStep &step) override { tablesDone << step.file; }
+    std::function<void(const ImportStep &)> whenDone;
+    void tableDone(const ImportStep &step) override
+    {
+        tablesDone << step.file;
+        if (whenDone)
+            whenDone(step);
+    }
 };
 
 QByteArray fileHash(const QString &path)
@@ -418,22 +424,38 @@ private slots:
         verifyUntouched(before);
     }
 
+    void tableWrittenDuringTheImportIsNotReplaced_data()
+    {
+        QTest::addColumn<bool>("rightAfterTheStock");
+        QTest::newRow("while the invoices are converted") << false;
+        QTest::newRow("right after the stock is converted") << true;
+    }
     void tableWrittenDuringTheImportIsNotReplaced()
     {
         // The earlier program, still at work elsewhere, adds a record to the stock while the
-        // invoices are converted.
+        // import runs.
+        QFETCH(bool, rightAfterTheStock);
         writeWarehouse();
         RecordedProgress progress;
         bool written = false;
+        const auto writeStock = [&] {
+            if (written)
+                return;
+            write(data(QStringLiteral("ZarvoBase.DB")), stockFields(),
+                  {stock(1, QStringLiteral("А"), QStringLiteral("Б"), 1.0, 1.0),
+                   stock(2, QStringLiteral("А"), QStringLiteral("В"), 1.0, 1.0)});
+            written = true;
+        };
         progress.answer = [&](const ImportStep &step) {
-            if (step.table == 2 && !written) {
-                write(data(QStringLiteral("ZarvoBase.DB")), stockFields(),
-                      {stock(1, QStringLiteral("А"), QStringLiteral("Б"), 1.0, 1.0),
-                       stock(2, QStringLiteral("А"), QStringLiteral("В"), 1.0, 1.0)});
-                written = true;
-            }
+            if (!rightAfterTheStock && step.table == 2)
+                writeStock();
             return true;
         };
+        if (rightAfterTheStock)
+            progress.whenDone = [&](const ImportStep &step) {
+                if (step.table == 1)
+                    writeStock();
+            };
         const Snapshot before = snapshot();
         const QString failure = importFolder(progress);
         QVERIFY2(failure.contains(data(QStringLiteral("ZarvoBase.DB"))) && failure.contains(QStringLiteral("изменилась")),
