@@ -3,6 +3,7 @@
 #include "settings/IniFile.h"
 #include "settings/StoredValues.h"
 
+#include <QGuiApplication>
 #include <QScreen>
 #include <QVariant>
 
@@ -88,8 +89,12 @@ void FormStorage::restorePlacement(const IniFile &ini)
     StoredValues::readWholeNumber(ini.readString(m_section, QStringLiteral("PixelsPerInch")), INT_MIN, INT_MAX,
                                   &storedPixelsPerInch);
     const int left = normal.at(0), top = normal.at(1), right = normal.at(2), bottom = normal.at(3);
-    if (positionRead && storedPixelsPerInch == pixelsPerInch() && left < right)
-        m_window.setGeometry(left, top, right - left, qMax(1, bottom - top));
+    const QRect stored(left, top, right - left, qMax(1, bottom - top));
+    // A place on a screen no longer there (a monitor taken away) would open the window out of
+    // sight: it keeps its default place instead.
+    const bool onAScreen = QGuiApplication::screenAt(stored.center()) != nullptr;
+    if (positionRead && storedPixelsPerInch == pixelsPerInch() && left < right && onAScreen)
+        m_window.setGeometry(stored);
 
     int showCommand = 0;
     StoredValues::readWholeNumber(ini.readString(m_section, QStringLiteral("ShowCmd")), INT_MIN, INT_MAX, &showCommand);

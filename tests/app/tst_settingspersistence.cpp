@@ -371,6 +371,7 @@ private slots:
         QTest::newRow("key of another screen size only") << QByteArray("NormPos(1x1)=100,120,900,720\n") << false;
         QTest::newRow("other pixels per inch") << QByteArray("NormPos=100,120,900,720\nPixelsPerInch=7\n") << false;
         QTest::newRow("left not less than right") << QByteArray("NormPos=900,120,100,720\n") << false;
+        QTest::newRow("off every screen") << QByteArray("NormPos=5000,5000,5800,5600\n") << false;
     }
     void placementIsRestoredWithItsGuards()
     {
