@@ -38,7 +38,7 @@ QStringList invoiceHeader(const QVariant &code, const QVariant &chislo, const QS
 
 QString invoiceTotal(const QVariant &summa)
 {
-    return tr("Итого на сумму: ") + TextForms::plainNumber(Values::money(Values::number(summa))) + tr(" руб.");
+    return tr("Итого на сумму: ") + TextForms::number(Values::money(Values::number(summa))) + tr(" руб.");
 }
 
 } // namespace ReportTexts

@@ -62,13 +62,12 @@ struct Source {
     int price = -1;
 };
 
-// The general number form: at most 15 significant digits, the decimal comma, no thousands
-// separator (which the lists on screen show) and no trailing zeros.
+// A quantity in the general number form; an empty value stays empty.
 QString generalNumber(const QVariant &value)
 {
     if (value.isNull())
         return QString();
-    return TextForms::plainNumber(Values::number(value));
+    return TextForms::number(Values::number(value));
 }
 
 RecordSetModel::Form textForm(Form form)

@@ -41,11 +41,7 @@ QString money(double value)
 
 QString number(double value)
 {
-    return russian().toString(value, 'g', 15);
-}
-
-QString plainNumber(double value)
-{
+    // The general form: no group separator, no trailing zeros, up to 15 significant digits.
     static const QLocale locale = [] {
         QLocale ungrouped = russian();
         ungrouped.setNumberOptions(QLocale::OmitGroupSeparator);

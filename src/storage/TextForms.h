@@ -12,9 +12,7 @@ QString longTime(const QTime &time);  // 0:00:00, 14:30:00
 // Short date, a blank and the long time; the date alone at exactly midnight.
 QString dateTime(const QDateTime &moment);
 QString money(double value);  // 1 234,50 ₽
-QString number(double value); // as the lists show numbers: a comma, groups of digits apart (1 234,5)
-// The general form of the texts of reports: a comma, no group separator, no trailing zeros (1234,5).
-QString plainNumber(double value);
+QString number(double value); // the general form: a comma, no group separator, no trailing zeros (1234,5)
 
 // Reads what a user typed as a number: a comma or a point as decimal separator, blanks between groups.
 // Only finite numbers: "nan", "inf" and the like are no number.

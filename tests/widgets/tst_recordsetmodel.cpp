@@ -92,6 +92,22 @@ private slots:
         QCOMPARE(model.rowCount(), 0);
     }
 
+    void numbersAreShownInTheGeneralForm_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("whole") << QVariant(5.0) << QStringLiteral("5");
+        QTest::newRow("fraction") << QVariant(2.5) << QStringLiteral("2,5");
+        QTest::newRow("no group separator") << QVariant(1234567.25) << QStringLiteral("1234567,25");
+        QTest::newRow("empty") << QVariant() << QString();
+    }
+    void numbersAreShownInTheGeneralForm()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, shown);
+        QCOMPARE(RecordSetModel::display(value, RecordSetModel::Form::Number), shown);
+    }
+
     void findRowFollowsTheRowsShown_data()
     {
         QTest::addColumn<QString>("sortField");
