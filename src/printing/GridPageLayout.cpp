@@ -29,6 +29,12 @@ QFont pageFont(bool bold)
     return font;
 }
 
+// Numbers, amounts and dates stand whole in their cells, never wrapped.
+bool keptWhole(RecordSetModel::Form form)
+{
+    return form != RecordSetModel::Form::Text;
+}
+
 QColor paperOr(const QColor &color)
 {
     return color.isValid() ? color : QColor(Qt::white);
@@ -83,10 +89,12 @@ private:
 };
 
 // A text as it stands in a cell of a given inner width: on one line when it fits, else wrapped
-// at its blanks, and inside a word that is wider than the cell.
+// at its blanks, and inside a word that is wider than the cell. A text kept whole (a number, an
+// amount, a date) is not wrapped at its blanks: its column is made wide enough for it, and only
+// when it still does not fit is it broken.
 class CellText {
 public:
-    void place(const QString &text, MeasuredFont &font, double width, Qt::Alignment alignment)
+    void place(const QString &text, MeasuredFont &font, double width, Qt::Alignment alignment, bool whole = false)
     {
         m_alignment = alignment;
         m_lineCount = 0;
@@ -103,7 +111,7 @@ public:
                 return;
             }
         }
-        if (!wrapAtBlanks(text, font, width))
+        if (whole || !wrapAtBlanks(text, font, width))
             breakAnywhere(text, font, width);
         m_height = std::max(m_height, m_lineCount * m_lineHeight);
     }
@@ -253,7 +261,8 @@ public:
                 reuse(m_row, Band::Kind::Row, m_cellFont);
                 for (int column = 0; column < columnCount(); ++column) {
                     const PrintedColumn &printed = m_grid.columns.at(column);
-                    m_row.cells[column].place(cells.at(column), m_cellFont, innerWidth(column), printed.alignment);
+                    m_row.cells[column].place(cells.at(column), m_cellFont, innerWidth(column), printed.alignment,
+                                              keptWhole(printed.form));
                     std::optional<QColor> own;
                     if (m_grid.cellBackground)
                         own = m_grid.cellBackground(row, printed.field);
@@ -283,37 +292,99 @@ private:
     double innerWidth(int column) const { return std::max(m_right[column] - m_left[column] - 2 * m_hPad, 1.0); }
     double room() const { return m_height - m_y; }
 
-    // The page's width shared out among the columns in proportion to their widths on screen; a
-    // column too narrow for the longest word of its title takes the room it lacks from the
-    // columns wider than theirs, where they have it.
+    // The widest of the texts each column prints whole: its values where they are numbers, amounts
+    // or dates, read over the rows being printed, and its footer's total. None: 0.
+    std::vector<double> widestWholeTexts()
+    {
+        std::vector<double> widest(columnCount(), 0.0);
+        QList<int> wanted;
+        for (int column = 0; column < columnCount(); ++column) {
+            if (keptWhole(m_grid.columns.at(column).form))
+                wanted << column;
+        }
+        if (!wanted.isEmpty()) {
+            m_grid.readRows(wanted, [&](int, const QStringList &cells) {
+                for (const int column : std::as_const(wanted))
+                    widest[column] = std::max(widest[column], m_cellFont.advance(cells.at(column)));
+            });
+        }
+        for (int column = 0; column < int(m_grid.footer.size()) && column < columnCount(); ++column) {
+            const PrintedFooterCell &cell = m_grid.footer.at(column);
+            if (cell.total)
+                widest[column] = std::max(widest[column], m_cellFont.advance(cell.text));
+        }
+        return widest;
+    }
+
+    // The page's width shared out among the columns in proportion to their widths on screen. A
+    // column of numbers, amounts or dates needs the width of its widest text and of the longest
+    // word of its title; a column of texts needs the longest word of its title, as far as its fair
+    // part of the room the others leave holds it. A column narrower than it needs takes the room
+    // it lacks from the columns wider than theirs, in proportion to what they have to spare.
     void shareOutWidth()
     {
         const int count = columnCount();
+        const std::vector<double> widest = widestWholeTexts();
         double total = 0;
         for (const PrintedColumn &column : m_grid.columns)
             total += std::max(column.width, 1);
         std::vector<double> shares(count);
         std::vector<double> needs(count);
-        double lacking = 0;
-        double spare = 0;
+        std::vector<bool> whole(count);
+        double wholeNeeds = 0;
         for (int column = 0; column < count; ++column) {
             const PrintedColumn &printed = m_grid.columns.at(column);
             shares[column] = m_width * std::max(printed.width, 1) / total;
             double longestWord = 0;
             for (const QString &word : printed.title.split(QLatin1Char(' '), Qt::SkipEmptyParts))
                 longestWord = std::max(longestWord, m_titleFont.advance(word));
-            needs[column] = std::min(longestWord + 2 * m_hPad + 1, m_width / count);
-            if (shares[column] < needs[column])
-                lacking += needs[column] - shares[column];
-            else
-                spare += shares[column] - needs[column];
+            whole[column] = keptWhole(printed.form) || widest[column] > 0;
+            needs[column] = std::max(longestWord, widest[column]) + 2 * m_hPad + 1;
+            if (whole[column])
+                wholeNeeds += needs[column];
         }
-        if (lacking > 0 && lacking <= spare) {
+        if (wholeNeeds > m_width) {
+            // Not even the whole texts fit side by side: each column in proportion to its need.
+            double allNeeds = 0;
+            for (int column = 0; column < count; ++column) {
+                if (!whole[column])
+                    needs[column] = std::min(needs[column], m_width / count);
+                allNeeds += needs[column];
+            }
+            for (int column = 0; column < count; ++column)
+                shares[column] = m_width * needs[column] / allNeeds;
+        } else {
+            // The room left shared fairly among the titles' words: the shorter ones get all they
+            // need, the longer ones an equal part of the rest.
+            std::vector<int> texts;
+            for (int column = 0; column < count; ++column) {
+                if (!whole[column])
+                    texts.push_back(column);
+            }
+            std::sort(texts.begin(), texts.end(), [&needs](int a, int b) { return needs[a] < needs[b]; });
+            double textRoom = m_width - wholeNeeds;
+            for (size_t i = 0; i < texts.size(); ++i) {
+                double &need = needs[texts[i]];
+                need = std::min(need, textRoom / double(texts.size() - i));
+                textRoom -= need;
+            }
+            double lacking = 0;
+            double spare = 0;
             for (int column = 0; column < count; ++column) {
                 if (shares[column] < needs[column])
-                    shares[column] = needs[column];
+                    lacking += needs[column] - shares[column];
                 else
-                    shares[column] -= lacking * (shares[column] - needs[column]) / spare;
+                    spare += shares[column] - needs[column];
+            }
+            // The needs together fit the page, so the spare covers what is lacking.
+            if (lacking > 0 && spare > 0) {
+                const double taken = std::min(lacking, spare);
+                for (int column = 0; column < count; ++column) {
+                    if (shares[column] < needs[column])
+                        shares[column] = needs[column];
+                    else
+                        shares[column] -= taken * (shares[column] - needs[column]) / spare;
+                }
             }
         }
         double start = 0;
@@ -416,7 +487,7 @@ private:
         const QColor footerColor = paperOr(m_grid.footerColor);
         for (int column = 0; column < columnCount(); ++column) {
             const PrintedFooterCell &cell = m_grid.footer.at(column);
-            footer.cells[column].place(cell.text, m_cellFont, innerWidth(column), cell.alignment);
+            footer.cells[column].place(cell.text, m_cellFont, innerWidth(column), cell.alignment, cell.total);
             footer.backgrounds[column] = footerColor;
         }
         measure(footer);

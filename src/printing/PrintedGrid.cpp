@@ -8,6 +8,8 @@
 #include <QHeaderView>
 #include <QTableView>
 
+#include <numeric>
+
 namespace {
 
 // The grid's font at 8 points, the size of the page header: a size in points keeps the text's
@@ -48,7 +50,8 @@ std::shared_ptr<PrintedGrid> PrintedGrid::take(const DataGrid &grid, QStringList
                                                                                  : RecordSetModel::alignment(form),
                                  form});
         if (withFooter)
-            printed->footer.append({grid.footerText(setup.field), setup.footerAlignment & Qt::AlignHorizontal_Mask});
+            printed->footer.append({grid.footerText(setup.field), setup.footerAlignment & Qt::AlignHorizontal_Mask,
+                                    setup.footer == GridColumnSpec::Footer::Sum});
         if (recordSet.fieldIndex(setup.field) >= 0) {
             printed->m_sourceColumns.append(int(fields.size()));
             fields << setup.field;
@@ -75,6 +78,13 @@ std::shared_ptr<PrintedGrid> PrintedGrid::take(const DataGrid &grid, QStringList
 
 void PrintedGrid::readRows(const std::function<void(int row, const QStringList &cells)> &row) const
 {
+    QList<int> all(columns.size());
+    std::iota(all.begin(), all.end(), 0);
+    readRows(all, row);
+}
+
+void PrintedGrid::readRows(const QList<int> &wanted, const std::function<void(int row, const QStringList &cells)> &row) const
+{
     if (!m_rows)
         return;
     QSqlQuery &query = *m_rows;
@@ -83,7 +93,7 @@ void PrintedGrid::readRows(const std::function<void(int row, const QStringList &
     QStringList cells(columns.size());
     int number = 0;
     while (query.next()) {
-        for (int column = 0; column < columns.size(); ++column) {
+        for (const int column : wanted) {
             const int source = m_sourceColumns.at(column);
             cells[column] = source < 0 ? QString() : RecordSetModel::display(query.value(source), columns.at(column).form);
         }

@@ -26,6 +26,7 @@ struct PrintedColumn {
 struct PrintedFooterCell {
     QString text;
     Qt::Alignment alignment = Qt::AlignLeft;
+    bool total = false; // a sum of the column's amounts, printed whole as they are
 };
 
 // What a grid printer prints: a data grid as the user sees it at one moment (its shown columns in
@@ -54,6 +55,8 @@ public:
     // Hands the cell texts of every row, one a column, to `row` in the order shown, read afresh
     // from the tables. A failed read throws a Failure.
     void readRows(const std::function<void(int row, const QStringList &cells)> &row) const;
+    // The same for the columns given alone, by their indexes in `columns`; the other cells are empty.
+    void readRows(const QList<int> &wanted, const std::function<void(int row, const QStringList &cells)> &row) const;
 
 private:
     mutable std::optional<QSqlQuery> m_rows; // none: the record set was closed and shows no rows

@@ -116,7 +116,6 @@ void ComboTextEdit::setList(QAbstractItemModel *model, const QString &field)
         connect(m_model, &QAbstractItemModel::modelReset, this, &ComboTextEdit::findListColumn);
         connect(m_model, &QAbstractItemModel::layoutChanged, this, &ComboTextEdit::findListColumn);
         connect(m_model, &QAbstractItemModel::columnsInserted, this, &ComboTextEdit::findListColumn);
-        connect(m_model, &QAbstractItemModel::destroyed, this, [this] { m_model = nullptr; });
     }
     findListColumn();
 }

@@ -1,11 +1,12 @@
 #pragma once
 
+#include <QAbstractItemModel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QString>
 #include <QValidator>
 
 class MessageBoxes;
-class QAbstractItemModel;
 class QAction;
 class QCompleter;
 class RecordSet;
@@ -81,6 +82,8 @@ private:
 
     QCompleter *m_completer;
     QAction *m_dropDown;
-    QAbstractItemModel *m_model = nullptr;
+    // Cleared when the model goes, which may be while this editor is being destroyed (a model the
+    // editor owns is one of its children): no handler of this editor runs then.
+    QPointer<QAbstractItemModel> m_model;
     QString m_field;
 };

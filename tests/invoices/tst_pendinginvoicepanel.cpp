@@ -5,6 +5,7 @@
 #include "WindowTest.h"
 #include "app/MainWindow.h"
 #include "invoices/PendingInvoicePanel.h"
+#include "settings/SettingsArea.h"
 #include "stock/CurrentRecordPanel.h"
 #include "stock/StockListArea.h"
 #include "storage/TextForms.h"
@@ -49,10 +50,10 @@ class PendingInvoicePanelTest : public WindowTest<> {
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
     }
 
-    void clickRow(DataGrid *grid, int row)
+    void clickRow(DataGrid *grid, int row, int column = 2)
     {
         QTableView *view = grid->tableView();
-        const QRect cell = view->visualRect(view->model()->index(row, 2));
+        const QRect cell = view->visualRect(view->model()->index(row, column));
         QVERIFY(cell.isValid());
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
     }
@@ -239,6 +240,41 @@ private slots:
         QCOMPARE(sets().Query4.rowCount(), 2);
         QCOMPARE(sets().Query4.currentRow(), 1);
         QVERIFY(!panel()->DBEditEh2()->isReadOnly());
+    }
+
+    void aShipmentAfterACategoryRenameStoresTheNewName()
+    {
+        folder->addStock(QStringLiteral("Чай"), QStringLiteral("Зелёный"), 4, 2.5);
+        start();
+        click(invoice()->SpeedButton18());
+        clickRow(window->stockList()->grid(), 0);
+        enterText(panel()->DBNumberEditEh2(), QStringLiteral("3"));
+        click(panel()->SpeedButton8());
+        QCOMPARE(pendingLines(), 1);
+
+        // On the tab "Настройки" the category is renamed while the line waits.
+        window->pageControl()->setCurrentIndex(3);
+        SettingsArea *settings = window->settingsArea();
+        settings->PageControl2()->setCurrentIndex(0);
+        clickRow(settings->listGrid(0), 0, 0);
+        QCOMPARE(settings->Edit2()->text(), QStringLiteral("Чай"));
+        settings->Edit2()->setFocus();
+        replaceText(settings->Edit2(), QStringLiteral("Напитки"));
+        boxes.answers.push_back(true);
+        click(settings->SpeedButton4());
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Применить изменения по всей базе данных?")});
+
+        window->pageControl()->setCurrentIndex(0);
+        enterText(invoice()->DBLookupComboboxEh5(), QStringLiteral("Склад"));
+        enterText(invoice()->DBLookupComboboxEh1(), QStringLiteral("Магазин"));
+        click(invoice()->SpeedButton20());
+        QCOMPARE(boxes.shown.size(), 1);
+        QCOMPARE(invoice()->mode(), InvoiceMode::Idle);
+        QCOMPARE(
+            folder
+                ->scalar(QStringLiteral("Invoice2.DB"), QStringLiteral("SELECT Name || '|' || Grup || '|' || Kol FROM Invoice2"))
+                .toString(),
+            QStringLiteral("Напитки|Зелёный|3.0"));
     }
 
     void aFailedPostingStaysInItsMode()

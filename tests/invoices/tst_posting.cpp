@@ -226,6 +226,42 @@ private slots:
         QCOMPARE(f->invoiceLines(), 1);
     }
 
+    void aShipmentStoresItsStockRecordsTextsAsTheyAreNow_data()
+    {
+        QTest::addColumn<QString>("meanwhile"); // on the database of the other workstation
+        QTest::addColumn<QString>("stored");    // the shipped line's texts, Name to Strana
+        QTest::newRow("as added") << QString() << "Чай|Зелёный|Листовой|Ч-1|Ахмад|Англия";
+        QTest::newRow("every text renamed")
+            << "UPDATE ZarvoBase SET Name='Напитки', Grup='Улун', Podgroup='Рассыпной', Artikul='У-2', Firma='Тесс', "
+               "Strana='Китай'"
+            << "Напитки|Улун|Рассыпной|У-2|Тесс|Китай";
+        QTest::newRow("a text emptied") << "UPDATE ZarvoBase SET Firma=''"
+                                        << "Чай|Зелёный|Листовой|Ч-1||Англия";
+    }
+    void aShipmentStoresItsStockRecordsTextsAsTheyAreNow()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, stored);
+        const int tea = f->folder.addStock(QStringLiteral("Чай"), QStringLiteral("Зелёный"), 10, 2, QStringLiteral("2003-12-01"),
+                                           QStringLiteral("Листовой"), QStringLiteral("Ч-1"), QStringLiteral("Ахмад"),
+                                           QStringLiteral("Англия"));
+        f->pending.add(InvoiceMode::Shipment, f->fromStock(tea, InvoiceMode::Shipment, 4, 2));
+        if (!meanwhile.isEmpty())
+            f->folder.exec(QStringLiteral("ZarvoBase.DB"), meanwhile);
+        QCOMPARE(f->posting.post(QStringLiteral("Склад"), QStringLiteral("Магазин"), InvoiceMode::Shipment).outcome,
+                 Outcome::Posted);
+        QCOMPARE(text(QStringLiteral("Invoice2.DB"),
+                      QStringLiteral("SELECT Name || '|' || Grup || '|' || Podgroup || '|' || Artikul || '|' || Firma || '|' || "
+                                     "Strana || '|' || Kol || '|' || Price FROM Invoice2")),
+                 stored + QStringLiteral("|4.0|2.0"));
+        // The stock record keeps its texts and gives up the quantity.
+        QCOMPARE(
+            f->stock(tea, QStringLiteral("Name || '|' || Grup || '|' || Podgroup || '|' || Artikul || '|' || Firma || '|' || "
+                                         "Strana || '|' || Kol"))
+                .toString(),
+            stored + QStringLiteral("|6.0"));
+    }
+
     void aShipmentWithinAndBeyondStock_data()
     {
         QTest::addColumn<double>("stockNow"); // after the line was added

@@ -192,6 +192,20 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("1,00")));
     }
 
+    void amountsWiderThanThePageAreBrokenNotLost()
+    {
+        // Two amounts of 61 digits each, together wider than a page: they break, every digit printed.
+        StockGrid stock(
+            [](TestProgramFolder &folder) { folder.addStock(QStringLiteral("Обувь"), QStringLiteral("Сапоги"), 1, 1e60); });
+        GridPrinter printer(QStringLiteral("PrintDBGridEh1"), &stock.grid);
+        const QString text = previewed(printer);
+        QCOMPARE(pdfPages(text).size(), 1);
+        QVERIFY2(text.contains(QStringLiteral("Сапоги")) && text.contains(QStringLiteral("Итого")), qPrintable(text));
+        const QString amount = TextForms::money(1e60);
+        const qsizetype digits = std::count_if(amount.cbegin(), amount.cend(), [](QChar c) { return c.isDigit(); });
+        QVERIFY2(std::count_if(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); }) >= 3 * digits, qPrintable(text));
+    }
+
     void printsInTheGridsColours()
     {
         StockGrid stock(twoGoods);

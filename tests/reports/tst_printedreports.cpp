@@ -11,6 +11,7 @@
 #include "reports/ResultsBox.h"
 #include "stock/StockListArea.h"
 #include "storage/Failure.h"
+#include "storage/TextForms.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DateEdit.h"
 
@@ -197,6 +198,54 @@ private slots:
                  1);
         QVERIFY2(grid.last().startsWith(QStringLiteral("Итого: 25,00")), qPrintable(grid.last()));
         QVERIFY(!printers.lastReport().contains(QStringLiteral("Туфли")));
+    }
+
+    // Numbers, amounts and dates stand whole in their cells, however narrow their columns are on
+    // screen; the texts beside them wrap at their blanks instead.
+    void amountsAreNeverSplit_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<double>("kol");
+        QTest::addColumn<double>("price");
+        for (const int button : {1, 9}) {
+            const char *report = button == 1 ? "stock list" : "current invoice";
+            QTest::addRow("%s, a thousand", report) << button << 1.0 << 1000.0;
+            QTest::addRow("%s, a million and decimals", report) << button << 1234567.125 << 1234567.125;
+        }
+    }
+    void amountsAreNeverSplit()
+    {
+        QFETCH(int, button);
+        QFETCH(double, kol);
+        QFETCH(double, price);
+        const QString longName = QStringLiteral("Сапоги зимние на натуральном меху с застёжкой молнией");
+        if (button == 1) {
+            folder->addStock(QStringLiteral("Обувь"), longName, kol, price, QStringLiteral("2004-01-26"));
+        } else {
+            const int code = folder->addHeader(QStringLiteral("2004-03-10 12:00:00"), QStringLiteral("Склад"),
+                                               QStringLiteral("Магазин"), kol * price);
+            folder->addLine(code, QStringLiteral("Обувь"), longName, kol, price);
+        }
+        startWindow();
+        reports()->setPrinters(printers);
+        window->pageControl()->setCurrentIndex(button == 1 ? 0 : 1);
+        DataGrid *grid = button == 1 ? window->stockList()->grid() : linesGrid();
+        // Narrow on screen: the columns of numbers, amounts and dates.
+        for (const QString &field :
+             {QStringLiteral("Kol"), QStringLiteral("Price"), QStringLiteral("Summa"), QStringLiteral("Data")})
+            grid->setColumnWidth(field, 20);
+        const QString report = reportOf(buttonOf(button));
+        const QString rows = gridLines(report, QStringLiteral("Категория")).join(QLatin1Char('\n'));
+        const auto whole = [](const QString &shown) { return shown.simplified(); };
+        QStringList values{whole(TextForms::number(kol)), whole(TextForms::money(price)), whole(TextForms::money(kol * price))};
+        if (button == 1)
+            values << QStringLiteral("26.01.2004");
+        for (const QString &value : std::as_const(values))
+            QVERIFY2(rows.contains(value), qPrintable(value + QStringLiteral(" in\n") + rows));
+        // The name wraps at its blanks: every word of it is whole.
+        for (const QString &word : longName.split(QLatin1Char(' ')))
+            QVERIFY2(rows.contains(QRegularExpression(QStringLiteral("(^|\\s)%1(\\s|$)").arg(word))),
+                     qPrintable(word + QStringLiteral(" in\n") + rows));
     }
 
     void withoutPrinter_data()

@@ -359,6 +359,39 @@ private slots:
         boxes.shown.clear();
     }
 
+    void findMatchingCaseTakesPatternCharactersAsThemselves_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("found");
+        // Each would match "Туфли 100%" of the second row as a pattern.
+        QTest::newRow("star") << "1*"
+                              << "Шарф 1*";
+        QTest::newRow("question mark") << "1?"
+                                       << "Шарф 1?";
+        QTest::newRow("bracket") << "[1]"
+                                 << "Шарф [1]";
+    }
+    void findMatchingCaseTakesPatternCharactersAsThemselves()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, found);
+        for (const char *name : {"Шарф 1?", "Шарф [1]", "Шарф 1*"})
+            folder->addStock(QStringLiteral("Одежда"), QString::fromUtf8(name), 1, 1, QStringLiteral("2004-01-26"));
+        stock().refresh();
+        stock().moveTo(0);
+        grid()->tableView()->setFocus();
+        QTest::keyClick(grid()->tableView(), Qt::Key_F, Qt::ControlModifier);
+        auto *dialog = grid()->findChild<QDialog *>(QStringLiteral("findDialog"));
+        QVERIFY(dialog && dialog->isVisible());
+        auto *matchCase = dialog->findChild<QCheckBox *>(QStringLiteral("findMatchCase"));
+        QTest::mouseClick(matchCase, Qt::LeftButton, {}, QPoint(5, matchCase->height() / 2));
+        QVERIFY(matchCase->isChecked());
+        replaceText(dialog->findChild<QLineEdit *>(QStringLiteral("findText")), typed);
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("findNext")), Qt::LeftButton);
+        QCOMPARE(stock().text(QStringLiteral("Grup")), found);
+        QVERIFY(dialog->findChild<QLabel *>(QStringLiteral("findMessage"))->text().isEmpty());
+    }
+
     void emptyStockList()
     {
         folder->exec(QStringLiteral("ZarvoBase.DB"), QStringLiteral("DELETE FROM ZarvoBase"));

@@ -8,8 +8,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCompleter>
+#include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QtTest>
+
+#include <memory>
 
 class TextEditTest : public QObject {
     Q_OBJECT
@@ -103,6 +106,29 @@ private slots:
         edit.setReadOnly(true);
         QVERIFY(!edit.dropDownAction()->isEnabled());
         QVERIFY(boxes.shown.isEmpty());
+    }
+
+    // The list's model may go before the editor or with it, as the editor's own child; either
+    // way the editor lets go of it cleanly (the sanitizer build checks that nothing is written
+    // into an editor already being destroyed).
+    void theListMayGoBeforeOrWithTheEditor()
+    {
+        auto withOwnList = std::make_unique<ComboTextEdit>(&boxes);
+        auto *own = new QStandardItemModel(0, 1, withOwnList.get());
+        own->appendRow(new QStandardItem(QStringLiteral("Обувь")));
+        withOwnList->setList(own, QStringLiteral("Name"));
+        QSignalSpy gone(own, &QObject::destroyed);
+        withOwnList.reset();
+        QCOMPARE(gone.size(), 1);
+
+        ComboTextEdit edit(&boxes);
+        auto shared = std::make_unique<QStandardItemModel>(0, 1);
+        shared->appendRow(new QStandardItem(QStringLiteral("Обувь")));
+        edit.setList(shared.get(), QStringLiteral("Name"));
+        shared.reset();
+        edit.setText(QStringLiteral("Об"));
+        edit.showList(); // a list that has gone shows nothing
+        QCOMPARE(edit.text(), QStringLiteral("Об"));
     }
 };
 
