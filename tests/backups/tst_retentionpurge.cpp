@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "FixedClock.h"
 #include "ReadOnlyFile.h"
 #include "TestProgramFolder.h"
@@ -6,9 +7,92 @@
 #include "storage/Failure.h"
 #include "storage/RecordSets.h"
 
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlQuery>
 #include <QtTest>
 
+#include <sqlite3.h>
+
+#include <atomic>
 #include <memory>
+#include <semaphore>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Another workstation on a thread and a connection of its own: it takes the write lock of a table
+// file and makes its change, then holds it uncommitted until the connection watched waits for the
+// lock, and commits.
+class ChangeWhileWaitedFor {
+public:
+    ChangeWhileWaitedFor(const QString &tableFile, const QString &statement, const QVariantList &values, Database &watched)
+        : m_watched(handleOf(watched)), m_busyTimeout(watched.busyTimeout())
+    {
+        // Every wait of the watched connection for a lock is seen, and waited out as before.
+        sqlite3_busy_handler(m_watched, &ChangeWhileWaitedFor::waitForLock, this);
+        m_thread = std::thread([this, tableFile, statement, values] { run(tableFile, statement, values); });
+        m_changed.acquire();
+    }
+    ~ChangeWhileWaitedFor() { finish(); }
+    ChangeWhileWaitedFor(const ChangeWhileWaitedFor &) = delete;
+    ChangeWhileWaitedFor &operator=(const ChangeWhileWaitedFor &) = delete;
+
+    // Whether the change was made, waited for and committed.
+    bool finish()
+    {
+        if (m_thread.joinable()) {
+            m_thread.join();
+            sqlite3_busy_timeout(m_watched, int(m_busyTimeout.count()));
+        }
+        return m_made && m_waitedFor && m_committed;
+    }
+
+private:
+    static sqlite3 *handleOf(Database &database)
+    {
+        const QVariant handle = database.connection().driver()->handle();
+        return qstrcmp(handle.typeName(), "sqlite3*") == 0 ? *static_cast<sqlite3 *const *>(handle.constData()) : nullptr;
+    }
+    static int waitForLock(void *self, int attempts)
+    {
+        static_cast<ChangeWhileWaitedFor *>(self)->m_waitedFor = true;
+        std::this_thread::sleep_for(5ms);
+        return attempts < 2000 ? 1 : 0;
+    }
+    void run(const QString &path, const QString &statement, const QVariantList &values)
+    {
+        const QString name = QStringLiteral("another workstation");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(path);
+            QSqlQuery query(db);
+            m_made = db.open() && query.exec(QStringLiteral("BEGIN IMMEDIATE")) && query.prepare(statement);
+            for (const QVariant &value : values)
+                query.addBindValue(value);
+            m_made = m_made && query.exec();
+            m_changed.release();
+            for (int i = 0; i < 2000 && !m_waitedFor; ++i)
+                std::this_thread::sleep_for(5ms);
+            m_committed = query.exec(QStringLiteral("COMMIT"));
+            query.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
+    sqlite3 *m_watched;
+    std::chrono::milliseconds m_busyTimeout;
+    std::thread m_thread;
+    std::binary_semaphore m_changed{0};
+    bool m_made = false;
+    std::atomic<bool> m_waitedFor = false;
+    bool m_committed = false;
+};
+
+} // namespace
 
 // The purge at shutdown over real table files, with today 10.03.2004.
 class RetentionPurgeTest : public QObject {
@@ -135,6 +219,93 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(Failure, purge({}));
         QCOMPARE(count(QStringLiteral("Invoice1")), 1);
         QCOMPARE(count(QStringLiteral("Invoice2")), 1);
+        QVERIFY(!database->inTransaction());
+    }
+
+    void aRowChangedWhileThePurgeWaitsForTheLockIsJudgedAsItIsThen()
+    {
+        // Another workstation restocks a sold-out record and re-dates an old invoice while it
+        // holds the lock the purge waits for: both stay, as they are no longer old.
+        const int restocked = folder->addStock(QStringLiteral("Обувь"), QStringLiteral("Сапоги"), 0, 10, daysAgo(400));
+        folder->addStock(QStringLiteral("Обувь"), QStringLiteral("Туфли"), 0, 10, daysAgo(400));
+        const int redated =
+            folder->addHeader(daysAgo(400, QStringLiteral("12:00:00")), QStringLiteral("Склад"), QStringLiteral("Магазин"), 10);
+        const int old =
+            folder->addHeader(daysAgo(400, QStringLiteral("12:00:00")), QStringLiteral("Склад"), QStringLiteral("Магазин"), 20);
+        for (int header : {redated, old})
+            folder->addLine(header, QStringLiteral("Обувь"), QStringLiteral("Сапоги"), 1, 10);
+        connect();
+        {
+            ChangeWhileWaitedFor restock(folder->dataFile(QStringLiteral("ZarvoBase.DB")),
+                                         QStringLiteral("UPDATE ZarvoBase SET Kol=5, Data=? WHERE ID=?"), {daysAgo(0), restocked},
+                                         *database);
+            QCOMPARE(purge({.invoicesOn = false}).stockRecords, 1);
+            QVERIFY(restock.finish());
+        }
+        QCOMPARE(column(QStringLiteral("ZarvoBase"), QStringLiteral("ID")), QStringList{QString::number(restocked)});
+        QCOMPARE(folder->scalar(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT Kol FROM ZarvoBase")).toDouble(), 5.0);
+        {
+            ChangeWhileWaitedFor redate(folder->dataFile(QStringLiteral("Invoice1.DB")),
+                                        QStringLiteral("UPDATE Invoice1 SET Chislo=? WHERE Code=?"),
+                                        {daysAgo(0, QStringLiteral("09:00:00")), redated}, *database);
+            QCOMPARE(purge({.stockOn = false}).invoices, 1);
+            QVERIFY(redate.finish());
+        }
+        QCOMPARE(column(QStringLiteral("Invoice1"), QStringLiteral("Code")), QStringList{QString::number(redated)});
+        QCOMPARE(column(QStringLiteral("Invoice2"), QStringLiteral("Sootv")), QStringList{QString::number(redated)});
+    }
+
+    void aSoldOutRecordWithNoDateStays_data()
+    {
+        QTest::addColumn<QString>("noDate");
+        QTest::newRow("empty text") << "''";
+        QTest::newRow("no value") << "NULL";
+    }
+    void aSoldOutRecordWithNoDateStays()
+    {
+        QFETCH(QString, noDate);
+        folder->addStock(QStringLiteral("Обувь"), QStringLiteral("61 день"), 0, 10, daysAgo(61));
+        const int undated = folder->addStock(QStringLiteral("Обувь"), QStringLiteral("без даты"), 0, 10);
+        folder->exec(QStringLiteral("ZarvoBase.DB"), QStringLiteral("UPDATE ZarvoBase SET Data=%1 WHERE ID=?").arg(noDate),
+                     {undated});
+        QCOMPARE(folder
+                     ->scalar(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT quote(Data) FROM ZarvoBase WHERE ID=?"),
+                              {undated})
+                     .toString(),
+                 noDate);
+        connect();
+        QCOMPARE(purge({.invoicesOn = false}).stockRecords, 1);
+        QCOMPARE(column(QStringLiteral("ZarvoBase"), QStringLiteral("ID")), QStringList{QString::number(undated)});
+    }
+
+    void aFullDiskIsToldInRussian()
+    {
+        const int header =
+            folder->addHeader(daysAgo(400, QStringLiteral("12:00:00")), QStringLiteral("Склад"), QStringLiteral("Магазин"), 10);
+        folder->addLine(header, QStringLiteral("Обувь"), QStringLiteral("Сапоги"), 1, 10);
+        folder->addStock(QStringLiteral("Обувь"), QStringLiteral("Сапоги"), 0, 10, daysAgo(400));
+        connect();
+        for (const RetentionPurge::Settings &settings :
+             {RetentionPurge::Settings{.stockOn = false}, RetentionPurge::Settings{.invoicesOn = false}}) {
+            QString message;
+            {
+                // Not even the journal of the deletion can be written.
+                const FileSizeLimit diskFull(1);
+                try {
+                    purge(settings);
+                } catch (const Failure &failure) {
+                    message = failure.message();
+                }
+            }
+            QVERIFY2(message.contains(QStringLiteral("на диске нет места")), qPrintable(message));
+            // Beside the files it names, the message has no word of the engine's own.
+            QString words = message;
+            words.remove(QRegularExpression(QStringLiteral("«[^»]*»")));
+            QVERIFY2(!words.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(message));
+        }
+        QCOMPARE(count(QStringLiteral("Invoice1")), 1);
+        QCOMPARE(count(QStringLiteral("Invoice2")), 1);
+        QCOMPARE(count(QStringLiteral("ZarvoBase")), 1);
         QVERIFY(!database->inTransaction());
     }
 
