@@ -1,5 +1,6 @@
 #include "storage/TableFileCopy.h"
 
+#include "storage/EngineCause.h"
 #include "storage/Failure.h"
 
 #include <QFile>
@@ -21,17 +22,8 @@ namespace {
 // The cause of an engine error in the words of the program's messages.
 QString causeOf(int code, sqlite3 *connection)
 {
-    switch (code & 0xff) {
-    case SQLITE_FULL: return QObject::tr("на диске нет места");
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED: return QObject::tr("файл занят другой рабочей станцией");
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB: return QObject::tr("файл повреждён или не является файлом базы данных");
-    case SQLITE_CANTOPEN: return QObject::tr("файл не открывается");
-    case SQLITE_READONLY:
-    case SQLITE_PERM: return QObject::tr("запись запрещена");
-    default: break;
-    }
+    if (QString cause = EngineCause::of(code, connection ? sqlite3_system_errno(connection) : 0); !cause.isEmpty())
+        return cause;
     const char *text = connection ? sqlite3_errmsg(connection) : sqlite3_errstr(code);
     return QObject::tr("ошибка чтения или записи (%1)").arg(QString::fromUtf8(text));
 }
