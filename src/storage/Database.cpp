@@ -115,7 +115,7 @@ QString describeFailure(const QSqlError &error, const QStringList &paths, int sy
     if (paths.isEmpty()) {
         if (engineCode(error) == Busy || engineCode(error) == Locked)
             return QObject::tr("База данных занята другой рабочей станцией.");
-        return QObject::tr("Ошибка базы данных: %1").arg(engineMessage(error));
+        return QObject::tr("Ошибка базы данных: %1").arg(cause);
     }
     const bool one = paths.size() == 1;
     switch (engineCode(error)) {
