@@ -35,35 +35,45 @@ RetentionPurge::Deleted RetentionPurge::run(const Settings &settings) const
     const QDate today = m_clock.today();
     if (settings.invoicesOn) {
         // Every header of the day invoiceAge days back counts as old, whatever its time.
-        m_scratch.close();
-        m_scratch.clearParameters();
-        m_scratch.setStatement(oldInvoicesStatement());
-        m_scratch.setParameter(QStringLiteral("D1"),
-                               Values::dateTimeToStored(QDateTime(today.addDays(1 - settings.invoiceAge), QTime(0, 0))));
-        const QVariantList codes = selectedKeys(QStringLiteral("Code"));
-        if (!codes.isEmpty()) {
-            WriteTransaction transaction(m_database);
+        const QString bound = Values::dateTimeToStored(QDateTime(today.addDays(1 - settings.invoiceAge), QTime(0, 0)));
+        deleted.invoices = purgeStep(oldInvoicesStatement(), bound, QStringLiteral("Code"), [this](const QVariantList &codes) {
             deleteWhereIn(QStringLiteral("Invoice1"), QStringLiteral("Code"), codes);
             deleteWhereIn(QStringLiteral("Invoice2"), QStringLiteral("Sootv"), codes);
-            transaction.commit();
-            deleted.invoices = int(codes.size());
-        }
+        });
     }
     if (settings.stockOn) {
         // The day stockAge days back does not count as old.
-        m_scratch.close();
-        m_scratch.clearParameters();
-        m_scratch.setStatement(oldSoldOutStatement());
-        m_scratch.setParameter(QStringLiteral("D1"), Values::dateToStored(today.addDays(-settings.stockAge)));
-        const QVariantList ids = selectedKeys(QStringLiteral("ID"));
-        if (!ids.isEmpty()) {
-            WriteTransaction transaction(m_database);
+        const QString bound = Values::dateToStored(today.addDays(-settings.stockAge));
+        deleted.stockRecords = purgeStep(oldSoldOutStatement(), bound, QStringLiteral("ID"), [this](const QVariantList &ids) {
             deleteWhereIn(QStringLiteral("ZarvoBase"), QStringLiteral("ID"), ids);
-            transaction.commit();
-            deleted.stockRecords = int(ids.size());
-        }
+        });
     }
     return deleted;
+}
+
+int RetentionPurge::purgeStep(const QString &statement, const QString &bound, const QString &keyField,
+                              const std::function<void(const QVariantList &)> &deleteRows) const
+{
+    // A step that finds nothing old takes no write lock and writes nothing.
+    if (oldKeys(statement, bound, keyField).isEmpty())
+        return 0;
+    WriteTransaction transaction(m_database);
+    // Selected again under the lock: another workstation may have changed a row while this one
+    // waited for it (a receipt into a sold-out record), and only what is old now goes.
+    const QVariantList keys = oldKeys(statement, bound, keyField);
+    if (!keys.isEmpty())
+        deleteRows(keys);
+    transaction.commit();
+    return int(keys.size());
+}
+
+QVariantList RetentionPurge::oldKeys(const QString &statement, const QString &bound, const QString &keyField) const
+{
+    m_scratch.close();
+    m_scratch.clearParameters();
+    m_scratch.setStatement(statement);
+    m_scratch.setParameter(QStringLiteral("D1"), bound);
+    return selectedKeys(keyField);
 }
 
 QVariantList RetentionPurge::selectedKeys(const QString &keyField) const

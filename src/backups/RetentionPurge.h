@@ -3,6 +3,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 class Clock;
 class Database;
 class RecordSet;
@@ -12,8 +14,10 @@ class RecordSet;
 //    go with their lines, in one transaction, so no line outlives its header;
 // B. sold-out stock records (quantity 0) whose date lies more than stockAge days before today go;
 //    a record with an empty date stays.
-// The rows are selected through the scratch record set first; a step that selects none sends no
-// deletion. A failure ends with a Failure, leaving what its step would have deleted in place.
+// The rows are selected through the scratch record set first; a step that selects none takes no
+// write lock and sends no deletion. Otherwise the step takes the write lock and selects again, so
+// a row another workstation changed meanwhile is judged as it is then. A failure ends with a
+// Failure, leaving what its step would have deleted in place.
 class RetentionPurge {
 public:
     // What the purge is told by the settings tab: its two switches and their day counts.
@@ -36,6 +40,12 @@ public:
     static QString oldSoldOutStatement();
 
 private:
+    // One step: the old rows' keys selected by statement with D1 bound, deleted by deleteRows in one
+    // write transaction. Returns how many went.
+    int purgeStep(const QString &statement, const QString &bound, const QString &keyField,
+                  const std::function<void(const QVariantList &)> &deleteRows) const;
+    // The keys of the rows the statement selects through the scratch record set, with D1 bound.
+    QVariantList oldKeys(const QString &statement, const QString &bound, const QString &keyField) const;
     // The keys of the rows the scratch record set's statement selects, read in one query.
     QVariantList selectedKeys(const QString &keyField) const;
     // Deletes the rows of the table whose field holds one of the keys, by statements with bound lists.

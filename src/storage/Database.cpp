@@ -1,5 +1,6 @@
 #include "storage/Database.h"
 
+#include "storage/EngineCause.h"
 #include "storage/Failure.h"
 #include "storage/Schema.h"
 #include "storage/TextFunctions.h"
@@ -104,13 +105,17 @@ QStringList heldByOthers(const QStringList &paths)
     return held;
 }
 
-// The Russian message for an engine error on the given table files.
-QString describeFailure(const QSqlError &error, const QStringList &paths)
+// The Russian message for an engine error on the given table files; systemError is the system's
+// error number behind it, 0 when not known.
+QString describeFailure(const QSqlError &error, const QStringList &paths, int systemError = 0)
 {
+    // The cause in the program's words where it has them, else in the engine's.
+    const QString namedCause = EngineCause::of(engineCode(error), systemError);
+    const QString cause = namedCause.isEmpty() ? engineMessage(error) : namedCause;
     if (paths.isEmpty()) {
         if (engineCode(error) == Busy || engineCode(error) == Locked)
             return QObject::tr("База данных занята другой рабочей станцией.");
-        return QObject::tr("Ошибка базы данных: %1").arg(engineMessage(error));
+        return QObject::tr("Ошибка базы данных: %1").arg(cause);
     }
     const bool one = paths.size() == 1;
     switch (engineCode(error)) {
@@ -144,13 +149,12 @@ QString describeFailure(const QSqlError &error, const QStringList &paths)
         return one ? QObject::tr("Файл «%1» повреждён или не является файлом базы данных.").arg(paths.first())
                    : QObject::tr("Один из файлов %1 повреждён или не является файлом базы данных.").arg(quotedList(paths));
     case IoError:
-        return one ? QObject::tr("Не удалось прочитать или записать файл «%1»: %2").arg(paths.first(), engineMessage(error))
-                   : QObject::tr("Не удалось прочитать или записать один из файлов %1: %2")
-                         .arg(quotedList(paths), engineMessage(error));
+        return one ? QObject::tr("Не удалось прочитать или записать файл «%1»: %2").arg(paths.first(), cause)
+                   : QObject::tr("Не удалось прочитать или записать один из файлов %1: %2").arg(quotedList(paths), cause);
     default: break;
     }
-    return one ? QObject::tr("Ошибка при работе с таблицей «%1»: %2").arg(paths.first(), engineMessage(error))
-               : QObject::tr("Ошибка при работе с таблицами %1: %2").arg(quotedList(paths), engineMessage(error));
+    return one ? QObject::tr("Ошибка при работе с таблицей «%1»: %2").arg(paths.first(), cause)
+               : QObject::tr("Ошибка при работе с таблицами %1: %2").arg(quotedList(paths), cause);
 }
 
 // The failure of a statement of a connection, naming the files of the tables it uses.
@@ -164,7 +168,7 @@ Failure statementFailure(const QSqlDriver *driver, const QSqlError &error, const
         if (const QStringList held = heldByOthers(paths); !held.isEmpty())
             paths = held;
     }
-    return Failure(describeFailure(error, paths));
+    return Failure(describeFailure(error, paths, EngineCause::systemError(driver)));
 }
 
 Failure tableFailure(const QString &path, const QSqlError &error)

@@ -1,34 +1,29 @@
 #include "storage/TableFileCopy.h"
 
+#include "storage/EngineCause.h"
 #include "storage/Failure.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QObject>
-#include <QSaveFile>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
+
+#include <unistd.h>
 
 namespace {
 
 // The cause of an engine error in the words of the program's messages.
 QString causeOf(int code, sqlite3 *connection)
 {
-    switch (code & 0xff) {
-    case SQLITE_FULL: return QObject::tr("на диске нет места");
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED: return QObject::tr("файл занят другой рабочей станцией");
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB: return QObject::tr("файл повреждён или не является файлом базы данных");
-    case SQLITE_CANTOPEN: return QObject::tr("файл не открывается");
-    case SQLITE_READONLY:
-    case SQLITE_PERM: return QObject::tr("запись запрещена");
-    default: break;
-    }
+    if (QString cause = EngineCause::of(code, connection ? sqlite3_system_errno(connection) : 0); !cause.isEmpty())
+        return cause;
     const char *text = connection ? sqlite3_errmsg(connection) : sqlite3_errstr(code);
     return QObject::tr("ошибка чтения или записи (%1)").arg(QString::fromUtf8(text));
 }
@@ -36,6 +31,16 @@ QString causeOf(int code, sqlite3 *connection)
 std::filesystem::path filePath(const QString &path)
 {
     return std::filesystem::path(path.toStdU16String());
+}
+
+// Gives the finished copy its name in one step. The system's rename replaces whatever entry has
+// the name, a link included, and never writes into what a link points to. Returns the cause of a
+// failure, empty on success.
+QString putInPlace(const QString &temporary, const QString &target)
+{
+    std::error_code renamed;
+    std::filesystem::rename(filePath(temporary), filePath(target), renamed);
+    return renamed ? QObject::tr("файл не удалось заменить") : QString();
 }
 
 void removeTemporary(const QString &temporary)
@@ -116,28 +121,42 @@ void TableFileCopy::writeBytes(const QString &target) const
     if (sqlite3_file_control(m_connection, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods
         || file->pMethods->xFileSize(file, &size) != SQLITE_OK)
         throw Failure(QObject::tr("Не удалось прочитать таблицу «%1».").arg(m_source));
-    // Written under a temporary name, synced and renamed at the end; removed on a failure.
-    QSaveFile copy(target);
-    copy.setDirectWriteFallback(false);
-    if (!copy.open(QIODevice::WriteOnly))
+    const QString temporary = temporaryName(target);
+    removeTemporary(temporary); // what an interrupted copy left
+    // A new file, or none: an entry still in the way, a link even, is not opened.
+    QFile copy(temporary);
+    if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
         throw writeFailure(target, causeOf(copy));
+    const auto discard = [&] {
+        copy.close();
+        removeTemporary(temporary);
+    };
     constexpr sqlite3_int64 chunkSize = 1 << 20;
     QByteArray chunk(int(std::min(size, chunkSize)), Qt::Uninitialized);
     for (sqlite3_int64 offset = 0; offset < size; offset += chunkSize) {
         const int length = int(std::min(size - offset, chunkSize));
         if (const int read = file->pMethods->xRead(file, chunk.data(), length, offset); read != SQLITE_OK) {
-            copy.cancelWriting();
+            discard();
             throw Failure(QObject::tr("Не удалось прочитать таблицу «%1»: %2.").arg(m_source, causeOf(read, nullptr)));
         }
         if (copy.write(chunk.constData(), length) != length) {
             // A write that stops short without an error is a disk that filled up.
             const QString cause = copy.error() == QFileDevice::NoError ? QObject::tr("на диске нет места") : causeOf(copy);
-            copy.cancelWriting();
+            discard();
             throw writeFailure(target, cause);
         }
     }
-    if (!copy.commit())
-        throw writeFailure(target, causeOf(copy));
+    // On the disk whole before it takes the name.
+    if (::fsync(copy.handle()) != 0) {
+        const QString cause = QObject::tr("ошибка записи (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        discard();
+        throw writeFailure(target, cause);
+    }
+    copy.close();
+    if (const QString cause = putInPlace(temporary, target); !cause.isEmpty()) {
+        removeTemporary(temporary);
+        throw writeFailure(target, cause);
+    }
 }
 
 void TableFileCopy::writeThroughEngine(const QString &target) const
@@ -145,7 +164,8 @@ void TableFileCopy::writeThroughEngine(const QString &target) const
     const QString temporary = temporaryName(target);
     removeTemporary(temporary); // what an interrupted copy left
     sqlite3 *copy = nullptr;
-    int code = sqlite3_open_v2(temporary.toUtf8().constData(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int code = sqlite3_open_v2(temporary.toUtf8().constData(), &copy,
+                               SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
     // The temporary file is thrown away on any failure, so it needs no journal of its own.
     if (code == SQLITE_OK)
         code = sqlite3_exec(copy, "PRAGMA journal_mode=OFF", nullptr, nullptr, nullptr);
@@ -166,12 +186,8 @@ void TableFileCopy::writeThroughEngine(const QString &target) const
     // Closing writes out what is left and syncs the file.
     if (const int closed = sqlite3_close(copy); cause.isEmpty() && closed != SQLITE_OK)
         cause = causeOf(closed, nullptr);
-    if (cause.isEmpty()) {
-        std::error_code renamed;
-        std::filesystem::rename(filePath(temporary), filePath(target), renamed);
-        if (renamed)
-            cause = QObject::tr("файл не удалось заменить");
-    }
+    if (cause.isEmpty())
+        cause = putInPlace(temporary, target);
     if (!cause.isEmpty()) {
         removeTemporary(temporary);
         throw writeFailure(target, cause);

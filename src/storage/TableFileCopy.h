@@ -23,8 +23,9 @@ public:
     // When the file was last changed, read under the lock.
     const QDateTime &sourceModified() const { return m_modified; }
 
-    // Writes the copy under a temporary name beside target, then renames it to target (an
-    // existing file of that name is replaced). A failure (a full disk, a folder that cannot be
+    // Writes the copy into a new file of its own under a temporary name beside target, then
+    // renames it to target: whatever entry has that name, a file or a link, is replaced, and
+    // nothing a link points to is ever written. A failure (a full disk, a folder that cannot be
     // written) ends with a Failure and removes the temporary file: target is either the whole
     // copy or what it was before.
     void writeTo(const QString &target) const;

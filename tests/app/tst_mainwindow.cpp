@@ -1,3 +1,4 @@
+#include "ChangeWhileWaitedFor.h"
 #include "FixedClock.h"
 #include "ScriptedMessageBoxes.h"
 #include "TestProgramFolder.h"
@@ -213,6 +214,30 @@ private slots:
         QVERIFY(window->close());
         QVERIFY(!window->recordSets().Query1.isOpen());
         QVERIFY(!window->recordSets().Query5.isOpen());
+    }
+
+    void closingKeepsARecordRestockedWhileTheCloseWaits()
+    {
+        // Another workstation posts a receipt into a sold-out old record and holds its lock as
+        // the window closes: the purge at close waits for it and leaves the record restocked.
+        const int restocked =
+            folder->addStock(QStringLiteral("Обувь"), QStringLiteral("Сапоги"), 0, 10, QStringLiteral("2003-01-26"));
+        folder->addStock(QStringLiteral("Обувь"), QStringLiteral("Туфли"), 0, 10, QStringLiteral("2003-01-26"));
+        auto window = start();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        {
+            ChangeWhileWaitedFor receipt(folder->dataFile(QStringLiteral("ZarvoBase.DB")),
+                                         QStringLiteral("UPDATE ZarvoBase SET Kol=Kol+3, Data='2004-01-26' WHERE ID=?"),
+                                         {restocked}, window->database());
+            QVERIFY(window->close());
+            QVERIFY(receipt.finish());
+        }
+        QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.texts().join('\n')));
+        QCOMPARE(
+            folder->scalar(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT group_concat(ID || ':' || Kol) FROM ZarvoBase"))
+                .toString(),
+            QStringLiteral("%1:3.0").arg(restocked));
     }
 
     void standardButtonsSpeakRussian()

@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "FixedClock.h"
 #include "ReadOnlyFile.h"
 #include "TestProgramFolder.h"
@@ -8,44 +9,18 @@
 #include "storage/TableFileCopy.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QUuid>
 #include <QtTest>
 
-#include <csignal>
-#include <sys/resource.h>
-
 #include <memory>
 
 using namespace std::chrono_literals;
 
 namespace {
-
-// Writes larger than the limit fail, as on a full disk, until the end of the object.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_before);
-        m_signal = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_before;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_before);
-        std::signal(SIGXFSZ, m_signal);
-    }
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-
-private:
-    rlimit m_before{};
-    void (*m_signal)(int) = nullptr;
-};
 
 // Another workstation in the middle of a change: it has written a record but not committed it.
 class UncommittedChange {
@@ -78,6 +53,25 @@ private:
     std::unique_ptr<QSqlQuery> m_query;
     bool m_started = false;
 };
+
+// Every file under a path, with its bytes, by its path: one file, a whole folder, or nothing.
+QMap<QString, QByteArray> contents(const QString &path)
+{
+    QMap<QString, QByteArray> found;
+    QStringList files;
+    if (QFileInfo(path).isDir()) {
+        QDirIterator entries(path, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (entries.hasNext())
+            files << entries.next();
+    } else if (QFileInfo::exists(path)) {
+        files << path;
+    }
+    for (const QString &name : files) {
+        QFile file(name);
+        found.insert(name, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)"));
+    }
+    return found;
+}
 
 } // namespace
 
@@ -191,6 +185,52 @@ private slots:
         QCOMPARE(inCopy(QStringLiteral("09.03.2004.DB"), QStringLiteral("PRAGMA journal_mode")).toString(),
                  QStringLiteral("delete"));
         QCOMPARE(inCopy(QStringLiteral("09.03.2004.DB"), QStringLiteral("SELECT COUNT(*) FROM ZarvoBase")).toInt(), 1);
+    }
+
+    void aLinkNamedLikeTheCopyIsReplacedNeverWrittenThrough_data()
+    {
+        QTest::addColumn<QString>("pointsTo");
+        QTest::newRow("to a table") << "table";
+        QTest::newRow("to a file outside the program folder") << "file";
+        QTest::newRow("to a folder") << "folder";
+        QTest::newRow("to no file yet") << "missing";
+    }
+    void aLinkNamedLikeTheCopyIsReplacedNeverWrittenThrough()
+    {
+        QFETCH(QString, pointsTo);
+        folder->addHeader(QStringLiteral("2004-03-01 10:00:00"), QStringLiteral("Склад"), QStringLiteral("Магазин"), 10);
+        addStock(3);
+        setStockChanged(QDateTime(QDate(2004, 3, 9), QTime(12, 0)));
+        const QTemporaryDir outside;
+        QString target = outside.filePath(QStringLiteral("absent.DB"));
+        if (pointsTo == QLatin1String("table")) {
+            target = folder->dataFile(QStringLiteral("Invoice1.DB"));
+        } else if (pointsTo == QLatin1String("file")) {
+            target = outside.filePath(QStringLiteral("notes.txt"));
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("not a table");
+        } else if (pointsTo == QLatin1String("folder")) {
+            target = outside.filePath(QStringLiteral("folder"));
+            QVERIFY(QDir().mkpath(target + QStringLiteral("/inside")));
+            QFile file(target + QStringLiteral("/inside/notes.txt"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("not a table");
+        }
+        const QMap<QString, QByteArray> before = contents(target);
+        const QMap<QString, QByteArray> outsideBefore = contents(outside.path());
+        const QString name = recoil() + QStringLiteral("/09.03.2004.DB");
+        QVERIFY(QFile::link(target, name));
+
+        QCOMPARE(make(), QStringLiteral("09.03.2004.DB"));
+        // The link made way for the copy, a file of its own; what it pointed to is as it was.
+        QCOMPARE(backups(), QStringList{QStringLiteral("09.03.2004.DB")});
+        QVERIFY(!QFileInfo(name).isSymLink());
+        QVERIFY(QFileInfo(name).isFile());
+        QCOMPARE(inCopy(QStringLiteral("09.03.2004.DB"), QStringLiteral("SELECT COUNT(*) FROM ZarvoBase")).toInt(), 3);
+        QCOMPARE(contents(target), before);
+        QCOMPARE(QFileInfo::exists(target), pointsTo != QLatin1String("missing"));
+        QCOMPARE(contents(outside.path()), outsideBefore);
     }
 
     void aCopyThatCannotBeWrittenLeavesNoTornFile_data()

@@ -1,3 +1,5 @@
+#include "ChangeWhileWaitedFor.h"
+#include "FileSizeLimit.h"
 #include "FixedClock.h"
 #include "ReadOnlyFile.h"
 #include "TestProgramFolder.h"
@@ -6,6 +8,7 @@
 #include "storage/Failure.h"
 #include "storage/RecordSets.h"
 
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <memory>
@@ -135,6 +138,93 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(Failure, purge({}));
         QCOMPARE(count(QStringLiteral("Invoice1")), 1);
         QCOMPARE(count(QStringLiteral("Invoice2")), 1);
+        QVERIFY(!database->inTransaction());
+    }
+
+    void aRowChangedWhileThePurgeWaitsForTheLockIsJudgedAsItIsThen()
+    {
+        // Another workstation restocks a sold-out record and re-dates an old invoice while it
+        // holds the lock the purge waits for: both stay, as they are no longer old.
+        const int restocked = folder->addStock(QStringLiteral("Обувь"), QStringLiteral("Сапоги"), 0, 10, daysAgo(400));
+        folder->addStock(QStringLiteral("Обувь"), QStringLiteral("Туфли"), 0, 10, daysAgo(400));
+        const int redated =
+            folder->addHeader(daysAgo(400, QStringLiteral("12:00:00")), QStringLiteral("Склад"), QStringLiteral("Магазин"), 10);
+        const int old =
+            folder->addHeader(daysAgo(400, QStringLiteral("12:00:00")), QStringLiteral("Склад"), QStringLiteral("Магазин"), 20);
+        for (int header : {redated, old})
+            folder->addLine(header, QStringLiteral("Обувь"), QStringLiteral("Сапоги"), 1, 10);
+        connect();
+        {
+            ChangeWhileWaitedFor restock(folder->dataFile(QStringLiteral("ZarvoBase.DB")),
+                                         QStringLiteral("UPDATE ZarvoBase SET Kol=5, Data=? WHERE ID=?"), {daysAgo(0), restocked},
+                                         *database);
+            QCOMPARE(purge({.invoicesOn = false}).stockRecords, 1);
+            QVERIFY(restock.finish());
+        }
+        QCOMPARE(column(QStringLiteral("ZarvoBase"), QStringLiteral("ID")), QStringList{QString::number(restocked)});
+        QCOMPARE(folder->scalar(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT Kol FROM ZarvoBase")).toDouble(), 5.0);
+        {
+            ChangeWhileWaitedFor redate(folder->dataFile(QStringLiteral("Invoice1.DB")),
+                                        QStringLiteral("UPDATE Invoice1 SET Chislo=? WHERE Code=?"),
+                                        {daysAgo(0, QStringLiteral("09:00:00")), redated}, *database);
+            QCOMPARE(purge({.stockOn = false}).invoices, 1);
+            QVERIFY(redate.finish());
+        }
+        QCOMPARE(column(QStringLiteral("Invoice1"), QStringLiteral("Code")), QStringList{QString::number(redated)});
+        QCOMPARE(column(QStringLiteral("Invoice2"), QStringLiteral("Sootv")), QStringList{QString::number(redated)});
+    }
+
+    void aSoldOutRecordWithNoDateStays_data()
+    {
+        QTest::addColumn<QString>("noDate");
+        QTest::newRow("empty text") << "''";
+        QTest::newRow("no value") << "NULL";
+    }
+    void aSoldOutRecordWithNoDateStays()
+    {
+        QFETCH(QString, noDate);
+        folder->addStock(QStringLiteral("Обувь"), QStringLiteral("61 день"), 0, 10, daysAgo(61));
+        const int undated = folder->addStock(QStringLiteral("Обувь"), QStringLiteral("без даты"), 0, 10);
+        folder->exec(QStringLiteral("ZarvoBase.DB"), QStringLiteral("UPDATE ZarvoBase SET Data=%1 WHERE ID=?").arg(noDate),
+                     {undated});
+        QCOMPARE(folder
+                     ->scalar(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT quote(Data) FROM ZarvoBase WHERE ID=?"),
+                              {undated})
+                     .toString(),
+                 noDate);
+        connect();
+        QCOMPARE(purge({.invoicesOn = false}).stockRecords, 1);
+        QCOMPARE(column(QStringLiteral("ZarvoBase"), QStringLiteral("ID")), QStringList{QString::number(undated)});
+    }
+
+    void aFullDiskIsToldInRussian()
+    {
+        const int header =
+            folder->addHeader(daysAgo(400, QStringLiteral("12:00:00")), QStringLiteral("Склад"), QStringLiteral("Магазин"), 10);
+        folder->addLine(header, QStringLiteral("Обувь"), QStringLiteral("Сапоги"), 1, 10);
+        folder->addStock(QStringLiteral("Обувь"), QStringLiteral("Сапоги"), 0, 10, daysAgo(400));
+        connect();
+        for (const RetentionPurge::Settings &settings :
+             {RetentionPurge::Settings{.stockOn = false}, RetentionPurge::Settings{.invoicesOn = false}}) {
+            QString message;
+            {
+                // Not even the journal of the deletion can be written.
+                const FileSizeLimit diskFull(1);
+                try {
+                    purge(settings);
+                } catch (const Failure &failure) {
+                    message = failure.message();
+                }
+            }
+            QVERIFY2(message.contains(QStringLiteral("на диске нет места")), qPrintable(message));
+            // Beside the files it names, the message has no word of the engine's own.
+            QString words = message;
+            words.remove(QRegularExpression(QStringLiteral("«[^»]*»")));
+            QVERIFY2(!words.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(message));
+        }
+        QCOMPARE(count(QStringLiteral("Invoice1")), 1);
+        QCOMPARE(count(QStringLiteral("Invoice2")), 1);
+        QCOMPARE(count(QStringLiteral("ZarvoBase")), 1);
         QVERIFY(!database->inTransaction());
     }
 

@@ -16,7 +16,7 @@ using namespace std::chrono_literals;
 
 namespace {
 // How a table file is kept from the program in a test.
-enum class Hold { ReadLock, WriteLock, ReadOnly };
+enum class Hold { ReadLock, WriteLock, ReadOnly, Full };
 } // namespace
 Q_DECLARE_METATYPE(Hold)
 
@@ -405,6 +405,9 @@ private slots:
             << "ZarvoBase.DB" << Hold::ReadOnly << "UPDATE ZarvoBase SET Kol=1" << readOnly;
         QTest::newRow("emptying a read-only working table")
             << "Temp.db" << Hold::ReadOnly << "DELETE FROM Temp WHERE ID<>0" << readOnly;
+        QTest::newRow("writing a stock table that cannot grow")
+            << "ZarvoBase.DB" << Hold::Full << "INSERT INTO ZarvoBase (Name) VALUES (zeroblob(100000))"
+            << QStringLiteral("Ошибка при работе с таблицей «%1»: на диске нет места");
     }
     void failuresNameTheFileAndTheCause()
     {
@@ -422,8 +425,13 @@ private slots:
         }
         connectDatabase();
         database->setBusyTimeout(50ms);
+        if (hold == Hold::Full) {
+            // The file may not grow past the pages it has, as on a full disk.
+            QSqlQuery limit = database->prepare(QStringLiteral("PRAGMA main.max_page_count = 1"));
+            Database::exec(limit);
+        }
         std::unique_ptr<TableLock> lock;
-        if (hold != Hold::ReadOnly)
+        if (hold == Hold::ReadLock || hold == Hold::WriteLock)
             lock =
                 std::make_unique<TableLock>(path, hold == Hold::ReadLock ? TableLock::Kind::Exclusive : TableLock::Kind::Write);
         RecordSets sets(*database);
