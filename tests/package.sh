@@ -164,4 +164,14 @@ stop
 cmp -s "$work/Config.ini" "$folder/Config.ini" || fail "Config.ini was replaced"
 [ "$(cat "$folder/Отчёт.xls")" = "the user template" ] || fail "the user's template was replaced"
 [ -z "$(find "$installed" -newer "$work/unpacked")" ] || fail "the installed folder changed"
+
+# The installed sample data generator fills the program folder the installed program uses.
+other="$work/other-home"
+mkdir "$other"
+[ "$(id -u)" -eq 0 ] && chown nobody:nogroup "$other"
+"${as_user[@]}" env -u XDG_DATA_HOME HOME="$other" LC_ALL=C.UTF-8 "$installed/zarvo_generate" > "$work/generate.log" 2>&1 ||
+  { cat "$work/generate.log"; fail "zarvo_generate failed"; }
+[ "$(sqlite3 "$other/.local/share/Zarvo/Data/ZarvoBase.DB" "SELECT COUNT(*) > 0 FROM ZarvoBase")" = 1 ] ||
+  fail "zarvo_generate did not fill the user's program folder"
+[ -z "$(find "$installed" -newer "$work/unpacked")" ] || fail "the installed folder changed"
 echo "package built, unpacked and started as installed"
