@@ -56,6 +56,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zarvo"));
     QApplication::setApplicationDisplayName(QStringLiteral("Zarvo"));
+    // The desktop finds the menu entry and the icon of the window by this name.
+    QApplication::setDesktopFileName(QStringLiteral(ZARVO_APP_ID));
     installRussian(app);
 
     QtMessageBoxes boxes;
