@@ -165,6 +165,15 @@ cmp -s "$work/Config.ini" "$folder/Config.ini" || fail "Config.ini was replaced"
 [ "$(cat "$folder/Отчёт.xls")" = "the user template" ] || fail "the user's template was replaced"
 [ -z "$(find "$installed" -newer "$work/unpacked")" ] || fail "the installed folder changed"
 
+# A user's data folder that cannot be made is named, and the program ends.
+printf 'a file' > "$work/not-a-folder"
+if "${as_user[@]}" env -u XDG_DATA_HOME HOME="$work/not-a-folder" LC_ALL=C.UTF-8 "$installed/zarvo" --import "$work" \
+  > "$work/refusal.log" 2>&1; then
+  fail "the program ran without a program folder"
+fi
+grep -qF "Не удалось подготовить папку программы «$work/not-a-folder/.local/share/Zarvo»" "$work/refusal.log" ||
+  { cat "$work/refusal.log"; fail "no message naming the folder that cannot be made"; }
+
 # The installed sample data generator fills the program folder the installed program uses.
 other="$work/other-home"
 mkdir "$other"
