@@ -48,7 +48,7 @@ void copyUnlessPresent(const QString &source, const QString &target, const QStri
     };
     if (!copy.open() || copy.write(bytes) != bytes.size() || !copy.flush())
         cannotWrite();
-    // The copy is the user's own file: readable and writable by the user, like its original to others.
+    // A temporary file is the user's alone; the copy is as readable to others as its original.
     copy.setPermissions(input.permissions() | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     // The rename fails, leaving the copy to go, where a file of target's name has appeared meanwhile.
     if (copy.rename(target))
