@@ -1,6 +1,7 @@
 // zarvo_generate [program folder [stock records [invoices [invoice lines]]]]
 // Fills the empty tables of a program folder with sample data, to try the program. It lies beside
-// the program, and without a folder it fills the folder it lies in.
+// the program, and without a folder it fills the program folder the program beside it uses: the
+// folder it lies in, or the user's data folder where it is installed.
 
 #include "SampleData.h"
 
@@ -24,7 +25,8 @@ QString usage()
     return QStringLiteral("Использование: zarvo_generate [папка программы [товаров [накладных [строк накладных]]]]\n"
                           "Заполняет пустые таблицы папки программы (Data/ZarvoBase.DB, Data/Invoice1.DB, Data/Invoice2.DB)\n"
                           "образцом товаров и накладных, чтобы попробовать программу. Без папки заполняет папку,\n"
-                          "в которой лежит сам. По умолчанию: %1 товаров, %2 накладных, %3 строк накладных.\n"
+                          "в которой лежит сам (у установленной программы — папку данных пользователя).\n"
+                          "По умолчанию: %1 товаров, %2 накладных, %3 строк накладных.\n"
                           "Таблицы, в которых уже есть записи, не изменяются.\n")
         .arg(defaults.stockRecords)
         .arg(defaults.headers)
@@ -59,7 +61,7 @@ int main(int argc, char **argv)
         print(stderr, QStringLiteral("Слишком много аргументов.\n") + usage());
         return 2;
     }
-    const QString folder = args.isEmpty() ? QCoreApplication::applicationDirPath() : QDir(args.first()).absolutePath();
+    QString folder = args.isEmpty() ? QString() : QDir(args.first()).absolutePath();
     SampleSize size;
     int *const counts[] = {&size.stockRecords, &size.headers, &size.lines};
     for (int i = 1; i < int(args.size()); ++i) {
@@ -74,6 +76,8 @@ int main(int argc, char **argv)
         *counts[i - 1] = *value;
     }
     try {
+        if (folder.isEmpty())
+            folder = Places::forExecutableFolder(QCoreApplication::applicationDirPath()).programFolder();
         fillWithSampleData(folder, size, QDate::currentDate());
     } catch (const Failure &failure) {
         print(stderr, failure.message() + QStringLiteral("\nОбразец данных не записан, таблицы не изменены.\n"));

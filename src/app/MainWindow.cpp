@@ -78,7 +78,7 @@ MainWindow::MainWindow(Places places, MessageBoxes &boxes, const Clock &clock, Q
     m_journal->sideArea()->layout()->addWidget(m_results);
     connect(m_journal, &JournalArea::invoicePartiesChosen, m_results, &ResultsBox::showInvoiceParties);
     buildPrintedReports();
-    m_exports = new SpreadsheetExports(m_sets, m_places.programFolder(), *m_results, m_boxes, this);
+    m_exports = new SpreadsheetExports(m_sets, m_places, *m_results, m_boxes, this);
     placeExportButtons();
     auto *journalLayout = new QVBoxLayout(journalPage);
     journalLayout->setContentsMargins(0, 0, 0, 0);

@@ -14,7 +14,7 @@ struct PeriodChoice;
 // any window.
 namespace SpreadsheetExport {
 
-// The template workbooks beside the executable.
+// The template workbooks in the program folder.
 QString stockListTemplate();   // "Отчёт.xls": the stock list
 QString invoiceTemplate();     // "Накладная.xls": the current invoice and the list of goods
 QString invoiceListTemplate(); // "Накладные.xls": the list of invoices

@@ -4,6 +4,7 @@
 #include "reports/LibreOfficeCalc.h"
 #include "reports/PeriodSelection.h"
 #include "reports/ResultsBox.h"
+#include "storage/Places.h"
 #include "storage/RecordSets.h"
 #include "widgets/HintButton.h"
 #include "widgets/MessageBoxes.h"
@@ -53,10 +54,10 @@ QToolButton *makeButton(const char *name, const QString &caption, const QIcon &i
 
 } // namespace
 
-SpreadsheetExports::SpreadsheetExports(RecordSets &sets, QString programFolder, const ResultsBox &results, MessageBoxes &boxes,
+SpreadsheetExports::SpreadsheetExports(RecordSets &sets, const Places &places, const ResultsBox &results, MessageBoxes &boxes,
                                        QWidget *window)
-    : QObject(window), m_sets(sets), m_programFolder(std::move(programFolder)), m_results(results), m_boxes(boxes),
-      m_window(window), m_calc(std::make_unique<LibreOfficeCalc>(m_programFolder)), m_applications(m_calc.get())
+    : QObject(window), m_sets(sets), m_programFolder(places.programFolder()), m_results(results), m_boxes(boxes),
+      m_window(window), m_calc(std::make_unique<LibreOfficeCalc>(places.installedFolder())), m_applications(m_calc.get())
 {
     const QIcon icon = spreadsheetIcon();
     m_stockList = makeButton("SpeedButton2", QString(), icon, window);

@@ -10,6 +10,7 @@
 
 class LibreOfficeCalc;
 class MessageBoxes;
+class Places;
 class QToolButton;
 class QWidget;
 class RecordSet;
@@ -18,12 +19,13 @@ class ResultsBox;
 
 // The four exports to a spreadsheet: the stock list, the invoice chosen in the journal, and the
 // invoices and the goods of the period chosen in the group "Результаты". Each makes a new workbook
-// from its template beside the executable, fills it and leaves it open and unsaved to the user.
+// from its template in the program folder, fills it and leaves it open and unsaved to the user.
 // The buttons belong to the window given; the window places them beside their print buttons.
 class SpreadsheetExports : public QObject {
     Q_OBJECT
 public:
-    SpreadsheetExports(RecordSets &sets, QString programFolder, const ResultsBox &results, MessageBoxes &boxes, QWidget *window);
+    // The templates are read from the program folder, the module from the installed folder.
+    SpreadsheetExports(RecordSets &sets, const Places &places, const ResultsBox &results, MessageBoxes &boxes, QWidget *window);
     ~SpreadsheetExports() override;
 
     QToolButton *stockListButton() const { return m_stockList; }     // SpeedButton2
@@ -31,8 +33,8 @@ public:
     QToolButton *invoiceListButton() const { return m_invoiceList; } // SpeedButton13
     QToolButton *goodsButton() const { return m_goods; }             // SpeedButton14
 
-    // The spreadsheet application of the exports; LibreOffice Calc through the module beside the
-    // executable until another is set. The one set must outlive its use.
+    // The spreadsheet application of the exports; LibreOffice Calc through the module of the
+    // installed folder until another is set. The one set must outlive its use.
     void setApplications(SpreadsheetApplications &applications) { m_applications = &applications; }
 
 public slots:

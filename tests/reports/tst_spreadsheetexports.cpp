@@ -354,6 +354,29 @@ private slots:
         QCOMPARE(boxes.errors().last(), wrongDates);
     }
 
+    // Installed, the program reads the templates from the user's program folder and loads the
+    // module from the folder it was installed in, never from the user's.
+    void installedProgramLoadsTheModuleFromWhereItWasInstalled()
+    {
+        QTemporaryDir installed;
+        const QString installedModule = installed.path() + QLatin1Char('/') + LibreOfficeCalc::moduleFileName();
+        for (const QString &module : {installedModule, beside(LibreOfficeCalc::moduleFileName())}) {
+            QFile file(module);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("not a module");
+        }
+        window = std::make_unique<MainWindow>(Places(folder->path(), installed.path()), boxes, clock);
+        window->show();
+        exports().SpeedButton2Click();
+        QCOMPARE(boxes.errors().size(), 1);
+        QVERIFY2(boxes.errors().first().contains(installedModule), qPrintable(boxes.errors().first()));
+
+        prepareExports(*window, spreadsheets);
+        spreadsheets.calls.clear();
+        exports().SpeedButton2Click();
+        QCOMPARE(spreadsheets.frameCalls(), frameFor(QStringLiteral("Отчёт.xls")));
+    }
+
     void failingRowLeavesTheRowsBefore()
     {
         for (int record = 0; record < 3; ++record)
