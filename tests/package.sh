@@ -49,7 +49,7 @@ done
 if [ -f "$build/program/libzarvo_calc.so" ]; then
   [ -f "$installed/libzarvo_calc.so" ] || fail "no LibreOffice Calc module"
 fi
-for file in "${tables[@]/#/Data/}" "${templates[@]}"; do
+for file in "${tables[@]/#/Data/}" "${templates[@]}" zarvo-package; do
   [ -f "$installed/$file" ] || fail "no /opt/zarvo/$file"
 done
 [ "$(readlink "$root/usr/bin/zarvo")" = /opt/zarvo/zarvo ] || fail "/usr/bin/zarvo does not start /opt/zarvo/zarvo"

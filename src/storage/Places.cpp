@@ -70,10 +70,18 @@ Places::Places(QString programFolder, QString installedFolder)
 Places Places::forExecutableFolder(const QString &executableFolder)
 {
     // The test asks the system whether this user may write the folder (a read-only file system
-    // included); it leaves nothing behind.
-    if (QFileInfo(executableFolder).isWritable())
+    // included); it leaves nothing behind. A folder the package installed is never the program
+    // folder, even for a user who may write it (root): an upgrade of the package replaces the
+    // files there, the tables among them.
+    const bool installedByPackage = QFileInfo::exists(QDir(executableFolder).filePath(packageMarkerName()));
+    if (!installedByPackage && QFileInfo(executableFolder).isWritable())
         return Places(executableFolder);
     return laidOut(executableFolder, userDataFolder());
+}
+
+QString Places::packageMarkerName()
+{
+    return QStringLiteral("zarvo-package");
 }
 
 QString Places::userDataFolder()

@@ -18,7 +18,10 @@ public:
 
     // The places of a run of the executable that lies in the folder given, as described above.
     // A user's data folder that cannot be laid out ends with a Failure naming it.
+    // A folder that holds the package's marker file counts as installed whoever runs the program.
     static Places forExecutableFolder(const QString &executableFolder);
+    // The marker file the Debian package puts beside the executable.
+    static QString packageMarkerName();
     // The user's data folder of an installed program: Zarvo in $XDG_DATA_HOME, by default in
     // ~/.local/share.
     static QString userDataFolder();

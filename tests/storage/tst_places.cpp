@@ -202,6 +202,25 @@ private slots:
         QCOMPARE(everything(installed.path()), before);
     }
 
+    void folderOfThePackageGivesTheUsersFolderEvenWhenWritable()
+    {
+        // Root may write the installed folder; its files there would go with the next upgrade.
+        TestProgramFolder installed;
+        addInstalledFiles(installed);
+        write(installed.path() + QLatin1Char('/') + Places::packageMarkerName(), "installed by the package\n");
+        QTemporaryDir dataHome;
+        qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
+        QVERIFY(QFileInfo(installed.path()).isWritable());
+        const QStringList before = everything(installed.path());
+
+        const Places places = Places::forExecutableFolder(installed.path());
+        QCOMPARE(places.programFolder(), dataHome.path() + QStringLiteral("/Zarvo"));
+        QCOMPARE(places.installedFolder(), installed.path());
+        QVERIFY(QFileInfo::exists(places.defaultStockTablePath()));
+        QVERIFY(!QFileInfo::exists(places.programFolder() + QLatin1Char('/') + Places::packageMarkerName()));
+        QCOMPARE(everything(installed.path()), before);
+    }
+
     void folderThatCannotBeMadeIsNamed()
     {
         TestProgramFolder installed;
