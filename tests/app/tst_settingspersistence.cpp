@@ -275,6 +275,35 @@ private slots:
         QCOMPARE(storedValue(QStringLiteral("FilenameEdit1_InitialDir")), QStringLiteral("/mnt/absent/"));
     }
 
+    void emptyStoredFolderIsNoStoredLocation()
+    {
+        // Started from another folder that holds tables of its own, with a stored file but no
+        // stored folder: the tables and the backup are both the program folder's.
+        const QString shared = sharedFolder(QStringLiteral("Общая"));
+        const QString working = sharedFolder(QStringLiteral("Рабочая"));
+        QVERIFY(!shared.isEmpty() && !working.isEmpty());
+        const QString startedIn = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(working));
+        const auto back = qScopeGuard([&startedIn] { QDir::setCurrent(startedIn); });
+        folder->writeSettings("\xEF\xBB\xBF[TForm1]\r\nFilenameEdit1_InitialDir=\r\nFilenameEdit1_FileName=" + shared.toUtf8()
+                              + "/ZarvoBase.DB\r\n");
+        folder->addStock(QStringLiteral("Своя"), QStringLiteral("папка"), 1, 1);
+        startWindow();
+        QCOMPARE(window->places().databaseFolder(), folder->places().dataFolder());
+        QCOMPARE(window->places().stockTablePath(), folder->places().defaultStockTablePath());
+        QCOMPARE(window->recordSets().Query1.rowCount(), 1);
+        QCOMPARE(window->recordSets().Query1.text(QStringLiteral("Name")), QStringLiteral("Своя"));
+        const QStringList copies = QDir(folder->places().backupFolder()).entryList({QStringLiteral("*.DB")}, QDir::Files);
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(folder->scalar(QStringLiteral("../Recoil/") + copies.first(), QStringLiteral("SELECT Name FROM ZarvoBase")),
+                 QVariant(QStringLiteral("Своя")));
+        // The stored location shows in the picker and is kept, as a stored file that is missing is.
+        QCOMPARE(settings()->FilenameEdit1()->fileName(), shared + QStringLiteral("/ZarvoBase.DB"));
+        QVERIFY(window->close());
+        QCOMPARE(storedValue(QStringLiteral("FilenameEdit1_InitialDir")), QString());
+        QCOMPARE(storedValue(QStringLiteral("FilenameEdit1_FileName")), shared + QStringLiteral("/ZarvoBase.DB"));
+    }
+
     void droppedFileInAnotherFolderIsTheDatabaseAtTheNextStart()
     {
         const QString shared = folder->path() + QStringLiteral("/Общая папка");
@@ -491,6 +520,10 @@ private slots:
         QTest::newRow("other pixels per inch") << QByteArray("NormPos=100,120,900,720\nPixelsPerInch=7\n") << false;
         QTest::newRow("left not less than right") << QByteArray("NormPos=900,120,100,720\n") << false;
         QTest::newRow("off every screen") << QByteArray("NormPos=5000,5000,5800,5600\n") << false;
+        QTest::newRow("width no whole number holds") << QByteArray("NormPos=-2147483648,120,2147483647,720\n") << false;
+        QTest::newRow("height no whole number holds") << QByteArray("NormPos=100,-2147483648,900,2147483647\n") << false;
+        QTest::newRow("both at the ends of the range")
+            << QByteArray("NormPos=-2147483648,-2147483648,2147483647,2147483647\n") << false;
     }
     void placementIsRestoredWithItsGuards()
     {
