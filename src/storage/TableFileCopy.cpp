@@ -1,6 +1,7 @@
 #include "storage/TableFileCopy.h"
 
 #include "storage/Failure.h"
+#include "storage/FileCause.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -42,17 +43,6 @@ void removeTemporary(const QString &temporary)
 {
     QFile::remove(temporary);
     QFile::remove(temporary + QStringLiteral("-journal"));
-}
-
-QString causeOf(const QFileDevice &file)
-{
-    switch (file.error()) {
-    case QFileDevice::ResourceError: return QObject::tr("на диске нет места");
-    case QFileDevice::OpenError:
-    case QFileDevice::PermissionsError: return QObject::tr("в папке нельзя создать файл (%1)").arg(file.errorString());
-    default: break;
-    }
-    return QObject::tr("ошибка записи (%1)").arg(file.errorString());
 }
 
 Failure writeFailure(const QString &target, const QString &cause)
@@ -120,7 +110,7 @@ void TableFileCopy::writeBytes(const QString &target) const
     QSaveFile copy(target);
     copy.setDirectWriteFallback(false);
     if (!copy.open(QIODevice::WriteOnly))
-        throw writeFailure(target, causeOf(copy));
+        throw writeFailure(target, writeCauseOf(copy));
     constexpr sqlite3_int64 chunkSize = 1 << 20;
     QByteArray chunk(int(std::min(size, chunkSize)), Qt::Uninitialized);
     for (sqlite3_int64 offset = 0; offset < size; offset += chunkSize) {
@@ -131,13 +121,13 @@ void TableFileCopy::writeBytes(const QString &target) const
         }
         if (copy.write(chunk.constData(), length) != length) {
             // A write that stops short without an error is a disk that filled up.
-            const QString cause = copy.error() == QFileDevice::NoError ? QObject::tr("на диске нет места") : causeOf(copy);
+            const QString cause = copy.error() == QFileDevice::NoError ? QObject::tr("на диске нет места") : writeCauseOf(copy);
             copy.cancelWriting();
             throw writeFailure(target, cause);
         }
     }
     if (!copy.commit())
-        throw writeFailure(target, causeOf(copy));
+        throw writeFailure(target, writeCauseOf(copy));
 }
 
 void TableFileCopy::writeThroughEngine(const QString &target) const
