@@ -1,9 +1,35 @@
 #include "app/ProgramLock.h"
 
+#include "storage/FileCause.h"
 #include "storage/Places.h"
+#include "widgets/MessageBoxes.h"
 
 #include <QDir>
 #include <QObject>
+#include <QTemporaryFile>
+
+namespace {
+
+// Why the folder takes no lock file, found by writing a file of the lock's size there (the lock
+// says only that it failed); empty when that file can be written.
+QString writeCauseIn(const QString &folder)
+{
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral("Zarvo.lock.XXXXXX")));
+    if (!probe.open())
+        return writeCauseOf(probe);
+    const QByteArray content(64, '0');
+    if (probe.write(content) != content.size() || !probe.flush())
+        return writeCauseOf(probe);
+    return {};
+}
+
+// A cause in the words of the program's messages, as a sentence of its own.
+QString sentence(const QString &cause)
+{
+    return cause.isEmpty() ? cause : cause.front().toUpper() + cause.mid(1) + QLatin1Char('.');
+}
+
+} // namespace
 
 ProgramLock::ProgramLock(const Places &places)
     : m_folder(QDir::toNativeSeparators(places.programFolder())), m_lock(places.programLockFile())
@@ -27,7 +53,10 @@ bool ProgramLock::acquire()
     case QLockFile::PermissionError:
         m_refusal = QObject::tr("Нет права записи в папку программы «%1»: программу нельзя запустить.").arg(m_folder);
         break;
-    default: m_refusal = QObject::tr("Не удалось занять папку программы «%1».").arg(m_folder); break;
+    default:
+        m_refusal =
+            withCause(QObject::tr("Не удалось занять папку программы «%1».").arg(m_folder), sentence(writeCauseIn(m_folder)));
+        break;
     }
     return false;
 }

@@ -16,7 +16,8 @@ public:
     ProgramLock &operator=(const ProgramLock &) = delete;
 
     // Takes the lock for as long as this object lives; false when another copy holds it or the
-    // lock file cannot be written, and then refusal() says so.
+    // lock file cannot be written, and then refusal() says so (with the cause, such as a full disk,
+    // on a line below).
     bool acquire();
     QString refusal() const { return m_refusal; }
 

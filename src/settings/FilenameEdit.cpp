@@ -1,6 +1,5 @@
 #include "settings/FilenameEdit.h"
 
-#include "storage/Values.h"
 #include "widgets/HintButton.h"
 #include "widgets/MessageBoxes.h"
 
@@ -77,10 +76,11 @@ bool FilenameEdit::choose(const QString &path)
 {
     const QFileInfo file(path);
     const QString fullPath = QDir::toNativeSeparators(file.absoluteFilePath());
-    if (!Values::fitsWindows1251(fullPath) || !isValidFileName(fullPath)) {
+    // Any character is kept: the settings file is written in UTF-8 when Windows-1251 lacks one.
+    if (!isValidFileName(fullPath)) {
         if (m_boxes)
-            m_boxes->inform(tr("Путь «%1» нельзя сохранить в настройках программы: в нём есть знаки, которых нет в кодировке "
-                               "Windows-1251. Выберите файл в папке с другим именем.")
+            m_boxes->inform(tr("Путь «%1» нельзя сохранить в настройках программы: в нём есть управляющие знаки. Выберите "
+                               "файл в папке с другим именем.")
                                 .arg(fullPath));
         return false;
     }

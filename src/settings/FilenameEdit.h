@@ -38,8 +38,8 @@ public:
 public slots:
     // Opens the file-open dialog at the folder; the file chosen must exist.
     void browse();
-    // Takes a chosen file: its full path and its folder. A path the settings file cannot hold
-    // in its code page is refused with a message.
+    // Takes a chosen file: its full path and its folder. A path with control characters, which
+    // no file name of the settings file may hold, is refused with a message.
     bool choose(const QString &path);
 
 signals:

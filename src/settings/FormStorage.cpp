@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVariant>
+#include <QtNumeric>
 
 #include <climits>
 #include <utility>
@@ -89,12 +90,17 @@ void FormStorage::restorePlacement(const IniFile &ini)
     StoredValues::readWholeNumber(ini.readString(m_section, QStringLiteral("PixelsPerInch")), INT_MIN, INT_MAX,
                                   &storedPixelsPerInch);
     const int left = normal.at(0), top = normal.at(1), right = normal.at(2), bottom = normal.at(3);
-    const QRect stored(left, top, right - left, qMax(1, bottom - top));
-    // A place on a screen no longer there (a monitor taken away) would open the window out of
-    // sight: it keeps its default place instead.
-    const bool onAScreen = QGuiApplication::screenAt(stored.center()) != nullptr;
-    if (positionRead && storedPixelsPerInch == pixelsPerInch() && left < right && onAScreen)
-        m_window.setGeometry(stored);
+    // A rectangle whose width or height no whole number holds is no place of a window.
+    int width = 0;
+    int height = 0;
+    const bool measurable = !qSubOverflow(right, left, &width) && !qSubOverflow(bottom, top, &height);
+    if (positionRead && storedPixelsPerInch == pixelsPerInch() && measurable && width > 0) {
+        const QRect stored(left, top, width, qMax(1, height));
+        // A place on a screen no longer there (a monitor taken away) would open the window out of
+        // sight: it keeps its default place instead.
+        if (QGuiApplication::screenAt(stored.center()) != nullptr)
+            m_window.setGeometry(stored);
+    }
 
     int showCommand = 0;
     StoredValues::readWholeNumber(ini.readString(m_section, QStringLiteral("ShowCmd")), INT_MIN, INT_MAX, &showCommand);

@@ -10,6 +10,7 @@ const QString objectWord = QStringLiteral("object ");
 const QString endWord = QStringLiteral("end");
 const QString columnPrefix = QStringLiteral("Columns.");
 const QString widthSuffix = QStringLiteral(".Width");
+constexpr qsizetype maxNesting = 32; // the window and the containers down to a component
 
 QString indent(qsizetype depth)
 {
@@ -39,21 +40,17 @@ std::optional<std::pair<QString, int>> assignment(const QString &line)
 
 LayoutBlock::Component &LayoutBlock::component(const QString &path)
 {
-    for (Component &each : m_components) {
-        if (each.path == path)
-            return each;
-    }
-    m_components.append({path, std::nullopt, {}});
+    if (const auto at = m_componentPlaces.constFind(path); at != m_componentPlaces.cend())
+        return m_components[*at];
+    m_componentPlaces.insert(path, m_components.size());
+    m_components.append({path, std::nullopt, {}, {}});
     return m_components.back();
 }
 
 const LayoutBlock::Component *LayoutBlock::findComponent(const QString &path) const
 {
-    for (const Component &each : m_components) {
-        if (each.path == path)
-            return &each;
-    }
-    return nullptr;
+    const auto at = m_componentPlaces.constFind(path);
+    return at != m_componentPlaces.cend() ? &m_components.at(*at) : nullptr;
 }
 
 void LayoutBlock::setPanelWidth(const QString &path, int width)
@@ -63,14 +60,13 @@ void LayoutBlock::setPanelWidth(const QString &path, int width)
 
 void LayoutBlock::setColumnWidth(const QString &gridPath, const QString &field, int width)
 {
-    ColumnWidths &columns = component(gridPath).columns;
-    for (auto &column : columns) {
-        if (column.first == field) {
-            column.second = width;
-            return;
-        }
+    Component &grid = component(gridPath);
+    if (const auto at = grid.columnPlaces.constFind(field); at != grid.columnPlaces.cend()) {
+        grid.columns[*at].second = width;
+        return;
     }
-    columns.append({field, width});
+    grid.columnPlaces.insert(field, grid.columns.size());
+    grid.columns.append({field, width});
 }
 
 std::optional<int> LayoutBlock::panelWidth(const QString &path) const
@@ -139,7 +135,9 @@ std::optional<LayoutBlock> LayoutBlock::fromLines(const QStringList &lines)
             return std::nullopt; // nothing after the window's part
         if (line.startsWith(objectWord)) {
             const QString name = line.mid(objectWord.size()).trimmed();
-            if (!isComponentName(name))
+            // This program nests its components a few levels deep; a block nested far deeper is
+            // none it wrote, and every line of it would name a path as long as the nesting.
+            if (!isComponentName(name) || open.size() >= maxNesting)
                 return std::nullopt;
             open << name;
             continue;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -50,9 +51,11 @@ private:
         QString path;
         std::optional<int> width;
         ColumnWidths columns;
+        QHash<QString, qsizetype> columnPlaces; // by field name, the place in columns
     };
     Component &component(const QString &path);
     const Component *findComponent(const QString &path) const;
 
     QList<Component> m_components;
+    QHash<QString, qsizetype> m_componentPlaces; // by path, the place in m_components
 };

@@ -11,10 +11,7 @@
 
 namespace {
 
-QString lineKey(int number)
-{
-    return QStringLiteral("Line%1").arg(number);
-}
+const QString linePrefix = QStringLiteral("Line");
 
 void setPanelWidth(QWidget &panel, int width)
 {
@@ -104,10 +101,7 @@ LayoutBlock LayoutStorage::block() const
 
 QStringList LayoutStorage::storedLines(const IniFile &ini) const
 {
-    QStringList lines;
-    for (int number = 0; ini.contains(m_section, lineKey(number)); ++number)
-        lines << ini.readString(m_section, lineKey(number));
-    return lines;
+    return ini.numberedStrings(m_section, linePrefix);
 }
 
 void LayoutStorage::restore(const IniFile &ini) const
@@ -134,11 +128,10 @@ void LayoutStorage::restore(const IniFile &ini) const
 
 void LayoutStorage::save(IniFile &ini) const
 {
-    const QStringList lines = block().toLines(m_windowName);
-    int number = 0;
-    for (const QString &line : lines)
-        ini.setValue(m_section, lineKey(number++), QLatin1Char('\'') + line + QLatin1Char('\''));
-    // The lines left from a longer block, up to the first number that is not there.
-    while (ini.contains(m_section, lineKey(number)))
-        ini.remove(m_section, lineKey(number++));
+    // Each line in single quotes, so that its leading blanks survive; the lines left from a
+    // longer block go.
+    QStringList quoted;
+    for (const QString &line : block().toLines(m_windowName))
+        quoted << QLatin1Char('\'') + line + QLatin1Char('\'');
+    ini.setNumberedValues(m_section, linePrefix, quoted);
 }

@@ -1,6 +1,7 @@
 #include "settings/SettingsArea.h"
 
 #include "settings/FilenameEdit.h"
+#include "settings/SideTabWidget.h"
 #include "settings/StartUpSettings.h"
 #include "storage/Failure.h"
 #include "storage/RecordSets.h"
@@ -19,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QStyle>
 #include <QTabBar>
@@ -66,10 +68,10 @@ QWidget *SettingsArea::makeListsPart()
 {
     auto *part = new QWidget(this);
     part->setObjectName(QStringLiteral("ReferenceListsPart"));
-    m_lists = new QTabWidget(part);
+    // Its tabs in a column at the left, all seven in sight at the window's designed size.
+    m_lists = new SideTabWidget(part);
     m_lists->setObjectName(QStringLiteral("PageControl2"));
     m_lists->setAccessibleName(tr("Справочники"));
-    m_lists->setTabPosition(QTabWidget::West);
     Looks::bold(m_lists->tabBar());
 
     const QList<ReferenceListPage> &pages = referenceListPages();
@@ -104,7 +106,14 @@ QWidget *SettingsArea::makeListsPart()
     }
     m_columnsPage = new QWidget;
     m_columnsPage->setObjectName(QStringLiteral("TabSheetColumns"));
-    m_lists->addTab(m_columnsPage, tr("Настройки таблицы"));
+    // Its boxes scroll in a narrow window, so that beside the column of tabs they never make the
+    // window wider than it could be before.
+    auto *columnsScroll = new QScrollArea;
+    columnsScroll->setObjectName(QStringLiteral("TabSheetColumnsScroll"));
+    columnsScroll->setFrameShape(QFrame::NoFrame);
+    columnsScroll->setWidgetResizable(true);
+    columnsScroll->setWidget(m_columnsPage);
+    m_lists->addTab(columnsScroll, tr("Настройки таблицы"));
 
     m_edit = new TextEdit(&m_boxes, part);
     m_edit->setObjectName(QStringLiteral("Edit2"));

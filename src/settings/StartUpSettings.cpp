@@ -26,7 +26,9 @@ DatabaseLocation readDatabaseLocation(const IniFile &ini, const Places &places)
     DatabaseLocation location;
     location.folder = fromProgramFolder(ini.readString(section, QStringLiteral("FilenameEdit1_InitialDir")), places);
     location.stockTablePath = fromProgramFolder(ini.readString(section, QStringLiteral("FilenameEdit1_FileName")), places);
-    if (location.stockTablePath.isEmpty() || !QFileInfo(location.stockTablePath).isFile()) {
+    // An empty folder would be the folder the program happened to be started in, while the
+    // backup copied the stored file: it counts as no stored location, as a missing file does.
+    if (location.folder.isEmpty() || location.stockTablePath.isEmpty() || !QFileInfo(location.stockTablePath).isFile()) {
         location.folder = places.dataFolder();
         location.stockTablePath = places.defaultStockTablePath();
         location.usesDefault = true;

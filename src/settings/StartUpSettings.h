@@ -15,8 +15,9 @@ struct DatabaseLocation {
     bool usesDefault = false;
 };
 
-// Reads the stored location; when no file exists at the stored file name, this run uses the
-// folder Data beside the executable (the stored settings are not changed).
+// Reads the stored location; when no file exists at the stored file name, or no folder is
+// stored, this run uses the folder Data beside the executable (the stored settings are not
+// changed).
 DatabaseLocation readDatabaseLocation(const IniFile &ini, const Places &places);
 
 // The whole days a day count of the settings tab holds, and its initial value.

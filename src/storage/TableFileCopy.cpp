@@ -2,6 +2,7 @@
 
 #include "storage/EngineCause.h"
 #include "storage/Failure.h"
+#include "storage/FileCause.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -47,17 +48,6 @@ void removeTemporary(const QString &temporary)
 {
     QFile::remove(temporary);
     QFile::remove(temporary + QStringLiteral("-journal"));
-}
-
-QString causeOf(const QFileDevice &file)
-{
-    switch (file.error()) {
-    case QFileDevice::ResourceError: return QObject::tr("на диске нет места");
-    case QFileDevice::OpenError:
-    case QFileDevice::PermissionsError: return QObject::tr("в папке нельзя создать файл (%1)").arg(file.errorString());
-    default: break;
-    }
-    return QObject::tr("ошибка записи (%1)").arg(file.errorString());
 }
 
 Failure writeFailure(const QString &target, const QString &cause)
@@ -126,7 +116,7 @@ void TableFileCopy::writeBytes(const QString &target) const
     // A new file, or none: an entry still in the way, a link even, is not opened.
     QFile copy(temporary);
     if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
-        throw writeFailure(target, causeOf(copy));
+        throw writeFailure(target, writeCauseOf(copy));
     const auto discard = [&] {
         copy.close();
         removeTemporary(temporary);
@@ -141,7 +131,7 @@ void TableFileCopy::writeBytes(const QString &target) const
         }
         if (copy.write(chunk.constData(), length) != length) {
             // A write that stops short without an error is a disk that filled up.
-            const QString cause = copy.error() == QFileDevice::NoError ? QObject::tr("на диске нет места") : causeOf(copy);
+            const QString cause = copy.error() == QFileDevice::NoError ? QObject::tr("на диске нет места") : writeCauseOf(copy);
             discard();
             throw writeFailure(target, cause);
         }

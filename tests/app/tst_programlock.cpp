@@ -1,6 +1,8 @@
+#include "FileSizeLimit.h"
 #include "TestProgramFolder.h"
 #include "app/ProgramLock.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QtTest>
@@ -32,6 +34,40 @@ private slots:
         TestProgramFolder other;
         ProgramLock elsewhere(other.places());
         QVERIFY(elsewhere.acquire());
+    }
+
+    void folderThatTakesNoFileIsRefusedWithTheCause()
+    {
+        // No file may grow past 0 bytes, as on a full disk: the lock file cannot be written.
+        TestProgramFolder folder;
+        QString refusal;
+        {
+            const FileSizeLimit diskFull(0);
+            ProgramLock lock(folder.places());
+            QVERIFY(!lock.acquire());
+            refusal = lock.refusal();
+        }
+        const QStringList lines = refusal.split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.at(0), QStringLiteral("Не удалось занять папку программы «%1».").arg(folder.path()));
+        QVERIFY2(lines.at(1).startsWith(QStringLiteral("Ошибка записи (")) && lines.at(1).endsWith(QLatin1Char('.')),
+                 qPrintable(refusal));
+        // Nothing is left behind by the attempt.
+        QCOMPARE(QDir(folder.path()).entryList({QStringLiteral("Zarvo.lock*")}, QDir::Files | QDir::Hidden), QStringList());
+
+        // The program started so says the same, and ends.
+        const QString program = installProgram(folder);
+        QVERIFY(!program.isEmpty());
+        QProcess started;
+        started.setChildProcessModifier([] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{0, 0};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        });
+        started.start(program, {QStringLiteral("--import"), folder.path() + QStringLiteral("/Data")});
+        QVERIFY(started.waitForFinished(30000));
+        QCOMPARE(started.exitCode(), 1);
+        QCOMPARE(QString::fromUtf8(started.readAllStandardError()).trimmed(), refusal);
     }
 
     void runningProgramHoldsItsFolderAndACrashedOneReleasesIt()

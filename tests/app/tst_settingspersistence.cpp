@@ -60,6 +60,38 @@ class SettingsPersistenceTest : public WindowTest<> {
         grid->tableView()->horizontalHeader()->resizeSection(modelColumn, width);
     }
 
+    // A folder beside the program folder with copies of the three tables, its stock table holding
+    // one record named after the folder.
+    QString sharedFolder(const QString &name) const
+    {
+        const QString shared = folder->path() + QLatin1Char('/') + name;
+        if (!QDir().mkpath(shared))
+            return {};
+        for (const char *table : {"ZarvoBase.DB", "Invoice1.DB", "Invoice2.DB"})
+            QFile::copy(folder->dataFile(QString::fromLatin1(table)), shared + QLatin1Char('/') + QLatin1String(table));
+        folder->exec(QStringLiteral("../") + name + QStringLiteral("/ZarvoBase.DB"),
+                     QStringLiteral("INSERT INTO ZarvoBase (Name, Grup, Kol, Price) VALUES (?, 'папка', 1, 1)"), {name});
+        return shared;
+    }
+    QByteArray storedBytes() const
+    {
+        QFile file(settingsPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    void dropOntoPicker(const QString &path)
+    {
+        FilenameEdit *picker = settings()->FilenameEdit1();
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        const QPoint at = picker->field()->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(picker, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(picker, &drop);
+        QVERIFY(drop.isAccepted());
+    }
+
 private slots:
     void init() { makeFolder(); }
     void cleanup() { closeWindow(); }
@@ -243,6 +275,35 @@ private slots:
         QCOMPARE(storedValue(QStringLiteral("FilenameEdit1_InitialDir")), QStringLiteral("/mnt/absent/"));
     }
 
+    void emptyStoredFolderIsNoStoredLocation()
+    {
+        // Started from another folder that holds tables of its own, with a stored file but no
+        // stored folder: the tables and the backup are both the program folder's.
+        const QString shared = sharedFolder(QStringLiteral("Общая"));
+        const QString working = sharedFolder(QStringLiteral("Рабочая"));
+        QVERIFY(!shared.isEmpty() && !working.isEmpty());
+        const QString startedIn = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(working));
+        const auto back = qScopeGuard([&startedIn] { QDir::setCurrent(startedIn); });
+        folder->writeSettings("\xEF\xBB\xBF[TForm1]\r\nFilenameEdit1_InitialDir=\r\nFilenameEdit1_FileName=" + shared.toUtf8()
+                              + "/ZarvoBase.DB\r\n");
+        folder->addStock(QStringLiteral("Своя"), QStringLiteral("папка"), 1, 1);
+        startWindow();
+        QCOMPARE(window->places().databaseFolder(), folder->places().dataFolder());
+        QCOMPARE(window->places().stockTablePath(), folder->places().defaultStockTablePath());
+        QCOMPARE(window->recordSets().Query1.rowCount(), 1);
+        QCOMPARE(window->recordSets().Query1.text(QStringLiteral("Name")), QStringLiteral("Своя"));
+        const QStringList copies = QDir(folder->places().backupFolder()).entryList({QStringLiteral("*.DB")}, QDir::Files);
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(folder->scalar(QStringLiteral("../Recoil/") + copies.first(), QStringLiteral("SELECT Name FROM ZarvoBase")),
+                 QVariant(QStringLiteral("Своя")));
+        // The stored location shows in the picker and is kept, as a stored file that is missing is.
+        QCOMPARE(settings()->FilenameEdit1()->fileName(), shared + QStringLiteral("/ZarvoBase.DB"));
+        QVERIFY(window->close());
+        QCOMPARE(storedValue(QStringLiteral("FilenameEdit1_InitialDir")), QString());
+        QCOMPARE(storedValue(QStringLiteral("FilenameEdit1_FileName")), shared + QStringLiteral("/ZarvoBase.DB"));
+    }
+
     void droppedFileInAnotherFolderIsTheDatabaseAtTheNextStart()
     {
         const QString shared = folder->path() + QStringLiteral("/Общая папка");
@@ -280,6 +341,93 @@ private slots:
         startWindow();
         QCOMPARE(window->places().databaseFolder(), shared + QLatin1Char('/'));
         QCOMPARE(window->recordSets().Query1.text(QStringLiteral("Name")), QStringLiteral("Общая"));
+    }
+
+    void pathOutsideWindows1251ReadFromUtf8SurvivesEveryRestart()
+    {
+        const QString shared = sharedFolder(QStringLiteral("Müller"));
+        QVERIFY(!shared.isEmpty());
+        folder->writeSettings("\xEF\xBB\xBF[Прочее]\r\nGrüße=Ελλάδα\r\n[TForm1]\r\nFilenameEdit1_InitialDir=" + shared.toUtf8()
+                              + "/\r\nFilenameEdit1_FileName=" + shared.toUtf8() + "/ZarvoBase.DB\r\n");
+        startWindow();
+        for (int start = 1; start <= 2; ++start) {
+            QCOMPARE(window->places().databaseFolder(), shared + QLatin1Char('/'));
+            QCOMPARE(window->recordSets().Query1.text(QStringLiteral("Name")), QStringLiteral("Müller"));
+            closeAndStartAgain();
+            const QByteArray bytes = storedBytes();
+            QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+            QVERIFY2(!bytes.contains('\x1A'), bytes.left(200).constData());
+            QCOMPARE(stored().readString(QStringLiteral("Прочее"), QStringLiteral("Grüße")), QStringLiteral("Ελλάδα"));
+        }
+        QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.texts().join('\n')));
+    }
+
+    void droppedPathOutsideWindows1251IsTakenAndKept()
+    {
+        const QString shared = sharedFolder(QStringLiteral("Ærø 東京"));
+        QVERIFY(!shared.isEmpty());
+        startWindow();
+        window->pageControl()->setCurrentIndex(3);
+        dropOntoPicker(shared + QStringLiteral("/ZarvoBase.DB"));
+        QCOMPARE(settings()->FilenameEdit1()->fileName(), shared + QStringLiteral("/ZarvoBase.DB"));
+        QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.texts().join('\n')));
+        closeAndStartAgain();
+        QVERIFY(storedBytes().startsWith("\xEF\xBB\xBF"));
+        QCOMPARE(window->places().databaseFolder(), shared + QLatin1Char('/'));
+        QCOMPARE(window->recordSets().Query1.text(QStringLiteral("Name")), QStringLiteral("Ærø 東京"));
+    }
+
+    void settingsFileTooLargeToReadIsNotCut()
+    {
+        // The user's keys, then far more than the program reads, then one more key of theirs.
+        const QByteArray bytes =
+            "[TForm1]\r\nRxSpinEdit3_Value=90\r\n;" + QByteArray(17 * 1024 * 1024, 'x') + "\r\nTheirs=kept\r\n";
+        folder->writeSettings(bytes);
+        startWindow();
+        QCOMPARE(window->retentionSettings().stockAge, 90);
+        settings()->RxSpinEdit3()->setValue(100);
+        QVERIFY(window->close());
+        QCOMPARE(boxes.errors().size(), 1);
+        QVERIFY2(boxes.errors().first().startsWith(
+                     QStringLiteral("Не удалось сохранить настройки в файл «%1».\nФайл больше 16 МБ").arg(settingsPath())),
+                 qPrintable(boxes.errors().first()));
+        // The shutdown went on: the purge ran and the record sets were closed.
+        QVERIFY(!window->recordSets().Query1.isOpen());
+        QVERIFY(storedBytes() == bytes);
+        window.reset();
+        QCOMPARE(boxes.errors().size(), 1); // no second box at destruction
+    }
+
+    void longLayoutBlockIsReadAndWrittenBackWhole()
+    {
+        // A block of 20,000 lines for the stock grid: columns it no longer has, then one it has.
+        QByteArray settings = "[TForm1]\r\n";
+        QStringList block{"object TForm1", "  object PageControl1", "    object TabSheet1", "      object SecretPanel2",
+                          "        object DBGridEh1"};
+        while (block.size() < 20'000 - 6)
+            block << QStringLiteral("          Columns.Gone%1.Width = 80").arg(block.size());
+        block << QStringLiteral("          Columns.Kol.Width = 123") << "        end"
+              << "      end"
+              << "    end"
+              << "  end"
+              << "end";
+        for (int number = 0; number < block.size(); ++number)
+            settings += "Line" + QByteArray::number(number) + "='" + block.at(number).toLatin1() + "'\r\n";
+        settings += "Other=kept\r\n";
+        folder->writeSettings(settings);
+        startWindow();
+        QCOMPARE(stockGrid()->columnWidth(QStringLiteral("Kol")), 123);
+        QVERIFY(window->close());
+        const QStringList keys = storedKeys();
+        const QStringList lines = keys.filter(QRegularExpression(QStringLiteral("^Line\\d+$")));
+        QVERIFY(lines.size() > 10 && lines.size() < 200);
+        for (int number = 0; number < lines.size(); ++number)
+            QCOMPARE(lines.at(number), QStringLiteral("Line%1").arg(number));
+        QCOMPARE(storedValue(QStringLiteral("Line%1").arg(lines.size() - 1)), QStringLiteral("'end'"));
+        QVERIFY(stored()
+                    .numberedStrings(QStringLiteral("TForm1"), QStringLiteral("Line"))
+                    .contains(QStringLiteral("          Columns.Kol.Width = 123")));
+        QCOMPARE(storedValue(QStringLiteral("Other")), QStringLiteral("kept"));
     }
 
     void browseDialogChoosesAStockTable()
@@ -372,6 +520,10 @@ private slots:
         QTest::newRow("other pixels per inch") << QByteArray("NormPos=100,120,900,720\nPixelsPerInch=7\n") << false;
         QTest::newRow("left not less than right") << QByteArray("NormPos=900,120,100,720\n") << false;
         QTest::newRow("off every screen") << QByteArray("NormPos=5000,5000,5800,5600\n") << false;
+        QTest::newRow("width no whole number holds") << QByteArray("NormPos=-2147483648,120,2147483647,720\n") << false;
+        QTest::newRow("height no whole number holds") << QByteArray("NormPos=100,-2147483648,900,2147483647\n") << false;
+        QTest::newRow("both at the ends of the range")
+            << QByteArray("NormPos=-2147483648,-2147483648,2147483647,2147483647\n") << false;
     }
     void placementIsRestoredWithItsGuards()
     {

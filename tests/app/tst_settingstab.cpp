@@ -96,6 +96,56 @@ private slots:
         QCOMPARE(area()->SpeedButton4()->toolTip(), QStringLiteral("Обновить запись"));
     }
 
+    void everyTabIsInSightAtTheDesignedSize()
+    {
+        startWindow();
+        QCOMPARE(window->size(), QSize(1027, 650));
+        window->pageControl()->setCurrentIndex(3);
+        QTabWidget *lists = area()->PageControl2();
+        QTabBar *tabs = lists->tabBar();
+        QTRY_VERIFY(tabs->isVisible());
+        const QRect inSight = tabs->visibleRegion().boundingRect();
+        QCOMPARE(lists->count(), 7);
+        for (int page = 0; page < lists->count(); ++page) {
+            const QRect tab = tabs->tabRect(page);
+            QVERIFY2(inSight.contains(tab), qPrintable(lists->tabText(page)));
+            QVERIFY(window->rect().contains(QRect(tabs->mapTo(window.get(), tab.topLeft()), tab.size())));
+        }
+        for (const QToolButton *arrow : tabs->findChildren<QToolButton *>())
+            QVERIFY(!arrow->isVisible());
+        // Each whole caption fits across its tab.
+        for (int page = 0; page < lists->count(); ++page)
+            QVERIFY(tabs->fontMetrics().horizontalAdvance(lists->tabText(page)) < tabs->tabRect(page).width());
+
+        // A click on the last tab and on the first, as on any page, shows the page as a change does.
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(6).center());
+        QCOMPARE(lists->currentIndex(), 6);
+        QVERIFY(!area()->Edit2()->isVisible());
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+        QCOMPARE(lists->currentIndex(), 0);
+        QVERIFY(area()->Edit2()->isVisible());
+        QCOMPARE(area()->Edit2()->text(), QStringLiteral("Обувь"));
+
+        // The keys walk the column: Down and Up, Right and Left, Ctrl+Tab and Ctrl+Shift+Tab.
+        tabs->setFocus();
+        const QList<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys{{Qt::Key_Down, {}},
+                                                                    {Qt::Key_Down, {}},
+                                                                    {Qt::Key_Up, {}},
+                                                                    {Qt::Key_Right, {}},
+                                                                    {Qt::Key_Left, {}},
+                                                                    {Qt::Key_Tab, Qt::ControlModifier},
+                                                                    {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier}};
+        const QList<int> pages{1, 2, 1, 2, 1, 2, 1};
+        for (qsizetype press = 0; press < keys.size(); ++press) {
+            QTest::keyClick(tabs, keys.at(press).first, keys.at(press).second);
+            QCOMPARE(lists->currentIndex(), pages.at(press));
+        }
+        QCOMPARE(area()->Edit2()->text(), sets().Query10.text(QStringLiteral("Podgroup")));
+        QTest::keyClick(tabs, Qt::Key_Up);
+        QTest::keyClick(tabs, Qt::Key_Up);
+        QCOMPARE(lists->currentIndex(), 0); // the first tab stays the first
+    }
+
     void settingsPageHidesTheBoxAndAListPageShowsItLoaded()
     {
         startWindow();

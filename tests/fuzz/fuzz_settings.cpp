@@ -40,11 +40,13 @@ void readEveryKey(const IniFile &ini)
     ini.readString(section, QStringLiteral("ActiveControl"));
 }
 
+// The block's lines read in one pass, checked against reading them key by key.
 QStringList blockLines(const IniFile &ini)
 {
     QStringList lines;
     for (int number = 0; ini.contains(section, QStringLiteral("Line%1").arg(number)); ++number)
         lines << ini.readString(section, QStringLiteral("Line%1").arg(number));
+    check(ini.numberedStrings(section, QStringLiteral("Line")) == lines);
     return lines;
 }
 
@@ -66,15 +68,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // A save: values set in place or added, a stale line removed, the file written and read back.
     ini.setValue(section, QStringLiteral("FormVersion"), QStringLiteral("0"));
     ini.setValue(section, QStringLiteral("FilenameEdit1_FileName"), StoredValues::text(QStringLiteral("\"/a b/ZarvoBase.DB\"")));
-    ini.setValue(section, QStringLiteral("Line0"), QStringLiteral("'  object TForm1'"));
-    ini.remove(section, QStringLiteral("Line1"));
+    ini.setValue(section, QStringLiteral("ActiveControl"), QStringLiteral("Müller"));
+    ini.setNumberedValues(section, QStringLiteral("Line"), {QStringLiteral("'  object TForm1'"), QStringLiteral("'end'")});
     const QByteArray saved = ini.toBytes();
     const IniFile reread = IniFile::parse(saved);
     check(reread.readString(section, QStringLiteral("FormVersion")) == QStringLiteral("0"));
     check(reread.readString(section, QStringLiteral("FilenameEdit1_FileName")) == QStringLiteral("\"/a b/ZarvoBase.DB\""));
-    check(reread.readString(section, QStringLiteral("Line0")) == QStringLiteral("  object TForm1"));
-    // Once written, a file is written the same way again (unless it now begins like a UTF-8 mark).
-    if (!saved.startsWith("\xEF\xBB\xBF"))
-        check(reread.toBytes() == saved);
+    check(reread.readString(section, QStringLiteral("ActiveControl")) == QStringLiteral("Müller"));
+    check(reread.numberedStrings(section, QStringLiteral("Line"))
+          == QStringList({QStringLiteral("  object TForm1"), QStringLiteral("end")}));
+    // Once written, a file is written the same way again: no character was replaced.
+    check(reread.toBytes() == saved);
     return 0;
 }

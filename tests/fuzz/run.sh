@@ -14,5 +14,7 @@ cmake -S "$source_dir/tests/fuzz" -B "$build_dir" -G Ninja -DCMAKE_CXX_COMPILER=
 cmake --build "$build_dir"
 mkdir -p "$build_dir/corpus"
 cd "$build_dir"
+# libFuzzer ends a run that found a fault with 77 by default, the code that marks this test skipped.
 ./settings_fuzzer -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 \
+  -error_exitcode=1 -timeout_exitcode=1 \
   "$build_dir/corpus" "$source_dir/tests/fuzz/seeds"

@@ -5,6 +5,7 @@
 #include "storage/Failure.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -76,6 +77,127 @@ private slots:
             QVERIFY2(failure.message().contains(path), qPrintable(failure.message()));
         }
         QCOMPARE(IniFile::load(path).readString(section, QStringLiteral("Key")), QStringLiteral("old"));
+    }
+
+    void aSaveNeverReplacesACharacter_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("utf8");
+        const QByteArray mark = "\xEF\xBB\xBF";
+        const QString others = QStringLiteral("[Прочее]\r\nИмя=Склад №1\r\n[TForm1]\r\nFormVersion=0\r\n");
+        QStringEncoder windows1251("windows-1251");
+        const QByteArray othersIn1251 = windows1251.encode(others);
+        QTest::newRow("UTF-8 stays UTF-8") << (mark + (others + QStringLiteral("Grüße=ß\r\n")).toUtf8())
+                                           << QStringLiteral("/srv/Müller/ZarvoBase.DB") << true;
+        QTest::newRow("UTF-8 with Windows-1251 characters only stays UTF-8")
+            << (mark + others.toUtf8()) << QStringLiteral("/srv/Склад/ZarvoBase.DB") << true;
+        QTest::newRow("Windows-1251 that must hold ü becomes UTF-8")
+            << othersIn1251 << QStringLiteral("/srv/Müller/ZarvoBase.DB") << true;
+        QTest::newRow("Windows-1251 that must hold a sign from beyond the plane becomes UTF-8")
+            << othersIn1251 << QStringLiteral("/srv/\U0001F4E6/ZarvoBase.DB") << true;
+        QTest::newRow("Windows-1251 stays Windows-1251") << othersIn1251 << QStringLiteral("/srv/Склад/ZarvoBase.DB") << false;
+    }
+    void aSaveNeverReplacesACharacter()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, path);
+        QFETCH(bool, utf8);
+        const IniFile read = IniFile::parse(bytes);
+        IniFile ini = read;
+        ini.setValue(section, QStringLiteral("FilenameEdit1_FileName"), StoredValues::text(path));
+        const QByteArray written = ini.toBytes();
+        QCOMPARE(written.startsWith("\xEF\xBB\xBF"), utf8);
+        QVERIFY2(!written.contains('\x1A'), written.constData());
+        const IniFile again = IniFile::parse(written);
+        QCOMPARE(again.readString(section, QStringLiteral("FilenameEdit1_FileName")), path);
+        QCOMPARE(again.readString(QStringLiteral("Прочее"), QStringLiteral("Имя")), QStringLiteral("Склад №1"));
+        QCOMPARE(again.readString(section, QStringLiteral("Grüße")), read.readString(section, QStringLiteral("Grüße")));
+        // Written once, the file is written the same way again.
+        QCOMPARE(again.toBytes(), written);
+    }
+
+    void aFileNotReadWholeIsNeverReplaced_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("16 MiB exactly") << qint64(16 * 1024 * 1024) << true;
+        QTest::newRow("one byte more") << qint64(16 * 1024 * 1024 + 1) << false;
+        QTest::newRow("far more") << qint64(20 * 1024 * 1024) << false;
+    }
+    void aFileNotReadWholeIsNeverReplaced()
+    {
+        QFETCH(qint64, size);
+        QFETCH(bool, whole);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Config.ini"));
+        // The section first, a comment that fills the file, and a key of the user's at its end.
+        const QByteArray head = "[TForm1]\r\nFormVersion=0\r\n;";
+        const QByteArray tail = "\r\nLast=kept\r\n";
+        const QByteArray bytes = head + QByteArray(size - head.size() - tail.size(), 'x') + tail;
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(bytes), size);
+        }
+        IniFile ini = IniFile::load(path);
+        QCOMPARE(ini.isReadWhole(), whole);
+        QCOMPARE(ini.readString(section, QStringLiteral("FormVersion")), QStringLiteral("0"));
+        ini.setValue(section, QStringLiteral("FormVersion"), QStringLiteral("1"));
+        try {
+            ini.save(path);
+            QVERIFY2(whole, "a file read in part was replaced");
+        } catch (const Failure &failure) {
+            QVERIFY2(!whole, qPrintable(failure.message()));
+            QVERIFY2(failure.message().startsWith(QStringLiteral("Не удалось сохранить настройки в файл «%1».\n").arg(path))
+                         && failure.message().contains(QStringLiteral("16 МБ")),
+                     qPrintable(failure.message()));
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray after = file.readAll();
+        if (whole) {
+            QCOMPARE(IniFile::parse(after).readString(section, QStringLiteral("Last")), QStringLiteral("kept"));
+            QCOMPARE(IniFile::parse(after).readString(section, QStringLiteral("FormVersion")), QStringLiteral("1"));
+        } else {
+            QVERIFY(after == bytes);
+        }
+    }
+
+    void aLongNumberedRunIsReadAndReplacedWhole()
+    {
+        // 20,000 lines, one of them in other letters and one copied further down, then a key after a
+        // gap in the numbers, which is no part of the run.
+        QByteArray bytes = "[TForm1]\r\nFirst=1\r\n";
+        for (int number = 0; number < 20'000; ++number)
+            bytes +=
+                (number == 7 ? "LINE" : "Line") + QByteArray::number(number) + "='line " + QByteArray::number(number) + "'\r\n";
+        bytes += "Line12000='copy'\r\nLine20001='after a gap'\r\nOther=kept\r\n[Next]\r\nLine0=x\r\n";
+        IniFile ini = IniFile::parse(bytes);
+        const QStringList lines = ini.numberedStrings(section, QStringLiteral("Line"));
+        QCOMPARE(lines.size(), 20'000);
+        for (int number = 0; number < 20'000; ++number)
+            QCOMPARE(lines.at(number), QStringLiteral("line %1").arg(number));
+
+        ini.setNumberedValues(section, QStringLiteral("Line"), {QStringLiteral("'a'"), QStringLiteral("'b'")});
+        const IniFile again = IniFile::parse(ini.toBytes());
+        QCOMPARE(again.numberedStrings(section, QStringLiteral("Line")), (QStringList{"a", "b"}));
+        QVERIFY(!again.contains(section, QStringLiteral("Line12000")));
+        QCOMPARE(again.readString(section, QStringLiteral("Line20001")), QStringLiteral("after a gap"));
+        QCOMPARE(again.readString(section, QStringLiteral("First")), QStringLiteral("1"));
+        QCOMPARE(again.readString(section, QStringLiteral("Other")), QStringLiteral("kept"));
+        QCOMPARE(again.readString(QStringLiteral("Next"), QStringLiteral("Line0")), QStringLiteral("x"));
+
+        // A longer run written over a shorter one: the lines there are set in their places, the new
+        // ones follow the last entry of the section.
+        QStringList longer;
+        for (int number = 0; number < 20'000; ++number)
+            longer << QStringLiteral("'%1'").arg(number);
+        ini.setNumberedValues(section, QStringLiteral("Line"), longer);
+        const QByteArray written = ini.toBytes();
+        QVERIFY(written.startsWith("[TForm1]\r\nFirst=1\r\nLine0='0'\r\nLine1='1'\r\nLine20001='after a gap'\r\n"
+                                   "Other=kept\r\nLine2='2'\r\n"));
+        QCOMPARE(IniFile::parse(written).numberedStrings(section, QStringLiteral("Line")).size(), 20'000);
     }
 
     void textsAreWrittenSoThatReadingGivesThemBack_data()
@@ -176,6 +298,12 @@ private slots:
         QTest::newRow("width of the window itself") << with(1, "Width = 5");
         QTest::newRow("name with a blank") << with(1, "object a b");
         QTest::newRow("column without a field") << with(2, "Columns..Width = 5");
+        QStringList deep{QStringLiteral("object TForm1")};
+        for (int depth = 0; depth < 40; ++depth)
+            deep << QStringLiteral("object P%1").arg(depth);
+        deep << QStringLiteral("Width = 5");
+        deep += QStringList(41, QStringLiteral("end"));
+        QTest::newRow("nested deeper than any window") << deep;
     }
     void layoutBlockThatCannotBeReadIsNone()
     {

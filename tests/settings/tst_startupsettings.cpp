@@ -83,6 +83,16 @@ private slots:
         location = readDatabaseLocation(IniFile::parse(existing), places);
         QVERIFY(!location.usesDefault);
         QCOMPARE(location.folder, QStringLiteral("/elsewhere/"));
+
+        // A stored file with no stored folder, or a folder of blanks: no stored location either.
+        for (const QByteArray &folderLine :
+             {QByteArray(), QByteArray("FilenameEdit1_InitialDir=\n"), QByteArray("FilenameEdit1_InitialDir=  \n")}) {
+            location = readDatabaseLocation(IniFile::parse("[TForm1]\n" + folderLine + "FilenameEdit1_FileName="
+                                                           + places.defaultStockTablePath().toUtf8() + "\n"),
+                                            places);
+            QVERIFY(location.usesDefault);
+            QCOMPARE(location.folder, places.dataFolder());
+        }
     }
 };
 
