@@ -315,15 +315,7 @@ private slots:
         startWindow();
         window->pageControl()->setCurrentIndex(3);
         FilenameEdit *picker = settings()->FilenameEdit1();
-        QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(shared + QStringLiteral("/ZarvoBase.DB"))});
-        const QPoint at = picker->field()->rect().center();
-        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(picker, &enter);
-        QVERIFY(enter.isAccepted());
-        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(picker, &drop);
-        QVERIFY(drop.isAccepted());
+        dropOntoPicker(shared + QStringLiteral("/ZarvoBase.DB"));
         QCOMPARE(picker->fileName(), shared + QStringLiteral("/ZarvoBase.DB"));
         QCOMPARE(picker->initialDir(), shared + QLatin1Char('/'));
         // A path with a blank is shown in quotes.
