@@ -229,27 +229,16 @@ ConvertedTable convertTable(const ParadoxTable &source, const TableLayouts::Mapp
     return result;
 }
 
-void checkInvoiceLines(const QString &convertedLines, const QString &convertedHeaders, const QString &linesTable,
-                       const QString &headersTable)
+qint64 countLinesWithoutInvoice(const QString &convertedLines, const QString &convertedHeaders)
 {
     const TargetFile file(convertedLines);
     QSqlQuery attach = file.prepare(QStringLiteral("ATTACH DATABASE ? AS headers"));
     attach.addBindValue(convertedHeaders);
     file.exec(attach);
-    const QString orphans =
-        QStringLiteral("FROM Invoice2 WHERE Sootv IS NULL OR Sootv NOT IN (SELECT Code FROM headers.Invoice1)");
-    const qint64 count = file.scalar(QStringLiteral("SELECT COUNT(*) ") + orphans).toLongLong();
-    if (count == 0)
-        return;
-    QSqlQuery first = file.prepare(QStringLiteral("SELECT ID, Sootv ") + orphans + QStringLiteral(" ORDER BY ID LIMIT 1"));
-    file.exec(first);
-    first.next();
-    const QString sootv = first.value(1).isNull() ? QObject::tr("пусто") : first.value(1).toString();
-    throw Failure(QObject::tr("Проверка не пройдена: в таблице «%1» строк накладных, у которых нет накладной в таблице «%2»: %3 "
-                              "(первая из них — ID=%4, Sootv=%5). Таблицы не заменены.")
-                      .arg(linesTable, headersTable)
-                      .arg(count)
-                      .arg(first.value(0).toString(), sootv));
+    return file
+        .scalar(QStringLiteral(
+            "SELECT COUNT(*) FROM Invoice2 WHERE Sootv IS NULL OR Sootv NOT IN (SELECT Code FROM headers.Invoice1)"))
+        .toLongLong();
 }
 
 void syncToDisk(const QString &path)
