@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
@@ -32,6 +33,15 @@ int littleEndian16(const unsigned char *bytes)
 {
     return bytes[0] | (bytes[1] << 8);
 }
+
+quint32 littleEndian32(const unsigned char *bytes)
+{
+    return bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<quint32>(bytes[3]) << 24);
+}
+
+// The mark in place of a password in the first header part of a table whose password, if any, is
+// kept in the second.
+constexpr quint32 movedToDataHeader = 0xFF00FF00;
 
 // The size of the header and its field list as they should be, or 0 when the bytes are no Paradox
 // data table: a check of the header's own consistency, so that neither a file of another kind nor a
@@ -226,9 +236,10 @@ void ParadoxTable::openHeader()
     m_headerSize = checkedHeaderSize(m_file);
     if (m_headerSize == 0)
         throw Failure(QObject::tr("Файл «%1» не является таблицей Paradox или его заголовок повреждён.").arg(m_path));
-    // pxlib follows the chain of data blocks when it opens the file, for ever when the chain runs
-    // in a circle: the chain is checked first.
-    checkChain();
+    // What pxlib trusts when it opens the file is checked first: a password, with which it would
+    // decrypt every block it reads (without end past the end of the file), and the chain of data
+    // blocks, which it follows for ever when the chain runs in a circle.
+    checkProtectionAndChain();
 
     // pxlib reads through a stream of its own on a second descriptor of the same file.
     std::unique_ptr<FILE, FileCloser> stream(::fdopen(::dup(m_file.handle()), "rb"));
@@ -247,9 +258,6 @@ void ParadoxTable::openHeader()
         throw damaged(m_path, errors.isEmpty() ? QObject::tr("заголовок не читается") : errors.join(QStringLiteral("; ")));
 
     const pxhead_t *head = doc->px_head;
-    if (head->px_encryption != 0)
-        throw Failure(QObject::tr("Таблица «%1» защищена паролем. Снимите пароль в прежней программе и повторите преобразование.")
-                          .arg(m_path));
     m_recordCount = head->px_numrecords;
     m_autoIncrement = head->px_autoinc;
     m_codePage = head->px_doscodepage;
@@ -272,14 +280,24 @@ void ParadoxTable::openHeader()
             QObject::tr("Таблица «%1» записана в кодовой странице %2, которую программа не знает.").arg(m_path).arg(m_codePage));
 }
 
-void ParadoxTable::checkChain()
+void ParadoxTable::checkProtectionAndChain()
 {
     if (!m_file.seek(0))
         throw damaged(m_path, QObject::tr("заголовок не читается"));
-    const QByteArray start = m_file.read(fixedHeaderSize);
+    const QByteArray start = m_file.read(dataHeaderEnd);
     if (start.size() < fixedHeaderSize)
         throw damaged(m_path, QObject::tr("заголовок не читается"));
     const auto *bytes = reinterpret_cast<const unsigned char *>(start.constData());
+
+    // The password's mark, in the first header part, or from version 5 on a sign that it is in
+    // the second.
+    const quint32 protection = littleEndian32(bytes + 0x25);
+    if (protection == movedToDataHeader && (bytes[0x39] < 5 || start.size() < dataHeaderEnd))
+        throw damaged(m_path, QObject::tr("заголовок противоречив"));
+    if ((protection == movedToDataHeader ? littleEndian32(bytes + 0x5C) : protection) != 0)
+        throw Failure(QObject::tr("Таблица «%1» защищена паролем. Снимите пароль в прежней программе и повторите преобразование.")
+                          .arg(m_path));
+
     m_recordSize = littleEndian16(bytes);
     m_blockSize = bytes[0x05] * 0x400;
     m_fileBlocks = littleEndian16(bytes + 0x0C);

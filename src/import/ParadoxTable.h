@@ -73,7 +73,7 @@ public:
 
 private:
     void openHeader();
-    void checkChain();
+    void checkProtectionAndChain();
     void checkFields() const;
 
     QString m_path;

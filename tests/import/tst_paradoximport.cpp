@@ -361,6 +361,10 @@ private slots:
             << "circle" << QStringList{"ZarvoBase.DB", "повреждён или обрезан", "цепочка блоков данных нарушена"};
         QTest::newRow("byte Windows-1251 leaves undefined")
             << "byte 0x98" << QStringList{"ZarvoBase.DB", "ID=2", "поле Name", "Windows-1251"};
+        QTest::newRow("password in the second header part") << "password" << QStringList{"ZarvoBase.DB", "защищена паролем"};
+        QTest::newRow("password in the first header part") << "old password" << QStringList{"ZarvoBase.DB", "защищена паролем"};
+        QTest::newRow("moment far outside the calendar")
+            << "moment 1e300" << QStringList{"Invoice1.DB", "Code=3", "поле Chislo", "несуществующий момент времени"};
         QTest::newRow("working table not readable")
             << "damaged working table" << QStringList{"Temp.db", "не является таблицей Paradox"};
         QTest::newRow("backup copy header not recognised")
@@ -423,6 +427,15 @@ private slots:
             write(data(QStringLiteral("ZarvoBase.DB")), stockFields(), threeStock);
             // "Р", the undefined byte, "ссия": the Name of the second record.
             overwriteField(data(QStringLiteral("ZarvoBase.DB")), 1, 4, QByteArray::fromHex("d098f1f1e8ff00"));
+        } else if (damage == "password" || damage == "old password") {
+            // The mark of a password, where tables since version 5 keep it or where older ones did.
+            write(data(QStringLiteral("ZarvoBase.DB")), stockFields(), threeStock);
+            QFile file(data(QStringLiteral("ZarvoBase.DB")));
+            QVERIFY(file.open(QIODevice::ReadWrite) && file.seek(damage == "password" ? 0x5C : 0x25));
+            QCOMPARE(file.write(QByteArray::fromHex("001effff")), 4);
+        } else if (damage == "moment 1e300") {
+            // Chislo of the second header, 1e300 milliseconds, as the format keeps numbers.
+            overwriteField(data(QStringLiteral("Invoice1.DB")), 1, 4, QByteArray::fromHex("fe37e43c8800759c"));
         } else if (damage == "damaged working table") {
             QFile file(data(QStringLiteral("Temp.db")));
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
