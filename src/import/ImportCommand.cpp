@@ -22,7 +22,8 @@ public:
         if (step.file != m_file) {
             m_file = step.file;
             m_nextTenth = 1;
-            m_out << QObject::tr("[%1/%2] %3: записей %4").arg(step.table).arg(step.tables).arg(step.file).arg(step.rows)
+            m_out << QObject::tr("[%1/%2] %3: записей %4")
+                         .arg(QString::number(step.table), QString::number(step.tables), step.file, QString::number(step.rows))
                   << Qt::endl;
         }
         if (step.rows >= 10000 && step.rowsDone * 10 >= step.rows * m_nextTenth && step.rowsDone < step.rows) {

@@ -276,8 +276,8 @@ void ParadoxTable::openHeader()
 
     m_decoder = QStringDecoder(decoderName(m_codePage).toLatin1().constData());
     if (!m_decoder.isValid())
-        throw Failure(
-            QObject::tr("Таблица «%1» записана в кодовой странице %2, которую программа не знает.").arg(m_path).arg(m_codePage));
+        throw Failure(QObject::tr("Таблица «%1» записана в кодовой странице %2, которую программа не знает.")
+                          .arg(m_path, QString::number(m_codePage)));
 }
 
 void ParadoxTable::checkProtectionAndChain()
@@ -327,12 +327,11 @@ void ParadoxTable::checkFields() const
     for (const Field &field : m_fields) {
         const auto [shortest, longest] = lengthsOf(field.type, m_recordSize);
         if (field.length < shortest || field.length > longest) {
-            const QString lengths =
-                shortest == longest ? QString::number(shortest) : QObject::tr("от %1 до %2").arg(shortest).arg(longest);
+            const QString lengths = shortest == longest
+                                        ? QString::number(shortest)
+                                        : QObject::tr("от %1 до %2").arg(QString::number(shortest), QString::number(longest));
             throw damaged(m_path, QObject::tr("поле %1 типа %2 длиной %3 байт, а у полей этого типа длина %4")
-                                      .arg(field.name, typeName(field.type))
-                                      .arg(field.length)
-                                      .arg(lengths));
+                                      .arg(field.name, typeName(field.type), QString::number(field.length), lengths));
         }
         if (field.offset + field.length > m_recordSize)
             throw damaged(m_path, QObject::tr("поле %1 выходит за конец записи").arg(field.name));
@@ -375,7 +374,5 @@ void ParadoxTable::read(const std::function<bool(const char *record)> &take) con
     }
     if (counted != m_recordCount)
         throw Failure(QObject::tr("В таблице «%1» по заголовку %2 записей, а в блоках данных — %3: файл повреждён.")
-                          .arg(m_path)
-                          .arg(m_recordCount)
-                          .arg(counted));
+                          .arg(m_path, QString::number(m_recordCount), QString::number(counted)));
 }

@@ -210,9 +210,7 @@ ConvertedTable convertTable(const ParadoxTable &source, const TableLayouts::Mapp
         const qint64 stored = file.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toLongLong();
         if (stored != source.recordCount())
             throw Failure(QObject::tr("Проверка не пройдена: в таблице «%1» по заголовку %2 записей, а преобразовано %3.")
-                              .arg(source.path())
-                              .arg(source.recordCount())
-                              .arg(stored));
+                              .arg(source.path(), QString::number(source.recordCount()), QString::number(stored)));
         if (stockTable) {
             const double storedTotal =
                 file.scalar(QStringLiteral("SELECT SUM(%1) FROM %2").arg(Values::summaExpression(), table)).toDouble();
@@ -220,9 +218,7 @@ ConvertedTable convertTable(const ParadoxTable &source, const TableLayouts::Mapp
             if (!(std::fabs(storedTotal - total) <= 1e-9 * std::max(1.0, scale)))
                 throw Failure(QObject::tr("Проверка не пройдена: сумма остатков (Kol × Price) таблицы «%1» после "
                                           "преобразования %2, а в исходной таблице %3.")
-                                  .arg(source.path())
-                                  .arg(storedTotal, 0, 'f', 2)
-                                  .arg(total, 0, 'f', 2));
+                                  .arg(source.path(), QString::number(storedTotal, 'f', 2), QString::number(total, 'f', 2)));
         }
     }
     syncToDisk(target);

@@ -352,6 +352,8 @@ private slots:
         QTest::newRow("key twice") << "duplicate key" << QStringList{"Invoice1.DB", "Code=1", "дважды"};
         QTest::newRow("number that is none") << "nan" << QStringList{"ZarvoBase.DB", "ID=2", "поле Price", "не число"};
         QTest::newRow("backup copy damaged") << "damaged copy" << QStringList{"21.12.2026.DB", "по заголовку 9 записей"};
+        QTest::newRow("copy whose name holds a percent sign")
+            << "damaged copy %2" << QStringList{"21.12.2026 %2.DB", "по заголовку 9 записей, а в блоках данных — 3"};
         QTest::newRow("only one table is Paradox") << "mixed" << QStringList{"Invoice1.DB, Invoice2.DB", "не таблицы Paradox"};
         QTest::newRow("field type that disagrees with its length")
             << "short of eight bytes" << QStringList{"ZarvoBase.DB", "поле Kol типа Short длиной 8 байт", "длина 2"};
@@ -409,9 +411,11 @@ private slots:
             write(data(QStringLiteral("ZarvoBase.DB")), stockFields(), threeStock);
             // Price of the second record: a positive quiet NaN with its sign bit inverted, as the format keeps numbers.
             overwriteField(data(QStringLiteral("ZarvoBase.DB")), 1, 4 + 6 * 40 + 8, QByteArray::fromHex("fff8000000000000"));
-        } else if (damage == "damaged copy") {
-            write(recoil(QStringLiteral("21.12.2026.DB")), stockFields(), threeStock);
-            setHeaderRecordCount(recoil(QStringLiteral("21.12.2026.DB")), 9);
+        } else if (damage == "damaged copy" || damage == "damaged copy %2") {
+            const QString copy =
+                recoil(damage == "damaged copy" ? QStringLiteral("21.12.2026.DB") : QStringLiteral("21.12.2026 %2.DB"));
+            write(copy, stockFields(), threeStock);
+            setHeaderRecordCount(copy, 9);
         } else if (damage == "short of eight bytes" || damage == "lengths 15 and 1" || damage == "circle") {
             // Kol is the eighth field, Price the ninth.
             write(data(QStringLiteral("ZarvoBase.DB")), stockFields(), threeStock);
