@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the Paradox reader of the import as a table file: the header is read
 // (with pxlib), the table is mapped onto each table of the earlier program, and every value of
-// every record is read as the conversion reads it. A refusal is a Failure; anything that crashes,
-// hangs, leaks, runs past memory or reads a table whose records are not as many as its header says
-// is a fault.
+// every record is read as the conversion reads it. A refusal is a Failure naming the file; anything
+// that crashes, hangs, leaks, runs past memory, reads a table whose records are not as many as its
+// header says, or refuses without naming the file is a fault.
 #include "import/ParadoxTable.h"
 #include "import/TableLayouts.h"
 #include "storage/Failure.h"
@@ -22,6 +22,12 @@ void check(bool condition)
         std::abort();
 }
 
+// A refusal names the file, whatever its name holds.
+void checkNamed(const Failure &failure, const QString &path)
+{
+    check(failure.message().contains(path));
+}
+
 // Every value of every record, as the conversion binds them; a value refused is a Failure of its own.
 void readValues(const ParadoxTable &table, const TableLayouts::Mapping &mapping)
 {
@@ -31,7 +37,8 @@ void readValues(const ParadoxTable &table, const TableLayouts::Mapping &mapping)
         for (int column = 0; column < columns; ++column) {
             try {
                 TableLayouts::value(table, mapping, column, record);
-            } catch (const Failure &) {
+            } catch (const Failure &failure) {
+                checkNamed(failure, table.path());
             }
         }
         ++records;
@@ -44,9 +51,10 @@ void readValues(const ParadoxTable &table, const TableLayouts::Mapping &mapping)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    // The reader opens files by their names: each input is written to the same one.
+    // The reader opens files by their names: each input is written to the same one, whose name
+    // holds what a message could take for a place of its own.
     static const QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("ZarvoBase.DB"));
+    const QString path = folder.filePath(QStringLiteral("ZarvoBase %1.DB"));
     {
         QFile file(path);
         check(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -62,10 +70,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
              {&TableLayouts::stock(), &TableLayouts::invoiceHeaders(), &TableLayouts::invoiceLines(), &TableLayouts::working()}) {
             try {
                 readValues(table, TableLayouts::map(table, *layout));
-            } catch (const Failure &) {
+            } catch (const Failure &failure) {
+                checkNamed(failure, path);
             }
         }
-    } catch (const Failure &) {
+    } catch (const Failure &failure) {
+        checkNamed(failure, path);
     }
     return 0;
 }
