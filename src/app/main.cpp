@@ -38,7 +38,7 @@ int importFromCommandLine(int argc, char **argv)
         return 1;
     }
     const Clock clock;
-    return runImportCommand(*places, arguments.at(2), clock, out, err);
+    return runImportCommand(arguments.at(2), clock, out, err);
 }
 
 } // namespace

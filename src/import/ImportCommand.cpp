@@ -3,7 +3,6 @@
 #include "import/ParadoxImport.h"
 #include "storage/Clock.h"
 #include "storage/Failure.h"
-#include "storage/Places.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,7 +22,8 @@ public:
         if (step.file != m_file) {
             m_file = step.file;
             m_nextTenth = 1;
-            m_out << QObject::tr("[%1/%2] %3: записей %4").arg(step.table).arg(step.tables).arg(step.file).arg(step.rows)
+            m_out << QObject::tr("[%1/%2] %3: записей %4")
+                         .arg(QString::number(step.table), QString::number(step.tables), step.file, QString::number(step.rows))
                   << Qt::endl;
         }
         if (step.rows >= 10000 && step.rowsDone * 10 >= step.rows * m_nextTenth && step.rowsDone < step.rows) {
@@ -45,35 +45,41 @@ private:
 
 } // namespace
 
-int runImportCommand(const Places &programPlaces, const QString &folder, const Clock &clock, QTextStream &out, QTextStream &err)
+int runImportCommand(const QString &folder, const Clock &clock, QTextStream &out, QTextStream &err)
 {
     const QFileInfo info(folder);
     if (!info.isDir()) {
         err << QObject::tr("Папка «%1» не найдена.").arg(folder) << Qt::endl;
         return 2;
     }
-    Places places = programPlaces;
-    places.setDatabaseFolder(info.absoluteFilePath());
-    places.setStockTablePath(places.inDatabaseFolder(QStringLiteral("ZarvoBase.DB")));
+    const ImportPlaces places = ImportPlaces::ofTablesFolder(info.absoluteFilePath());
+    const QDir tables(places.databaseFolder);
     try {
-        if (ParadoxImport::completeInterrupted(places.databaseFolder()))
+        if (ParadoxImport::completeInterrupted(places.databaseFolder))
             out << QObject::tr("Замена таблиц, прерванная в прошлый раз, завершена.") << Qt::endl;
         ParadoxImport import(places, clock.today());
         TerminalProgress progress(out);
         const ImportSummary summary = import.run(progress);
         if (summary.tables.isEmpty()) {
             for (const char *name : {"ZarvoBase.DB", "Invoice1.DB", "Invoice2.DB"}) {
-                if (!QFileInfo::exists(places.inDatabaseFolder(QString::fromLatin1(name)))) {
-                    err << QObject::tr("В папке «%1» нет таблиц программы.").arg(places.databaseFolder()) << Qt::endl;
+                if (!QFileInfo::exists(tables.filePath(QString::fromLatin1(name)))) {
+                    err << QObject::tr("В папке «%1» нет таблиц программы.").arg(places.databaseFolder) << Qt::endl;
                     return 1;
                 }
             }
-            out << QObject::tr("Таблицы папки «%1» уже в формате программы: преобразовывать нечего.").arg(places.databaseFolder())
+            out << QObject::tr("Таблицы папки «%1» уже в формате программы: преобразовывать нечего.").arg(places.databaseFolder)
                 << Qt::endl;
             return 0;
         }
         out << QObject::tr("Готово: преобразовано файлов %1, записей %2.").arg(summary.tables.size()).arg(summary.rows)
             << Qt::endl;
+        for (const QString &table : summary.tables)
+            out << QStringLiteral("      ") << table << Qt::endl;
+        if (summary.linesWithoutInvoice > 0)
+            out << QObject::tr(
+                       "Строк накладных без накладной: %1. Они перенесены как есть; их не было видно и в прежней программе.")
+                       .arg(summary.linesWithoutInvoice)
+                << Qt::endl;
         for (const QString &kept : summary.keptIn)
             out << QObject::tr("Копии прежних таблиц: %1").arg(kept) << Qt::endl;
         return 0;

@@ -43,11 +43,8 @@ bool ImportProgressDialog::report(const ImportStep &step)
     if (!m_dialog)
         return false;
     m_dialog->setLabelText(QObject::tr("Таблица «%1» (%2 из %3):\nзаписей %4 из %5")
-                               .arg(QFileInfo(step.file).fileName())
-                               .arg(step.table)
-                               .arg(step.tables)
-                               .arg(step.rowsDone)
-                               .arg(step.rows));
+                               .arg(QFileInfo(step.file).fileName(), QString::number(step.table), QString::number(step.tables),
+                                    QString::number(step.rowsDone), QString::number(step.rows)));
     const qint64 all = std::max<qint64>(step.allRows, 1);
     m_dialog->setValue(static_cast<int>(step.allRowsDone * barRange / all));
     QCoreApplication::processEvents();

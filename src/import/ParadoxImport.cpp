@@ -158,6 +158,14 @@ std::vector<Replacement> readJournal(const QString &path)
     return replacements;
 }
 
+// A table file of the program: an SQLite database file, as its first bytes say.
+bool isTableFileOfOurs(const QString &path)
+{
+    static constexpr char sqliteHeader[] = "SQLite format 3";
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(sizeof sqliteHeader) == QByteArray(sqliteHeader, sizeof sqliteHeader);
+}
+
 void syncFolders(const std::vector<Replacement> &replacements)
 {
     QSet<QString> folders;
@@ -169,18 +177,32 @@ void syncFolders(const std::vector<Replacement> &replacements)
 
 } // namespace
 
-ParadoxImport::ParadoxImport(Places places, const QDate &today) : m_places(std::move(places)), m_today(today) {}
+ImportPlaces ImportPlaces::ofProgram(const Places &places)
+{
+    return {places.databaseFolder(), places.workingTablePath(), places.backupFolder()};
+}
+
+ImportPlaces ImportPlaces::ofTablesFolder(const QString &folder)
+{
+    const QDir tables(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
+    return {tables.path(), tables.filePath(QStringLiteral("Temp.db")),
+            QDir::cleanPath(tables.filePath(QStringLiteral("../Recoil")))};
+}
+
+ParadoxImport::ParadoxImport(ImportPlaces places, const QDate &today) : m_places(std::move(places)), m_today(today) {}
+
+ParadoxImport::ParadoxImport(const Places &places, const QDate &today) : ParadoxImport(ImportPlaces::ofProgram(places), today) {}
 
 QStringList ParadoxImport::paradoxTables() const
 {
     QStringList found;
     for (const char *name : {"ZarvoBase.DB", "Invoice1.DB", "Invoice2.DB"}) {
-        const QString path = m_places.inDatabaseFolder(QString::fromLatin1(name));
+        const QString path = QDir(m_places.databaseFolder).filePath(QString::fromLatin1(name));
         if (ParadoxTable::isParadoxTable(path))
             found << path;
     }
-    if (ParadoxTable::isParadoxTable(m_places.workingTablePath()))
-        found << m_places.workingTablePath();
+    if (ParadoxTable::isParadoxTable(m_places.workingTable))
+        found << m_places.workingTable;
     return found;
 }
 
@@ -194,7 +216,7 @@ std::vector<ParadoxImport::Source> ParadoxImport::sources() const
     };
     QStringList others;
     for (const auto &[name, layout] : tables) {
-        const QString path = m_places.inDatabaseFolder(QString::fromLatin1(name));
+        const QString path = QDir(m_places.databaseFolder).filePath(QString::fromLatin1(name));
         if (ParadoxTable::isParadoxTable(path))
             found.push_back({path, layout});
         else
@@ -205,20 +227,25 @@ std::vector<ParadoxImport::Source> ParadoxImport::sources() const
     if (!found.empty() && !others.isEmpty())
         throw Failure(QObject::tr("В папке «%1» в формате Paradox не все три таблицы: %2 — не таблицы Paradox. "
                                   "Таблицы прежней программы преобразуются только все вместе.")
-                          .arg(m_places.databaseFolder(), others.join(QStringLiteral(", "))));
-    if (ParadoxTable::isParadoxTable(m_places.workingTablePath()))
-        found.push_back({m_places.workingTablePath(), &TableLayouts::working()});
-    const QDir backups(m_places.backupFolder());
-    for (const QFileInfo &copy : backups.entryInfoList({QStringLiteral("*.DB")}, QDir::Files, QDir::Name)) {
-        if (ParadoxTable::isParadoxTable(copy.absoluteFilePath()))
-            found.push_back({copy.absoluteFilePath(), &TableLayouts::stock()});
-    }
+                          .arg(m_places.databaseFolder, others.join(QStringLiteral(", "))));
+    // The working table and the backup copies are each a Paradox table or a table file of ours.
+    // Anything else is read as a Paradox table, so that one that cannot be read stops the import
+    // with its reason instead of staying behind unconverted.
+    const auto takeAlone = [&found](const QString &path, const TableLayouts::Layout &layout) {
+        if (!isTableFileOfOurs(path))
+            found.push_back({path, &layout});
+    };
+    if (QFileInfo::exists(m_places.workingTable))
+        takeAlone(m_places.workingTable, TableLayouts::working());
+    const QDir backups(m_places.backupFolder);
+    for (const QFileInfo &copy : backups.entryInfoList({QStringLiteral("*.DB")}, QDir::Files, QDir::Name))
+        takeAlone(copy.absoluteFilePath(), TableLayouts::stock());
     return found;
 }
 
 ImportSummary ParadoxImport::run(ImportProgress &progress)
 {
-    completeInterrupted(m_places.databaseFolder());
+    completeInterrupted(m_places.databaseFolder);
     const std::vector<Source> planned = sources();
     ImportSummary summary;
     if (planned.empty())
@@ -276,7 +303,7 @@ ImportSummary ParadoxImport::run(ImportProgress &progress)
             linesFile = source.path;
     }
     if (!headersFile.isEmpty() && !linesFile.isEmpty())
-        checkInvoiceLines(linesFile + temporarySuffix(), headersFile + temporarySuffix(), linesFile, headersFile);
+        summary.linesWithoutInvoice = countLinesWithoutInvoice(linesFile + temporarySuffix(), headersFile + temporarySuffix());
     // The last moment at which stopping changes nothing.
     if (!progress.report(step))
         throw ImportCancelled();
@@ -323,7 +350,7 @@ ImportSummary ParadoxImport::run(ImportProgress &progress)
     // From the list on, the replacement is finished even if this process is not: the new files
     // it names are on the disk before it is.
     syncFolders(replacements);
-    writeJournal(journalPath(m_places.databaseFolder()), replacements);
+    writeJournal(journalPath(m_places.databaseFolder), replacements);
     leftovers.release();
     for (size_t i = 0; i < replacements.size(); ++i) {
         replaceFile(replacements[i].temporary, replacements[i].original);
@@ -331,8 +358,8 @@ ImportSummary ParadoxImport::run(ImportProgress &progress)
             holdForTest("while-replacing");
     }
     syncFolders(replacements);
-    QFile::remove(journalPath(m_places.databaseFolder()));
-    syncToDisk(m_places.databaseFolder());
+    QFile::remove(journalPath(m_places.databaseFolder));
+    syncToDisk(m_places.databaseFolder);
     return summary;
 }
 

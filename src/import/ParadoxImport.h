@@ -33,11 +33,30 @@ struct ImportSummary {
     QStringList tables; // the files converted, tables and backup copies
     qint64 rows = 0;    // their records together
     QStringList keptIn; // the folders that hold the copies of the originals
+    // Invoice lines converted without an invoice of theirs: the earlier program left them when it
+    // deleted an invoice, and showed them nowhere; they stay as they were.
+    qint64 linesWithoutInvoice = 0;
+};
+
+// Where an import finds the tables it converts.
+struct ImportPlaces {
+    QString databaseFolder; // the stock table and the invoice tables
+    QString workingTable;   // the pending invoice
+    QString backupFolder;   // the daily copies of the stock table
+
+    // The program's own: the database folder of this run, and Data/Temp.db and Recoil of the
+    // program folder.
+    static ImportPlaces ofProgram(const Places &places);
+    // An installation of the earlier program given by the folder of its tables: the working table
+    // in that folder, the backup copies in Recoil beside it, as the earlier program laid them out.
+    // For the program's own Data folder these are the program's own.
+    static ImportPlaces ofTablesFolder(const QString &folder);
 };
 
 // The conversion of the earlier program's Paradox tables into table files of ours: the stock
 // table and the invoice tables of the database folder, the working table, and every Paradox
-// backup copy in the backup folder.
+// backup copy in the backup folder. A working table or a backup copy that is neither a Paradox
+// table nor a table file of ours stops the import with a Failure naming it.
 //
 // Nothing is replaced until everything is converted and checked: each table is written, in one
 // transaction, under a temporary name beside its original; then the originals are copied into a
@@ -47,7 +66,8 @@ struct ImportSummary {
 // renaming is finished from the list by completeInterrupted() at the next start.
 class ParadoxImport {
 public:
-    ParadoxImport(Places places, const QDate &today);
+    ParadoxImport(ImportPlaces places, const QDate &today);
+    ParadoxImport(const Places &places, const QDate &today);
 
     // The files where the program opens its tables (the three of the database folder and the
     // working table) that hold Paradox tables, whatever their names say.
@@ -68,6 +88,6 @@ private:
     struct Source;
     std::vector<Source> sources() const;
 
-    Places m_places;
+    ImportPlaces m_places;
     QDate m_today;
 };

@@ -14,7 +14,7 @@
 // fields. Every failure is a Failure whose Russian message names the file.
 class ParadoxTable {
 public:
-    // The field kinds of the format that the tables of the earlier program use.
+    // The field kinds of the format.
     enum FieldType : int {
         Alpha = 0x01,
         Date = 0x02,
@@ -24,9 +24,15 @@ public:
         Number = 0x06,
         Logical = 0x09,
         Memo = 0x0C,
+        Binary = 0x0D,
+        FormattedMemo = 0x0E,
+        Ole = 0x0F,
+        Graphic = 0x10,
         Time = 0x14,
         Timestamp = 0x15,
         AutoIncrement = 0x16,
+        Bcd = 0x17,
+        Bytes = 0x18,
     };
     struct Field {
         QString name;
@@ -56,7 +62,8 @@ public:
     int codePage() const { return m_codePage; }
     bool textsAreWindows1251() const { return m_codePage == 0 || m_codePage == 1251; }
 
-    // The texts of the table in Unicode; false when the bytes have no meaning in its code page.
+    // The texts of the table in Unicode; false when the bytes have no meaning in its code page
+    // (also a byte the code page leaves undefined, which a decoder would pass on as a control).
     bool decodeText(const char *bytes, int length, QString *text) const;
 
     // Hands every record, as its raw bytes, to take, in the order of the data blocks; take returns
@@ -66,6 +73,8 @@ public:
 
 private:
     void openHeader();
+    void checkProtectionAndChain();
+    void checkFields() const;
 
     QString m_path;
     mutable QFile m_file;
@@ -73,8 +82,9 @@ private:
     int m_recordSize = 0;
     int m_headerSize = 0;
     int m_blockSize = 0;
-    int m_firstBlock = 0;
     int m_fileBlocks = 0;
+    // The data blocks in the order of their chain, checked before pxlib walks it.
+    std::vector<int> m_chain;
     qint64 m_recordCount = 0;
     qint64 m_autoIncrement = 0;
     int m_codePage = 0;

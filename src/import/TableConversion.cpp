@@ -210,9 +210,7 @@ ConvertedTable convertTable(const ParadoxTable &source, const TableLayouts::Mapp
         const qint64 stored = file.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toLongLong();
         if (stored != source.recordCount())
             throw Failure(QObject::tr("Проверка не пройдена: в таблице «%1» по заголовку %2 записей, а преобразовано %3.")
-                              .arg(source.path())
-                              .arg(source.recordCount())
-                              .arg(stored));
+                              .arg(source.path(), QString::number(source.recordCount()), QString::number(stored)));
         if (stockTable) {
             const double storedTotal =
                 file.scalar(QStringLiteral("SELECT SUM(%1) FROM %2").arg(Values::summaExpression(), table)).toDouble();
@@ -220,36 +218,23 @@ ConvertedTable convertTable(const ParadoxTable &source, const TableLayouts::Mapp
             if (!(std::fabs(storedTotal - total) <= 1e-9 * std::max(1.0, scale)))
                 throw Failure(QObject::tr("Проверка не пройдена: сумма остатков (Kol × Price) таблицы «%1» после "
                                           "преобразования %2, а в исходной таблице %3.")
-                                  .arg(source.path())
-                                  .arg(storedTotal, 0, 'f', 2)
-                                  .arg(total, 0, 'f', 2));
+                                  .arg(source.path(), QString::number(storedTotal, 'f', 2), QString::number(total, 'f', 2)));
         }
     }
     syncToDisk(target);
     return result;
 }
 
-void checkInvoiceLines(const QString &convertedLines, const QString &convertedHeaders, const QString &linesTable,
-                       const QString &headersTable)
+qint64 countLinesWithoutInvoice(const QString &convertedLines, const QString &convertedHeaders)
 {
     const TargetFile file(convertedLines);
     QSqlQuery attach = file.prepare(QStringLiteral("ATTACH DATABASE ? AS headers"));
     attach.addBindValue(convertedHeaders);
     file.exec(attach);
-    const QString orphans =
-        QStringLiteral("FROM Invoice2 WHERE Sootv IS NULL OR Sootv NOT IN (SELECT Code FROM headers.Invoice1)");
-    const qint64 count = file.scalar(QStringLiteral("SELECT COUNT(*) ") + orphans).toLongLong();
-    if (count == 0)
-        return;
-    QSqlQuery first = file.prepare(QStringLiteral("SELECT ID, Sootv ") + orphans + QStringLiteral(" ORDER BY ID LIMIT 1"));
-    file.exec(first);
-    first.next();
-    const QString sootv = first.value(1).isNull() ? QObject::tr("пусто") : first.value(1).toString();
-    throw Failure(QObject::tr("Проверка не пройдена: в таблице «%1» строк накладных, у которых нет накладной в таблице «%2»: %3 "
-                              "(первая из них — ID=%4, Sootv=%5). Таблицы не заменены.")
-                      .arg(linesTable, headersTable)
-                      .arg(count)
-                      .arg(first.value(0).toString(), sootv));
+    return file
+        .scalar(QStringLiteral(
+            "SELECT COUNT(*) FROM Invoice2 WHERE Sootv IS NULL OR Sootv NOT IN (SELECT Code FROM headers.Invoice1)"))
+        .toLongLong();
 }
 
 void syncToDisk(const QString &path)

@@ -29,10 +29,8 @@ struct ConvertedTable {
 ConvertedTable convertTable(const ParadoxTable &source, const TableLayouts::Mapping &mapping, const QString &target,
                             const std::function<bool(qint64 rowsDone)> &progress);
 
-// Every line of the converted invoice lines belongs to a header of the converted headers; the
-// Failure names the Paradox tables and the first line that belongs to none.
-void checkInvoiceLines(const QString &convertedLines, const QString &convertedHeaders, const QString &linesTable,
-                       const QString &headersTable);
+// The lines of the converted invoice lines that belong to no header of the converted headers.
+qint64 countLinesWithoutInvoice(const QString &convertedLines, const QString &convertedHeaders);
 
 // Writes a file's data to the disk before it is renamed into place.
 void syncToDisk(const QString &path);

@@ -214,12 +214,13 @@ QVariant value(const ParadoxTable &table, const Mapping &mapping, int column, co
         if (!day.isValid())
             throw refuse(QObject::tr("содержит несуществующую дату"));
         return wanted.kind == Kind::DateTime ? Values::dateTimeToStored(QDateTime(day, QTime(0, 0), Qt::UTC))
-                                           : Values::dateToStored(day);
+                                             : Values::dateToStored(day);
     }
     case T::Timestamp: {
         const double milliseconds = real(bytes);
         const double days = std::floor(milliseconds / millisecondsPerDay);
-        const QDate day = std::isfinite(days) ? date(static_cast<qint64>(days)) : QDate();
+        // Far outside the calendar a count of days is no whole number the program can hold either.
+        const QDate day = std::isfinite(days) && std::fabs(days) < 1e9 ? date(static_cast<qint64>(days)) : QDate();
         if (!day.isValid())
             throw refuse(QObject::tr("содержит несуществующий момент времени"));
         // The time within the day, whole seconds: the stored form has no fractions. The moment is

@@ -103,6 +103,21 @@ private slots:
         QVERIFY(!window.findChild<QProgressDialog *>(QStringLiteral("ImportProgress")));
     }
 
+    void summaryCountsLinesWithoutInvoice()
+    {
+        // A line of an invoice the earlier program deleted is converted as it is, and counted.
+        writeTables();
+        write(folder->dataFile(QStringLiteral("Invoice2.DB")), lineFields(),
+              {line(4, 12, QStringLiteral("Категория"), QStringLiteral("Товар 1"), 1.0, 2.0)});
+        QCOMPARE(offerWithDialog([](QProgressDialog *) {}), QString());
+        QCOMPARE(boxes.shown.size(), 2);
+        QCOMPARE(boxes.shown.at(1).kind, ScriptedMessageBoxes::Kind::Plain);
+        QVERIFY2(boxes.shown.at(1).text.startsWith(QStringLiteral("Таблицы преобразованы: файлов 3, записей 31.\n"
+                                                                  "Строк накладных без накладной: 1.")),
+                 qPrintable(boxes.shown.at(1).text));
+        QVERIFY(!ParadoxTable::isParadoxTable(folder->dataFile(QStringLiteral("Invoice2.DB"))));
+    }
+
     void stopLeavesTheTables_data()
     {
         QTest::addColumn<bool>("byKeyboard");

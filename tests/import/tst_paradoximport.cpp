@@ -15,6 +15,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QUuid>
 #include <QtTest>
 
@@ -196,11 +197,16 @@ class ParadoxImportTest : public QObject {
         return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
                 QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
     }
-    // Kills the program once it says it waits at its point.
+    // Kills the program once it says it waits at its point. The wait ends as well when the
+    // program ends without having said so, which fails the test.
     static void killWhenHeld(QProcess &process, const QString &point)
     {
+        const QByteArray held = "import held at " + point.toLatin1();
         QByteArray said;
-        QTRY_VERIFY_WITH_TIMEOUT((said += process.readAllStandardError()).contains("import held at " + point.toLatin1()), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (said += process.readAllStandardError()).contains(held) || process.state() == QProcess::NotRunning, 30000);
+        said += process.readAllStandardError();
+        QVERIFY2(said.contains(held), said.isEmpty() ? "the program ended without waiting" : said.constData());
         process.kill();
         QVERIFY(process.waitForFinished());
     }
@@ -343,11 +349,28 @@ private slots:
         QTest::newRow("missing field") << "missing field" << QStringList{"Invoice1.DB", "нет поля Summa"};
         QTest::newRow("field of another kind") << "alpha quantity" << QStringList{"ZarvoBase.DB", "поле Kol имеет тип Alpha"};
         QTest::newRow("memo field") << "memo" << QStringList{"ZarvoBase.DB", "поле Strana имеет тип Memo"};
-        QTest::newRow("line without header") << "orphan line" << QStringList{"Invoice2.DB", "Invoice1.DB", "ID=7", "Sootv=9"};
         QTest::newRow("key twice") << "duplicate key" << QStringList{"Invoice1.DB", "Code=1", "дважды"};
         QTest::newRow("number that is none") << "nan" << QStringList{"ZarvoBase.DB", "ID=2", "поле Price", "не число"};
         QTest::newRow("backup copy damaged") << "damaged copy" << QStringList{"21.12.2026.DB", "по заголовку 9 записей"};
+        QTest::newRow("copy whose name holds a percent sign")
+            << "damaged copy %2" << QStringList{"21.12.2026 %2.DB", "по заголовку 9 записей, а в блоках данных — 3"};
         QTest::newRow("only one table is Paradox") << "mixed" << QStringList{"Invoice1.DB, Invoice2.DB", "не таблицы Paradox"};
+        QTest::newRow("field type that disagrees with its length")
+            << "short of eight bytes" << QStringList{"ZarvoBase.DB", "поле Kol типа Short длиной 8 байт", "длина 2"};
+        QTest::newRow("field lengths that run past their values")
+            << "lengths 15 and 1" << QStringList{"ZarvoBase.DB", "поле Kol типа Number длиной 15 байт", "длина 8"};
+        QTest::newRow("chain of blocks in a circle")
+            << "circle" << QStringList{"ZarvoBase.DB", "повреждён или обрезан", "цепочка блоков данных нарушена"};
+        QTest::newRow("byte Windows-1251 leaves undefined")
+            << "byte 0x98" << QStringList{"ZarvoBase.DB", "ID=2", "поле Name", "Windows-1251"};
+        QTest::newRow("password in the second header part") << "password" << QStringList{"ZarvoBase.DB", "защищена паролем"};
+        QTest::newRow("password in the first header part") << "old password" << QStringList{"ZarvoBase.DB", "защищена паролем"};
+        QTest::newRow("moment far outside the calendar")
+            << "moment 1e300" << QStringList{"Invoice1.DB", "Code=3", "поле Chislo", "несуществующий момент времени"};
+        QTest::newRow("working table not readable")
+            << "damaged working table" << QStringList{"Temp.db", "не является таблицей Paradox"};
+        QTest::newRow("backup copy header not recognised")
+            << "damaged copy header" << QStringList{"20.12.2026.DB", "не является таблицей Paradox"};
     }
     void badInputLeavesEverythingAsItWas()
     {
@@ -380,10 +403,6 @@ private slots:
                     field = {QStringLiteral("Strana"), ParadoxTable::Memo, 10};
             }
             write(data(QStringLiteral("ZarvoBase.DB")), fields, {});
-        } else if (damage == "orphan line") {
-            write(data(QStringLiteral("Invoice2.DB")), lineFields(),
-                  {line(1, 1, QStringLiteral("А"), QStringLiteral("Б"), 1.0, 1.0),
-                   line(7, 9, QStringLiteral("А"), QStringLiteral("Б"), 1.0, 1.0)});
         } else if (damage == "duplicate key") {
             write(data(QStringLiteral("Invoice1.DB")), headerFields(),
                   {header(1, QDateTime(QDate(2004, 1, 1), QTime(1, 0)), QStringLiteral("А"), QStringLiteral("Б"), 1.0),
@@ -392,9 +411,43 @@ private slots:
             write(data(QStringLiteral("ZarvoBase.DB")), stockFields(), threeStock);
             // Price of the second record: a positive quiet NaN with its sign bit inverted, as the format keeps numbers.
             overwriteField(data(QStringLiteral("ZarvoBase.DB")), 1, 4 + 6 * 40 + 8, QByteArray::fromHex("fff8000000000000"));
-        } else if (damage == "damaged copy") {
-            write(recoil(QStringLiteral("21.12.2026.DB")), stockFields(), threeStock);
-            setHeaderRecordCount(recoil(QStringLiteral("21.12.2026.DB")), 9);
+        } else if (damage == "damaged copy" || damage == "damaged copy %2") {
+            const QString copy =
+                recoil(damage == "damaged copy" ? QStringLiteral("21.12.2026.DB") : QStringLiteral("21.12.2026 %2.DB"));
+            write(copy, stockFields(), threeStock);
+            setHeaderRecordCount(copy, 9);
+        } else if (damage == "short of eight bytes" || damage == "lengths 15 and 1" || damage == "circle") {
+            // Kol is the eighth field, Price the ninth.
+            write(data(QStringLiteral("ZarvoBase.DB")), stockFields(), threeStock);
+            if (damage == "short of eight bytes")
+                setFieldTypeAndLength(data(QStringLiteral("ZarvoBase.DB")), 7, ParadoxTable::Short, 8);
+            if (damage == "lengths 15 and 1") {
+                setFieldTypeAndLength(data(QStringLiteral("ZarvoBase.DB")), 7, ParadoxTable::Number, 15);
+                setFieldTypeAndLength(data(QStringLiteral("ZarvoBase.DB")), 8, ParadoxTable::Currency, 1);
+            }
+            if (damage == "circle")
+                setNextBlock(data(QStringLiteral("ZarvoBase.DB")), 1, 1);
+        } else if (damage == "byte 0x98") {
+            write(data(QStringLiteral("ZarvoBase.DB")), stockFields(), threeStock);
+            // "Р", the undefined byte, "ссия": the Name of the second record.
+            overwriteField(data(QStringLiteral("ZarvoBase.DB")), 1, 4, QByteArray::fromHex("d098f1f1e8ff00"));
+        } else if (damage == "password" || damage == "old password") {
+            // The mark of a password, where tables since version 5 keep it or where older ones did.
+            write(data(QStringLiteral("ZarvoBase.DB")), stockFields(), threeStock);
+            QFile file(data(QStringLiteral("ZarvoBase.DB")));
+            QVERIFY(file.open(QIODevice::ReadWrite) && file.seek(damage == "password" ? 0x5C : 0x25));
+            QCOMPARE(file.write(QByteArray::fromHex("001effff")), 4);
+        } else if (damage == "moment 1e300") {
+            // Chislo of the second header, 1e300 milliseconds, as the format keeps numbers.
+            overwriteField(data(QStringLiteral("Invoice1.DB")), 1, 4, QByteArray::fromHex("fe37e43c8800759c"));
+        } else if (damage == "damaged working table") {
+            QFile file(data(QStringLiteral("Temp.db")));
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(QByteArray(4096, '\x5a'));
+        } else if (damage == "damaged copy header") {
+            // A file type that no Paradox file has.
+            QFile file(recoil(QStringLiteral("20.12.2026.DB")));
+            QVERIFY(file.open(QIODevice::ReadWrite) && file.seek(4) && file.write("\x0b", 1) == 1);
         } else if (damage == "mixed") {
             QFile::remove(data(QStringLiteral("Invoice1.DB")));
             QFile::remove(data(QStringLiteral("Invoice2.DB")));
@@ -559,12 +612,79 @@ private slots:
         QCOMPARE(folderContents(folder->path() + QStringLiteral("/Data")), dataBefore);
     }
 
+    void linesWithoutInvoiceAreConvertedAndCounted()
+    {
+        // The earlier program deleted an invoice's header and its lines in two steps, and could
+        // leave the lines behind: one of a deleted invoice, one that names no invoice at all.
+        writeWarehouse();
+        write(data(QStringLiteral("Invoice2.DB")), lineFields(),
+              {line(1, 1, QStringLiteral("Обувь"), QStringLiteral("Сапоги"), 2.0, 1500.5),
+               line(7, 9, QStringLiteral("А"), QStringLiteral("Б"), 1.0, 3.0), line(8, QVariant(), {}, {}, 1.0, 4.0)});
+        const Finished run = runImport();
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY2(run.out.contains(QStringLiteral("Строк накладных без накладной: 2.")), qPrintable(run.out));
+        QCOMPARE(storedRows(data(QStringLiteral("Invoice2.DB")), QStringLiteral("Invoice2")),
+                 (QStringList{"integer 1 | integer 1 | text Обувь | text Сапоги | null  | null  | null  | null  | "
+                              "real 2.0 | real 1500.5",
+                              "integer 7 | integer 9 | text А | text Б | null  | null  | null  | null  | real 1.0 | real 3.0",
+                              "integer 8 | null  | null  | null  | null  | null  | null  | null  | real 1.0 | real 4.0"}));
+
+        // Without such lines the summary says nothing of them.
+        writeWarehouse();
+        const Finished clean = runImport();
+        QVERIFY2(clean.exitCode == 0, qPrintable(clean.err));
+        QVERIFY2(!clean.out.contains(QStringLiteral("без накладной")), qPrintable(clean.out));
+    }
+
+    void commandLineConvertsTheInstallationItIsGiven()
+    {
+        // The program's own folders hold tables of the earlier program too; the installation
+        // given has its tables in a folder of another name, the backup copies in Recoil beside it.
+        writeWarehouse();
+        const Snapshot own = snapshot();
+        const QTemporaryDir installation;
+        const QString tables = installation.path() + QStringLiteral("/Base");
+        const QString backups = installation.path() + QStringLiteral("/Recoil");
+        QVERIFY(QDir().mkpath(tables) && QDir().mkpath(backups));
+        write(tables + QStringLiteral("/ZarvoBase.DB"), stockFields(),
+              {stock(1, QStringLiteral("А"), QStringLiteral("Б"), 1.0, 2.0),
+               stock(2, QStringLiteral("А"), QStringLiteral("В"), 3.0, 4.0)});
+        write(tables + QStringLiteral("/Invoice1.DB"), headerFields(), {});
+        write(tables + QStringLiteral("/Invoice2.DB"), lineFields(), {});
+        write(tables + QStringLiteral("/Temp.db"), workingFields(),
+              {{7, QStringLiteral("Свой"), QStringLiteral("Товар"), QVariant(), QVariant(), QVariant(), QVariant(), 1.0, 5.0}});
+        write(backups + QStringLiteral("/19.12.2026.DB"), stockFields(),
+              {stock(1, QStringLiteral("А"), QStringLiteral("Б"), 9.0, 2.0)});
+
+        const Finished run = runImport({QStringLiteral("--import"), tables});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY2(run.out.contains(QStringLiteral("Готово: преобразовано файлов 5, записей 4.")), qPrintable(run.out));
+        for (const QString &converted : {tables + QStringLiteral("/ZarvoBase.DB"), tables + QStringLiteral("/Invoice1.DB"),
+                                         tables + QStringLiteral("/Invoice2.DB"), tables + QStringLiteral("/Temp.db"),
+                                         backups + QStringLiteral("/19.12.2026.DB")}) {
+            QVERIFY2(!ParadoxTable::isParadoxTable(converted), qPrintable(converted));
+            QVERIFY2(run.out.contains(QStringLiteral("\n      ") + converted + QLatin1Char('\n')), qPrintable(run.out));
+        }
+        QCOMPARE(storedRows(tables + QStringLiteral("/Temp.db"), QStringLiteral("Temp")),
+                 QStringList{"integer 7 | text Свой | text Товар | null  | null  | null  | null  | real 1.0 | real 5.0"});
+        QCOMPARE(storedRows(backups + QStringLiteral("/19.12.2026.DB"), QStringLiteral("ZarvoBase")).size(), 1);
+        QVERIFY2(
+            run.out.contains(QStringLiteral("Копии прежних таблиц: ") + installation.path() + QStringLiteral("/Recoil.paradox-")),
+            qPrintable(run.out));
+        // The program's own working table and backup copies are not touched.
+        QCOMPARE(snapshot().data, own.data);
+        QCOMPARE(snapshot().recoil, own.recoil);
+        QVERIFY(ParadoxTable::isParadoxTable(data(QStringLiteral("Temp.db"))));
+    }
+
     void killedBetweenTablesLeavesTheOriginalsAndASecondTrySucceeds()
     {
         writeWarehouse();
         const Snapshot before = snapshot();
         auto running = startImport(QStringLiteral("between-tables"));
         killWhenHeld(*running, QStringLiteral("between-tables"));
+        if (QTest::currentTestFailed())
+            return;
         // The first table was written under its temporary name; no original has changed.
         QCOMPARE(leftovers(), QStringList{QStringLiteral("ZarvoBase.DB.import-tmp")});
         auto dataAfter = folderContents(folder->path() + QStringLiteral("/Data"));
@@ -591,6 +711,8 @@ private slots:
         const auto dataBefore = folderContents(folder->path() + QStringLiteral("/Data"));
         auto running = startImport(QStringLiteral("while-replacing"));
         killWhenHeld(*running, QStringLiteral("while-replacing"));
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(!ParadoxTable::isParadoxTable(data(QStringLiteral("ZarvoBase.DB"))));
         QVERIFY(ParadoxTable::isParadoxTable(data(QStringLiteral("Invoice1.DB"))));
         if (newFileLost)

@@ -251,6 +251,32 @@ void overwriteField(const QString &path, int record, int fieldOffset, const QByt
         throw std::runtime_error("cannot write the table");
 }
 
+void setFieldTypeAndLength(const QString &path, int field, int type, int length)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        throw std::runtime_error("cannot open the table");
+    const QByteArray head = file.read(0x3A);
+    // Tables of version 5 and later carry a second header part before the field list.
+    const int fieldList = static_cast<unsigned char>(head[0x39]) >= 5 ? 0x78 : 0x58;
+    const char entry[2] = {static_cast<char>(type), static_cast<char>(length)};
+    if (!file.seek(fieldList + 2 * field) || file.write(entry, 2) != 2)
+        throw std::runtime_error("cannot write the table");
+}
+
+void setNextBlock(const QString &path, int block, int next)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        throw std::runtime_error("cannot open the table");
+    const QByteArray head = file.read(6);
+    const int headerSize = static_cast<unsigned char>(head[2]) | (static_cast<unsigned char>(head[3]) << 8);
+    const int blockSize = static_cast<unsigned char>(head[5]) * 1024;
+    const char link[2] = {static_cast<char>(next & 0xff), static_cast<char>((next >> 8) & 0xff)};
+    if (!file.seek(headerSize + static_cast<qint64>(block - 1) * blockSize) || file.write(link, 2) != 2)
+        throw std::runtime_error("cannot write the table");
+}
+
 int recordsPerBlock(const QString &path)
 {
     QFile file(path);

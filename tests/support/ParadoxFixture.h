@@ -51,6 +51,12 @@ void setHeaderRecordCount(const QString &path, int count);
 // Puts these bytes into a field of a record of the first data block, as no writer would: a value
 // damaged on the disk. The field is given by its offset in the record.
 void overwriteField(const QString &path, int record, int fieldOffset, const QByteArray &bytes);
+// Puts another type and length into the header's entry of a field (by its index), the record
+// size and the field's bytes unchanged, as a damaged header has them.
+void setFieldTypeAndLength(const QString &path, int field, int type, int length);
+// Points the next-block link of a data block (numbered from 1) at another block, as a damaged
+// chain of blocks has it.
+void setNextBlock(const QString &path, int block, int next);
 // The records a data block of the table holds.
 int recordsPerBlock(const QString &path);
 
