@@ -124,8 +124,13 @@ private slots:
         environment.insert(QStringLiteral("ZARVO_IMPORT_TEST_HOLD"), QStringLiteral("while-replacing"));
         running.setProcessEnvironment(environment);
         running.start(program, {QStringLiteral("--import"), folder->places().dataFolder()});
+        const QByteArray held = "import held at while-replacing";
         QByteArray said;
-        QTRY_VERIFY_WITH_TIMEOUT((said += running.readAllStandardError()).contains("import held at while-replacing"), 30000);
+        // The wait ends as soon as the import is held, or has ended without being held.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (said += running.readAllStandardError()).contains(held) || running.state() == QProcess::NotRunning, 30000);
+        said += running.readAllStandardError();
+        QVERIFY2(said.contains(held), said.isEmpty() ? "the program ended without waiting" : said.constData());
         running.kill();
         QVERIFY(running.waitForFinished());
         QVERIFY(ParadoxTable::isParadoxTable(data(QStringLiteral("Invoice2.DB"))));
