@@ -1,3 +1,4 @@
+#include "HeldImport.h"
 #include "ParadoxFixture.h"
 #include "WindowTest.h"
 #include "app/MainWindow.h"
@@ -124,15 +125,9 @@ private slots:
         environment.insert(QStringLiteral("ZARVO_IMPORT_TEST_HOLD"), QStringLiteral("while-replacing"));
         running.setProcessEnvironment(environment);
         running.start(program, {QStringLiteral("--import"), folder->places().dataFolder()});
-        const QByteArray held = "import held at while-replacing";
-        QByteArray said;
-        // The wait ends as soon as the import is held, or has ended without being held.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (said += running.readAllStandardError()).contains(held) || running.state() == QProcess::NotRunning, 30000);
-        said += running.readAllStandardError();
-        QVERIFY2(said.contains(held), said.isEmpty() ? "the program ended without waiting" : said.constData());
-        running.kill();
-        QVERIFY(running.waitForFinished());
+        killWhenHeld(running, QStringLiteral("while-replacing"));
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(ParadoxTable::isParadoxTable(data(QStringLiteral("Invoice2.DB"))));
 
         startAnswering({});

@@ -1,3 +1,4 @@
+#include "HeldImport.h"
 #include "ParadoxFixture.h"
 #include "ReadOnlyFile.h"
 #include "TestProgramFolder.h"
@@ -199,17 +200,6 @@ class ParadoxImportTest : public QObject {
     }
     // Kills the program once it says it waits at its point. The wait ends as well when the
     // program ends without having said so, which fails the test.
-    static void killWhenHeld(QProcess &process, const QString &point)
-    {
-        const QByteArray held = "import held at " + point.toLatin1();
-        QByteArray said;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (said += process.readAllStandardError()).contains(held) || process.state() == QProcess::NotRunning, 30000);
-        said += process.readAllStandardError();
-        QVERIFY2(said.contains(held), said.isEmpty() ? "the program ended without waiting" : said.constData());
-        process.kill();
-        QVERIFY(process.waitForFinished());
-    }
     QStringList leftovers() const
     {
         QStringList files;
