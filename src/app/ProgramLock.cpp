@@ -1,6 +1,6 @@
 #include "app/ProgramLock.h"
 
-#include "storage/FileCause.h"
+#include "storage/FailureCauses.h"
 #include "storage/Places.h"
 #include "widgets/MessageBoxes.h"
 
@@ -16,10 +16,10 @@ QString writeCauseIn(const QString &folder)
 {
     QTemporaryFile probe(QDir(folder).filePath(QStringLiteral("Zarvo.lock.XXXXXX")));
     if (!probe.open())
-        return writeCauseOf(probe);
+        return FailureCauses::ofWrite(probe);
     const QByteArray content(64, '0');
     if (probe.write(content) != content.size() || !probe.flush())
-        return writeCauseOf(probe);
+        return FailureCauses::ofWrite(probe);
     return {};
 }
 

@@ -9,9 +9,22 @@
 #include <QApplication>
 #include <QTextStream>
 
+#include <functional>
 #include <optional>
 
 namespace {
+
+// The places of this run of the executable; none when its program folder cannot be laid out,
+// which is told.
+std::optional<Places> placesOfThisRun(const std::function<void(const QString &)> &tell)
+{
+    try {
+        return Places::forExecutableFolder(QCoreApplication::applicationDirPath());
+    } catch (const Failure &failure) {
+        tell(failure.message());
+        return std::nullopt;
+    }
+}
 
 // "zarvo --import FOLDER": the conversion of the earlier program's tables without a window, so it
 // also runs where there is no display.
@@ -25,13 +38,9 @@ int importFromCommandLine(int argc, char **argv)
         err << QObject::tr("Вызов: zarvo --import ПАПКА") << Qt::endl;
         return 2;
     }
-    std::optional<Places> places;
-    try {
-        places = Places::forExecutableFolder(QCoreApplication::applicationDirPath());
-    } catch (const Failure &failure) {
-        err << failure.message() << Qt::endl;
+    const std::optional<Places> places = placesOfThisRun([&err](const QString &message) { err << message << Qt::endl; });
+    if (!places)
         return 1;
-    }
     ProgramLock lock(*places);
     if (!lock.acquire()) {
         err << lock.refusal() << Qt::endl;
@@ -61,13 +70,9 @@ int main(int argc, char **argv)
     installRussian(app);
 
     QtMessageBoxes boxes;
-    std::optional<Places> places;
-    try {
-        places = Places::forExecutableFolder(QApplication::applicationDirPath());
-    } catch (const Failure &failure) {
-        boxes.error(failure.message());
+    const std::optional<Places> places = placesOfThisRun([&boxes](const QString &message) { boxes.error(message); });
+    if (!places)
         return 1;
-    }
     ProgramLock lock(*places);
     if (!lock.acquire()) {
         boxes.error(lock.refusal());

@@ -75,11 +75,8 @@ int runImportCommand(const QString &folder, const Clock &clock, QTextStream &out
             << Qt::endl;
         for (const QString &table : summary.tables)
             out << QStringLiteral("      ") << table << Qt::endl;
-        if (summary.linesWithoutInvoice > 0)
-            out << QObject::tr(
-                       "Строк накладных без накладной: %1. Они перенесены как есть; их не было видно и в прежней программе.")
-                       .arg(summary.linesWithoutInvoice)
-                << Qt::endl;
+        if (const QString note = summary.linesWithoutInvoiceNote(); !note.isEmpty())
+            out << note << Qt::endl;
         for (const QString &kept : summary.keptIn)
             out << QObject::tr("Копии прежних таблиц: %1").arg(kept) << Qt::endl;
         return 0;

@@ -177,6 +177,14 @@ void syncFolders(const std::vector<Replacement> &replacements)
 
 } // namespace
 
+QString ImportSummary::linesWithoutInvoiceNote() const
+{
+    if (linesWithoutInvoice == 0)
+        return {};
+    return QObject::tr("Строк накладных без накладной: %1. Они перенесены как есть; их не было видно и в прежней программе.")
+        .arg(linesWithoutInvoice);
+}
+
 ImportPlaces ImportPlaces::ofProgram(const Places &places)
 {
     return {places.databaseFolder(), places.workingTablePath(), places.backupFolder()};

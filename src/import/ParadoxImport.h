@@ -36,6 +36,9 @@ struct ImportSummary {
     // Invoice lines converted without an invoice of theirs: the earlier program left them when it
     // deleted an invoice, and showed them nowhere; they stay as they were.
     qint64 linesWithoutInvoice = 0;
+
+    // What the summary says of those lines; empty when there are none.
+    QString linesWithoutInvoiceNote() const;
 };
 
 // Where an import finds the tables it converts.

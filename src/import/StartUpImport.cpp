@@ -40,11 +40,8 @@ void offerParadoxImport(const Places &places, MessageBoxes &boxes, const Clock &
     for (const QString &folder : std::as_const(summary.keptIn))
         kept << QStringLiteral("«%1»").arg(QDir::toNativeSeparators(folder));
     QString text = QObject::tr("Таблицы преобразованы: файлов %1, записей %2.").arg(summary.tables.size()).arg(summary.rows);
-    if (summary.linesWithoutInvoice > 0)
-        text +=
-            QLatin1Char('\n')
-            + QObject::tr("Строк накладных без накладной: %1. Они перенесены как есть; их не было видно и в прежней программе.")
-                  .arg(summary.linesWithoutInvoice);
+    if (const QString note = summary.linesWithoutInvoiceNote(); !note.isEmpty())
+        text += QLatin1Char('\n') + note;
     text += QLatin1Char('\n') + QObject::tr("Копии прежних таблиц сохранены: %1.").arg(kept.join(QStringLiteral(", ")));
     boxes.inform(text);
 }

@@ -1,7 +1,7 @@
 #include "storage/Database.h"
 
-#include "storage/EngineCause.h"
 #include "storage/Failure.h"
+#include "storage/FailureCauses.h"
 #include "storage/Schema.h"
 #include "storage/TextFunctions.h"
 
@@ -110,7 +110,7 @@ QStringList heldByOthers(const QStringList &paths)
 QString describeFailure(const QSqlError &error, const QStringList &paths, int systemError = 0)
 {
     // The cause in the program's words where it has them, else in the engine's.
-    const QString namedCause = EngineCause::of(engineCode(error), systemError);
+    const QString namedCause = FailureCauses::ofEngine(engineCode(error), systemError);
     const QString cause = namedCause.isEmpty() ? engineMessage(error) : namedCause;
     if (paths.isEmpty()) {
         if (engineCode(error) == Busy || engineCode(error) == Locked)
@@ -168,7 +168,7 @@ Failure statementFailure(const QSqlDriver *driver, const QSqlError &error, const
         if (const QStringList held = heldByOthers(paths); !held.isEmpty())
             paths = held;
     }
-    return Failure(describeFailure(error, paths, EngineCause::systemError(driver)));
+    return Failure(describeFailure(error, paths, FailureCauses::systemErrorOf(driver)));
 }
 
 Failure tableFailure(const QString &path, const QSqlError &error)

@@ -1,8 +1,7 @@
 #include "storage/TableFileCopy.h"
 
-#include "storage/EngineCause.h"
 #include "storage/Failure.h"
-#include "storage/FileCause.h"
+#include "storage/FailureCauses.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -23,7 +22,7 @@ namespace {
 // The cause of an engine error in the words of the program's messages.
 QString causeOf(int code, sqlite3 *connection)
 {
-    if (QString cause = EngineCause::of(code, connection ? sqlite3_system_errno(connection) : 0); !cause.isEmpty())
+    if (QString cause = FailureCauses::ofEngine(code, connection ? sqlite3_system_errno(connection) : 0); !cause.isEmpty())
         return cause;
     const char *text = connection ? sqlite3_errmsg(connection) : sqlite3_errstr(code);
     return QObject::tr("ошибка чтения или записи (%1)").arg(QString::fromUtf8(text));
@@ -116,7 +115,7 @@ void TableFileCopy::writeBytes(const QString &target) const
     // A new file, or none: an entry still in the way, a link even, is not opened.
     QFile copy(temporary);
     if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
-        throw writeFailure(target, writeCauseOf(copy));
+        throw writeFailure(target, FailureCauses::ofWrite(copy));
     const auto discard = [&] {
         copy.close();
         removeTemporary(temporary);
@@ -131,7 +130,7 @@ void TableFileCopy::writeBytes(const QString &target) const
         }
         if (copy.write(chunk.constData(), length) != length) {
             // A write that stops short without an error is a disk that filled up.
-            const QString cause = copy.error() == QFileDevice::NoError ? QObject::tr("на диске нет места") : writeCauseOf(copy);
+            const QString cause = copy.error() == QFileDevice::NoError ? FailureCauses::noRoom() : FailureCauses::ofWrite(copy);
             discard();
             throw writeFailure(target, cause);
         }

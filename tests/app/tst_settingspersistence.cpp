@@ -30,6 +30,16 @@ class SettingsPersistenceTest : public WindowTest<> {
     QString settingsPath() const { return folder->places().settingsFile(); }
     IniFile stored() const { return IniFile::load(settingsPath()); }
     QString storedValue(const QString &key) const { return stored().value(QStringLiteral("TForm1"), key); }
+    // The stored layout is one run of Line keys, Line0 on, fewer than the number given, ending
+    // with the window's "end".
+    void verifyOneRunOfLines(int fewerThan) const
+    {
+        const QStringList lines = storedKeys().filter(QRegularExpression(QStringLiteral("^Line\\d+$")));
+        QVERIFY(lines.size() > 10 && lines.size() < fewerThan);
+        for (int number = 0; number < lines.size(); ++number)
+            QCOMPARE(lines.at(number), QStringLiteral("Line%1").arg(number));
+        QCOMPARE(storedValue(QStringLiteral("Line%1").arg(lines.size() - 1)), QStringLiteral("'end'"));
+    }
     // The keys of the section in the order the file holds them.
     QStringList storedKeys() const
     {
@@ -251,12 +261,9 @@ private slots:
         folder->writeSettings(settings);
         startWindow();
         QVERIFY(window->close());
-        const QStringList keys = storedKeys();
-        const QStringList lines = keys.filter(QRegularExpression(QStringLiteral("^Line\\d+$")));
-        QVERIFY(lines.size() > 10 && lines.size() < 300);
-        for (int number = 0; number < lines.size(); ++number)
-            QCOMPARE(lines.at(number), QStringLiteral("Line%1").arg(number));
-        QCOMPARE(storedValue(QStringLiteral("Line%1").arg(lines.size() - 1)), QStringLiteral("'end'"));
+        verifyOneRunOfLines(300);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(storedValue(QStringLiteral("Other")), QStringLiteral("kept"));
     }
 
@@ -410,12 +417,9 @@ private slots:
         startWindow();
         QCOMPARE(stockGrid()->columnWidth(QStringLiteral("Kol")), 123);
         QVERIFY(window->close());
-        const QStringList keys = storedKeys();
-        const QStringList lines = keys.filter(QRegularExpression(QStringLiteral("^Line\\d+$")));
-        QVERIFY(lines.size() > 10 && lines.size() < 200);
-        for (int number = 0; number < lines.size(); ++number)
-            QCOMPARE(lines.at(number), QStringLiteral("Line%1").arg(number));
-        QCOMPARE(storedValue(QStringLiteral("Line%1").arg(lines.size() - 1)), QStringLiteral("'end'"));
+        verifyOneRunOfLines(200);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(stored()
                     .numberedStrings(QStringLiteral("TForm1"), QStringLiteral("Line"))
                     .contains(QStringLiteral("          Columns.Kol.Width = 123")));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "storage/Database.h"
+#include "storage/SqliteHandle.h"
 
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -23,7 +24,7 @@
 class ChangeWhileWaitedFor {
 public:
     ChangeWhileWaitedFor(const QString &tableFile, const QString &statement, const QVariantList &values, Database &watched)
-        : m_watched(handleOf(watched)), m_busyTimeout(watched.busyTimeout())
+        : m_watched(sqliteHandleOf(watched.connection().driver())), m_busyTimeout(watched.busyTimeout())
     {
         // Every wait of the watched connection for a lock is seen; it waits up to ten seconds.
         sqlite3_busy_handler(m_watched, &ChangeWhileWaitedFor::waitForLock, this);
@@ -45,11 +46,6 @@ public:
     }
 
 private:
-    static sqlite3 *handleOf(Database &database)
-    {
-        const QVariant handle = database.connection().driver()->handle();
-        return qstrcmp(handle.typeName(), "sqlite3*") == 0 ? *static_cast<sqlite3 *const *>(handle.constData()) : nullptr;
-    }
     static int waitForLock(void *self, int attempts)
     {
         static_cast<ChangeWhileWaitedFor *>(self)->m_waitedFor = true;
