@@ -8,7 +8,6 @@
 #include "backups/BackupNames.h"
 #include "backups/DailyBackup.h"
 #include "storage/Clock.h"
-#include "storage/RecordSets.h"
 #include "widgets/DataGrid.h"
 
 #include <QApplication>
@@ -86,7 +85,7 @@ void openCopyInBrowser(benchmark::State &state)
         browser.DBGridEh8()->repaint();
         QApplication::processEvents();
     }
-    const RecordSet &view = window.recordSets().Query2;
+    const RecordSet &view = window.backupLists().view;
     if (browser.copyOnView() != copyName || view.rowCount() != stockRecords)
         state.SkipWithError("the copy was not shown");
 }

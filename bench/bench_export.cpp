@@ -9,7 +9,6 @@
 #include "reports/LibreOfficeCalc.h"
 #include "reports/SpreadsheetExport.h"
 #include "reports/SpreadsheetExports.h"
-#include "storage/RecordSets.h"
 
 #include <QApplication>
 #include <QFile>
@@ -110,7 +109,7 @@ void stockListExport(benchmark::State &state)
         calc->closeAllWorkbooks();
         state.ResumeTiming();
     }
-    state.counters["rows"] = window.recordSets().Query1.rowCount();
+    state.counters["rows"] = window.stockLists().list.rowCount();
 }
 
 void bulkWriteOfTheSameCells(benchmark::State &state)
@@ -120,7 +119,7 @@ void bulkWriteOfTheSameCells(benchmark::State &state)
     if (!calc)
         return;
     CollectedCells cells;
-    SpreadsheetExport::writeRows(cells, window.recordSets().Query1, 6, SpreadsheetExport::stockListColumns(), {});
+    SpreadsheetExport::writeRows(cells, window.stockLists().list, 6, SpreadsheetExport::stockListColumns(), {});
     const QString templatePath = folder() + QLatin1Char('/') + SpreadsheetExport::stockListTemplate();
     for (auto _ : state) {
         calc->writeInOneCall(templatePath, 6, 1, cells.rows);

@@ -61,7 +61,7 @@ void stockOpen(benchmark::State &state)
     MainWindow &window = windowFor(int(state.range(0)));
     window.pageControl()->setCurrentIndex(0);
     for (auto _ : state) {
-        window.recordSets().Query1.refresh();
+        window.stockLists().list.refresh();
         paint();
     }
     state.counters["resident_kB"] = double(residentKilobytes());
@@ -97,7 +97,7 @@ void stockSort(benchmark::State &state)
 {
     MainWindow &window = windowFor(int(state.range(0)));
     window.pageControl()->setCurrentIndex(0);
-    RecordSet &stock = window.recordSets().Query1;
+    RecordSet &stock = window.stockLists().list;
     for (auto _ : state) {
         stock.setSort(QStringLiteral("Grup"), Qt::DescendingOrder);
         stock.refresh();
@@ -161,7 +161,7 @@ void journalNextInvoice(benchmark::State &state)
 {
     MainWindow &window = windowFor(int(state.range(0)));
     window.pageControl()->setCurrentIndex(1);
-    RecordSet &journal = window.recordSets().Query4;
+    RecordSet &journal = window.invoiceLists().journal;
     journal.first();
     for (auto _ : state) {
         if (!journal.next())

@@ -8,7 +8,7 @@
 #include "invoices/PendingInvoice.h"
 #include "storage/Clock.h"
 #include "storage/Database.h"
-#include "storage/RecordSets.h"
+#include "ProgramLists.h"
 #include "storage/Values.h"
 #include "widgets/MessageBoxes.h"
 
@@ -58,13 +58,13 @@ void postByProgram(benchmark::State &state, InvoiceMode mode)
     const Places places = programFolder().places();
     Database database;
     database.connect(places);
-    RecordSets sets(database);
+    ProgramLists sets(database);
     FailingBoxes boxes;
     Clock clock;
-    PendingInvoice pending(sets, boxes);
-    InvoicePosting posting(database, sets, clock);
+    PendingInvoice pending(sets.invoices.pending, sets.stock.list);
+    InvoicePosting posting(database, sets.invoices, sets.stock, clock);
     pending.reopen();
-    if (sets.Query14.rowCount() != invoiceLines)
+    if (sets.invoices.pending.rowCount() != invoiceLines)
         state.SkipWithError("the working table does not hold the lines");
     for (auto _ : state) {
         if (posting.post(QStringLiteral("Поставщик"), QStringLiteral("Склад"), mode).outcome != InvoicePosting::Outcome::Posted)
@@ -89,9 +89,9 @@ void BM_ProgramRefreshAfterPosting(benchmark::State &state)
     const Places places = programFolder().places();
     Database database;
     database.connect(places);
-    RecordSets sets(database);
+    ProgramLists sets(database);
     Clock clock;
-    InvoicePosting posting(database, sets, clock);
+    InvoicePosting posting(database, sets.invoices, sets.stock, clock);
     sets.openAtStartUp();
     for (auto _ : state)
         posting.refreshAfterPosting();

@@ -31,7 +31,7 @@ MainWindow &window()
 void russianSort(benchmark::State &state)
 {
     MainWindow &window = ::window();
-    RecordSet &stock = window.recordSets().Query1;
+    RecordSet &stock = window.stockLists().list;
     for (auto _ : state) {
         stock.setSort(QStringLiteral("Grup"), Qt::AscendingOrder);
         stock.refresh();

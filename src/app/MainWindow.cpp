@@ -47,7 +47,8 @@ constexpr int rightPanelWidth = 411;
 } // namespace
 
 MainWindow::MainWindow(Places places, MessageBoxes &boxes, const Clock &clock, QWidget *parent)
-    : QMainWindow(parent), m_places(std::move(places)), m_boxes(boxes), m_clock(clock), m_sets(m_database),
+    : QMainWindow(parent), m_places(std::move(places)), m_boxes(boxes), m_clock(clock), m_stock(m_database),
+      m_invoices(m_database), m_reports(m_database), m_backupLists(m_database),
       m_formStorage(*this, QString::fromLatin1(settingsSection), FormStorage::mainWindowProperties()),
       m_layoutStorage(QStringLiteral("TForm1"), QString::fromLatin1(settingsSection))
 {
@@ -55,7 +56,12 @@ MainWindow::MainWindow(Places places, MessageBoxes &boxes, const Clock &clock, Q
     // The reads no handler reports (grids painting, lists dropping down, the journal's lines
     // following their invoice) reach the user through one error box each time they fail.
     m_readFailures = new ReadFailureReporter(m_boxes, this);
-    m_readFailures->watch(m_sets);
+    for (RecordSet *set : m_stock.all())
+        m_readFailures->watch(*set);
+    for (RecordSet *set : m_invoices.all())
+        m_readFailures->watch(*set);
+    m_readFailures->watch(m_reports.period);
+    m_readFailures->watch(m_backupLists.view);
     setWindowTitle(QStringLiteral("Zarvo"));
     resize(1027, 650);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
@@ -73,12 +79,12 @@ MainWindow::MainWindow(Places places, MessageBoxes &boxes, const Clock &clock, Q
 
     auto *journalPage = new QWidget;
     journalPage->setObjectName(QStringLiteral("TabSheet10"));
-    m_journal = new JournalArea(m_sets, m_boxes, journalPage);
-    m_results = new ResultsBox(m_sets, m_journal->sideArea());
+    m_journal = new JournalArea(m_invoices, m_boxes, journalPage);
+    m_results = new ResultsBox(m_invoices, m_journal->sideArea());
     m_journal->sideArea()->layout()->addWidget(m_results);
     connect(m_journal, &JournalArea::invoicePartiesChosen, m_results, &ResultsBox::showInvoiceParties);
     buildPrintedReports();
-    m_exports = new SpreadsheetExports(m_sets, m_places, *m_results, m_boxes, this);
+    m_exports = new SpreadsheetExports(m_stock, m_invoices, m_reports, m_places, *m_results, m_boxes, this);
     placeExportButtons();
     auto *journalLayout = new QVBoxLayout(journalPage);
     journalLayout->setContentsMargins(0, 0, 0, 0);
@@ -87,7 +93,7 @@ MainWindow::MainWindow(Places places, MessageBoxes &boxes, const Clock &clock, Q
 
     auto *backupPage = new QWidget;
     backupPage->setObjectName(QStringLiteral("TabSheet2"));
-    m_backupBrowser = new BackupBrowser(m_places, m_sets, m_boxes, backupPage);
+    m_backupBrowser = new BackupBrowser(m_places, m_backupLists, m_stock, m_boxes, backupPage);
     auto *backupLayout = new QVBoxLayout(backupPage);
     backupLayout->setContentsMargins(0, 0, 0, 0);
     backupLayout->addWidget(m_backupBrowser);
@@ -108,7 +114,7 @@ MainWindow::MainWindow(Places places, MessageBoxes &boxes, const Clock &clock, Q
     // The date dialog is made once, hidden, and serves the stock list and the journal.
     m_dateDialog = new DateDialog(m_clock, this);
     m_dateMenu = new DateFilterMenu(
-        *m_dateDialog, m_sets.Query1, m_sets.Query4, [this] { return m_pageControl->currentIndex(); }, m_boxes, this);
+        *m_dateDialog, m_stock.list, m_invoices.journal, [this] { return m_pageControl->currentIndex(); }, m_boxes, this);
     m_stockList->grid()->setContextMenu(m_dateMenu);
     m_journal->journalGrid()->setContextMenu(m_dateMenu);
 }
@@ -121,7 +127,7 @@ MainWindow::~MainWindow()
         saveSettings(true);
     // The grids and their models go before the record sets they show.
     qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
-    m_sets.closeAll();
+    closeLists();
 }
 
 void MainWindow::buildStockPage(QWidget *page)
@@ -133,7 +139,7 @@ void MainWindow::buildStockPage(QWidget *page)
 
     auto *mainArea = new QWidget(splitter);
     mainArea->setObjectName(QStringLiteral("SecretPanel2"));
-    m_stockList = new StockListArea(m_sets, m_boxes, mainArea);
+    m_stockList = new StockListArea(m_stock, m_boxes, mainArea);
 
     m_refreshButton = makeHintButton(QStringLiteral("SpeedButton15"),
                                      tr("Обновить данные во всех таблицах (в многопользовательском варианте работы)"),
@@ -161,8 +167,8 @@ void MainWindow::buildStockPage(QWidget *page)
     auto *rightLayout = new QVBoxLayout(rightPanel);
     rightLayout->setObjectName(QStringLiteral("SecretPanel1Layout"));
     rightLayout->setContentsMargins(2, 2, 2, 2);
-    m_currentRecord = new CurrentRecordPanel(m_sets, m_boxes, rightPanel);
-    m_pendingInvoice = new PendingInvoicePanel(m_database, m_sets, *m_currentRecord, m_boxes, m_clock, rightPanel);
+    m_currentRecord = new CurrentRecordPanel(m_stock, m_boxes, rightPanel);
+    m_pendingInvoice = new PendingInvoicePanel(m_database, m_invoices, m_stock, *m_currentRecord, m_boxes, m_clock, rightPanel);
     rightLayout->addWidget(m_pendingInvoice, 1);
     rightLayout->addWidget(m_currentRecord);
     connectStockGridClicks();
@@ -180,7 +186,7 @@ void MainWindow::buildStockPage(QWidget *page)
 
 void MainWindow::buildSettingsPage(QWidget *page)
 {
-    m_settings = new SettingsArea(m_database, m_sets, m_boxes, page);
+    m_settings = new SettingsArea(m_database, m_stock, m_invoices, m_boxes, page);
     m_displayOptions = new DisplayOptions(*m_stockList->grid(), m_settings->columnsPage(), m_settings->gridOptionsArea(), this);
     // The width and totals options act on these grids too; the backup view joins them the same way.
     m_displayOptions->addSharedGrid(m_pendingInvoice->DBGridEh7());
@@ -203,7 +209,7 @@ void MainWindow::registerLayout()
 void MainWindow::buildPrintedReports()
 {
     m_printers = new SystemPrinters(m_boxes, this);
-    m_printedReports = new PrintedReports(m_sets, {*m_stockList->grid(), *m_journal->journalGrid(), *m_journal->linesGrid()},
+    m_printedReports = new PrintedReports(m_reports, m_invoices, {*m_stockList->grid(), *m_journal->journalGrid(), *m_journal->linesGrid()},
                                           *m_results, m_boxes, m_clock, *m_printers, this);
     // The stock list's print button first under the list; the current invoice's above the group
     // "Результаты"; the period lists' inside it, beside their export buttons.
@@ -217,8 +223,8 @@ void MainWindow::connectStockGridClicks()
     // Every click in a cell of the stock list loads its record into the current-record panel.
     connect(m_stockList->grid(), &DataGrid::cellClicked, this, [this](int row) {
         runGuarded(m_boxes, [this, row] {
-            if (row >= 0 && m_sets.Query1.currentRow() != row)
-                m_sets.Query1.moveTo(row);
+            if (row >= 0 && m_stock.list.currentRow() != row)
+                m_stock.list.moveTo(row);
             m_currentRecord->DBGridEh1CellClick();
         });
     });
@@ -264,7 +270,7 @@ void MainWindow::FormCreate()
              offerParadoxImport(m_places, m_boxes, m_clock, this);
              m_database.connect(m_places);
          }},
-        {"open record sets", [this] { m_sets.openAtStartUp(); }},
+        {"open record sets", [this] { openLists(); }},
         {"daily backup",
          [this] {
              if (m_backup.enabled && m_backup.age != 0)
@@ -348,7 +354,7 @@ void MainWindow::runRetentionPurge()
     if (!m_database.isConnected())
         return;
     const RetentionSettings settings = retentionSettings();
-    RetentionPurge(m_database, m_sets.Query15, m_clock)
+    RetentionPurge(m_database, m_clock)
         .run({.invoicesOn = settings.invoicesOn,
               .invoiceAge = settings.invoiceAge,
               .stockOn = settings.stockOn,
@@ -368,7 +374,34 @@ void MainWindow::PageControl1Change(int index)
 
 void MainWindow::SpeedButton15Click()
 {
-    runGuarded(m_boxes, [this] { m_sets.refreshAll(); });
+    runGuarded(m_boxes, [this] { refreshLists(); });
+}
+
+void MainWindow::openLists()
+{
+    for (RecordSet *set : {&m_stock.list, &m_invoices.journal, &m_invoices.lines, &m_invoices.senders, &m_invoices.recipients})
+        set->open();
+    for (RecordSet *set : m_stock.referenceLists())
+        set->open();
+}
+
+void MainWindow::refreshLists()
+{
+    for (RecordSet *set : {&m_stock.list, &m_invoices.senders, &m_invoices.recipients})
+        set->refresh();
+    m_stock.refreshReferenceLists();
+    m_invoices.journal.refresh();
+    m_invoices.lines.refresh();
+}
+
+void MainWindow::closeLists()
+{
+    for (RecordSet *set : m_stock.all())
+        set->close();
+    for (RecordSet *set : m_invoices.all())
+        set->close();
+    m_reports.period.close();
+    m_backupLists.view.close();
 }
 
 void MainWindow::MouseWheelHandler()
@@ -411,6 +444,6 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    m_sets.closeAll();
+    closeLists();
     event->accept();
 }

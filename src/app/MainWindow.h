@@ -1,12 +1,15 @@
 #pragma once
 
+#include "backups/BackupLists.h"
+#include "invoices/InvoiceLists.h"
+#include "reports/ReportLists.h"
 #include "settings/FormStorage.h"
 #include "settings/LayoutStorage.h"
 #include "settings/RetentionSettings.h"
 #include "settings/StartUpSettings.h"
 #include "storage/Database.h"
+#include "stock/StockLists.h"
 #include "storage/Places.h"
-#include "storage/RecordSets.h"
 
 #include <QMainWindow>
 
@@ -40,7 +43,11 @@ public:
     ~MainWindow() override;
 
     const Places &places() const { return m_places; }
-    RecordSets &recordSets() { return m_sets; }
+    // The record sets of the subsystems, on the window's connection.
+    StockLists &stockLists() { return m_stock; }
+    InvoiceLists &invoiceLists() { return m_invoices; }
+    ReportLists &reportLists() { return m_reports; }
+    BackupLists &backupLists() { return m_backupLists; }
     Database &database() { return m_database; }
     const DatabaseLocation &databaseLocation() const { return m_location; }
     const BackupSettings &backupSettings() const { return m_backup; }
@@ -95,12 +102,21 @@ private:
     // destroyed without having closed.
     void saveSettings(bool atDestruction = false);
     void runRetentionPurge();
+    // The lists of the window at start-up, in the order they are opened; each stands on its first row.
+    void openLists();
+    // The refresh button: every list it reopens, in its order. The pending invoice and the backup
+    // view are left as they are.
+    void refreshLists();
+    void closeLists();
 
     Places m_places;
     MessageBoxes &m_boxes;
     const Clock &m_clock;
     Database m_database;
-    RecordSets m_sets;
+    StockLists m_stock;
+    InvoiceLists m_invoices;
+    ReportLists m_reports;
+    BackupLists m_backupLists;
     DatabaseLocation m_location;
     BackupSettings m_backup;
     int m_stepsDone = 0;

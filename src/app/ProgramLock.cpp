@@ -2,7 +2,7 @@
 
 #include "storage/FailureCauses.h"
 #include "storage/Places.h"
-#include "widgets/MessageBoxes.h"
+#include "storage/Failure.h"
 
 #include <QDir>
 #include <QObject>

@@ -5,7 +5,8 @@
 #include "stock/StockGrid.h"
 #include "storage/Database.h"
 #include "storage/Failure.h"
-#include "storage/RecordSets.h"
+#include "backups/BackupLists.h"
+#include "stock/StockLists.h"
 #include "storage/TextForms.h"
 #include "widgets/DataGrid.h"
 #include "widgets/MessageBoxes.h"
@@ -54,12 +55,13 @@ QList<DataGrid::ColumnSpec> copyColumns()
 
 } // namespace
 
-BackupBrowser::BackupBrowser(const Places &places, RecordSets &sets, MessageBoxes &boxes, QWidget *parent)
-    : QWidget(parent), m_places(places), m_sets(sets), m_tables(sets.Query2.database()),
+BackupBrowser::BackupBrowser(const Places &places, BackupLists &lists, StockLists &stock, MessageBoxes &boxes,
+                             QWidget *parent)
+    : QWidget(parent), m_places(places), m_view(lists.view), m_tables(lists.view.database()),
       m_copy(QStringLiteral("Query2-") + QUuid::createUuid().toString(QUuid::WithoutBraces)), m_boxes(boxes),
       m_list(new QTableWidget(1, 1, this)), m_grid(new DataGrid(this))
 {
-    sets.Query2.setDatabase(m_copy);
+    m_view.setDatabase(m_copy);
     m_list->setObjectName(QStringLiteral("EmiStringGrid1"));
     m_list->setAccessibleName(tr("Откат на дату"));
     m_list->setHorizontalHeaderLabels({tr("Откат на дату")});
@@ -81,15 +83,15 @@ BackupBrowser::BackupBrowser(const Places &places, RecordSets &sets, MessageBoxe
     connect(m_list, &QTableWidget::currentCellChanged, this, &BackupBrowser::onCurrentCellChanged);
     connect(m_list, &QTableWidget::cellClicked, this, &BackupBrowser::onListClicked);
 
-    auto *model = new RecordSetModel(sets.Query2, this);
+    auto *model = new RecordSetModel(m_view, this);
     m_grid->setObjectName(QStringLiteral("DBGridEh8"));
     m_grid->setAccessibleName(tr("Резервная копия"));
     // The drop-downs offer the values of the stock table as it is now, not those of the copy.
-    StockGrid::showStockRecords(*m_grid, *model, copyColumns(), sets, boxes);
+    StockGrid::showStockRecords(*m_grid, *model, copyColumns(), stock, boxes);
     m_grid->hide(); // until a copy has been opened
     connect(m_grid, &DataGrid::filterApplied, this, &BackupBrowser::DBGridEh8ApplyFilter);
-    connect(&sets.Query2, &RecordSet::opened, this, &BackupBrowser::updateTotals);
-    connect(&sets.Query2, &RecordSet::closed, this, &BackupBrowser::updateTotals);
+    connect(&m_view, &RecordSet::opened, this, &BackupBrowser::updateTotals);
+    connect(&m_view, &RecordSet::closed, this, &BackupBrowser::updateTotals);
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -99,7 +101,7 @@ BackupBrowser::BackupBrowser(const Places &places, RecordSets &sets, MessageBoxe
 
 BackupBrowser::~BackupBrowser()
 {
-    m_sets.Query2.setDatabase(m_tables);
+    m_view.setDatabase(m_tables);
 }
 
 QString BackupBrowser::copyPath(const QString &fileName) const
@@ -139,7 +141,7 @@ void BackupBrowser::EmiStringGrid1Click()
 
 void BackupBrowser::openCopy(const QString &fileName)
 {
-    RecordSet &view = m_sets.Query2;
+    RecordSet &view = m_view;
     view.close();
     m_copyOnView.clear();
     view.setStatement(QString());
@@ -158,9 +160,9 @@ void BackupBrowser::openCopy(const QString &fileName)
 void BackupBrowser::DBGridEh8ApplyFilter()
 {
     runGuarded(m_boxes, [this] {
-        m_sets.Query2.setFilter(ListFilters::fromCells(ListFilters::cellsOf(*m_grid)));
-        if (m_sets.Query2.isOpen())
-            m_sets.Query2.refresh();
+        m_view.setFilter(ListFilters::fromCells(ListFilters::cellsOf(*m_grid)));
+        if (m_view.isOpen())
+            m_view.refresh();
     });
 }
 
@@ -168,7 +170,7 @@ void BackupBrowser::updateTotals()
 {
     runGuarded(m_boxes, [this] {
         m_grid->setFooterValue(QStringLiteral("Summa"),
-                               m_sets.Query2.isOpen() ? TextForms::money(m_sets.Query2.sum(QStringLiteral("Summa"))) : QString());
+                               m_view.isOpen() ? TextForms::money(m_view.sum(QStringLiteral("Summa"))) : QString());
     });
 }
 

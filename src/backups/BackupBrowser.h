@@ -8,7 +8,9 @@
 class DataGrid;
 class MessageBoxes;
 class QTableWidget;
-class RecordSets;
+class BackupLists;
+class RecordSet;
+class StockLists;
 
 // The page "Откат по дате": the list of backup copies EmiStringGrid1 and the backup view
 // DBGridEh8 over Query2, which shows the chosen copy with the stock list's columns, filter row,
@@ -17,7 +19,7 @@ class RecordSets;
 class BackupBrowser : public QWidget {
     Q_OBJECT
 public:
-    BackupBrowser(const Places &places, RecordSets &sets, MessageBoxes &boxes, QWidget *parent = nullptr);
+    BackupBrowser(const Places &places, BackupLists &lists, StockLists &stock, MessageBoxes &boxes, QWidget *parent = nullptr);
     ~BackupBrowser() override;
 
     QTableWidget *EmiStringGrid1() const { return m_list; }
@@ -47,7 +49,7 @@ private:
     void onCurrentCellChanged();
 
     const Places &m_places;
-    RecordSets &m_sets;
+    RecordSet &m_view;
     Database &m_tables; // where Query2 returns when the browser goes
     Database m_copy;
     MessageBoxes &m_boxes;

@@ -2,10 +2,9 @@
 
 #include "storage/Clock.h"
 #include "storage/Database.h"
-#include "storage/RecordSet.h"
+#include "storage/Statement.h"
 #include "storage/Values.h"
 
-#include <QSqlQuery>
 #include <QStringList>
 
 namespace {
@@ -13,8 +12,7 @@ namespace {
 constexpr qsizetype keysPerStatement = 200;
 } // namespace
 
-RetentionPurge::RetentionPurge(Database &database, RecordSet &scratch, const Clock &clock)
-    : m_database(database), m_scratch(scratch), m_clock(clock)
+RetentionPurge::RetentionPurge(Database &database, const Clock &clock) : m_database(database), m_clock(clock)
 {
 }
 
@@ -69,25 +67,11 @@ int RetentionPurge::purgeStep(const QString &statement, const QString &bound, co
 
 QVariantList RetentionPurge::oldKeys(const QString &statement, const QString &bound, const QString &keyField) const
 {
-    m_scratch.close();
-    m_scratch.clearParameters();
-    m_scratch.setStatement(statement);
-    m_scratch.setParameter(QStringLiteral("D1"), bound);
-    return selectedKeys(keyField);
-}
-
-QVariantList RetentionPurge::selectedKeys(const QString &keyField) const
-{
-    m_scratch.open();
+    Statement select(m_database, QStringLiteral("SELECT %1 FROM (%2) AS zarvo_rows").arg(Database::quoteIdentifier(keyField), statement));
     QVariantList keys;
-    if (!m_scratch.isEmpty()) {
-        QSqlQuery query = m_scratch.rowsQuery({keyField});
-        Database::exec(query);
-        while (query.next())
-            keys << query.value(0);
-        Database::checkRowsRead(query);
-    }
-    m_scratch.close();
+    for (bool row = select.bind(QStringLiteral("D1"), bound).run(); row; row = select.next())
+        keys << select.value(0);
+    select.finish();
     return keys;
 }
 
@@ -96,14 +80,12 @@ void RetentionPurge::deleteWhereIn(const QString &table, const QString &field, c
     for (qsizetype start = 0; start < keys.size(); start += keysPerStatement) {
         const QVariantList part = keys.mid(start, keysPerStatement);
         QStringList placeholders;
-        m_scratch.clearParameters();
-        for (qsizetype i = 0; i < part.size(); ++i) {
-            const QString name = QStringLiteral("K%1").arg(i);
-            placeholders << QLatin1Char(':') + name;
-            m_scratch.setParameter(name, part.at(i));
-        }
-        m_scratch.setStatement(
-            QStringLiteral("DELETE FROM %1 WHERE %2 IN (%3)").arg(table, field, placeholders.join(QStringLiteral(", "))));
-        m_scratch.execute();
+        for (qsizetype i = 0; i < part.size(); ++i)
+            placeholders << QStringLiteral(":K%1").arg(i);
+        Statement deletion(m_database, QStringLiteral("DELETE FROM %1 WHERE %2 IN (%3)")
+                                           .arg(table, field, placeholders.join(QStringLiteral(", "))));
+        for (qsizetype i = 0; i < part.size(); ++i)
+            deletion.bind(QStringLiteral("K%1").arg(i), part.at(i));
+        deletion.run();
     }
 }

@@ -7,14 +7,13 @@
 
 class Clock;
 class Database;
-class RecordSet;
 
 // The purge at shutdown, in two independent steps, each only when its switch is on:
 // A. invoices posted on the day invoiceAge days before today or earlier, at any time of that day,
 //    go with their lines, in one transaction, so no line outlives its header;
 // B. sold-out stock records (quantity 0) whose date lies more than stockAge days before today go;
 //    a record with an empty date stays.
-// The rows are selected through the scratch record set first; a step that selects none takes no
+// The rows are selected first; a step that selects none takes no
 // write lock and sends no deletion. Otherwise the step takes the write lock and selects again, so
 // a row another workstation changed meanwhile is judged as it is then. A failure ends with a
 // Failure, leaving what its step would have deleted in place.
@@ -28,7 +27,7 @@ public:
         int stockAge = 60;      // days, 1 to 730
     };
 
-    RetentionPurge(Database &database, RecordSet &scratch, const Clock &clock);
+    RetentionPurge(Database &database, const Clock &clock);
 
     struct Deleted {
         int invoices = 0;
@@ -44,14 +43,11 @@ private:
     // write transaction. Returns how many went.
     int purgeStep(const QString &statement, const QString &bound, const QString &keyField,
                   const std::function<void(const QVariantList &)> &deleteRows) const;
-    // The keys of the rows the statement selects through the scratch record set, with D1 bound.
+    // The keys of the rows the statement selects with D1 bound, read in one query.
     QVariantList oldKeys(const QString &statement, const QString &bound, const QString &keyField) const;
-    // The keys of the rows the scratch record set's statement selects, read in one query.
-    QVariantList selectedKeys(const QString &keyField) const;
     // Deletes the rows of the table whose field holds one of the keys, by statements with bound lists.
     void deleteWhereIn(const QString &table, const QString &field, const QVariantList &keys) const;
 
     Database &m_database;
-    RecordSet &m_scratch;
     const Clock &m_clock;
 };

@@ -1,14 +1,15 @@
 #include "invoices/InvoicePosting.h"
 
+#include "invoices/InvoiceLists.h"
 #include "invoices/PendingInvoice.h"
+#include "stock/StockLists.h"
 #include "stock/StockRecord.h"
 #include "storage/Clock.h"
 #include "storage/Database.h"
 #include "storage/Failure.h"
-#include "storage/RecordSets.h"
+#include "storage/Statement.h"
 #include "storage/TextForms.h"
 #include "storage/Values.h"
-#include "widgets/MessageBoxes.h"
 
 #include <QObject>
 #include <QSqlQuery>
@@ -31,41 +32,6 @@ struct PendingLine {
 class GoodsNotFound : public std::runtime_error {
 public:
     GoodsNotFound() : std::runtime_error("goods not found") {}
-};
-
-// One statement prepared once and run for every line.
-class Statement {
-public:
-    Statement(Database &database, const QString &sql) : m_query(database.prepare(sql)) {}
-
-    Statement &bind(const QString &name, const QVariant &value)
-    {
-        m_query.bindValue(QLatin1Char(':') + name, value);
-        return *this;
-    }
-    Statement &bindGoods(const QString &prefix, const GoodsKey &goods)
-    {
-        bind(prefix + QStringLiteral("Name"), storedText(goods.name));
-        bind(prefix + QStringLiteral("Grup"), storedText(goods.grup));
-        bind(prefix + QStringLiteral("Podgroup"), storedText(goods.podgroup));
-        bind(prefix + QStringLiteral("Artikul"), storedText(goods.artikul));
-        bind(prefix + QStringLiteral("Firma"), storedText(goods.firma));
-        bind(prefix + QStringLiteral("Strana"), storedText(goods.strana));
-        return *this;
-    }
-    // Runs the statement; for a selection, stands on its first row and returns whether there is one.
-    bool run()
-    {
-        m_query.finish();
-        Database::exec(m_query);
-        return m_query.isSelect() && m_query.next();
-    }
-    QVariant value(int column) const { return m_query.value(column); }
-    QVariant lastInsertId() const { return m_query.lastInsertId(); }
-    void finish() { m_query.finish(); }
-
-private:
-    QSqlQuery m_query;
 };
 
 // A sender or recipient the tables cannot hold, said below the posting message.
@@ -164,7 +130,7 @@ void postReceiptLines(Database &database, const QVector<PendingLine> &lines, Sta
         // entered by hand; its quantity is read here, under the write lock.
         Statement &lookUp = line.id >= PendingInvoice::handEnteredFrom ? byGoods : byId;
         if (&lookUp == &byGoods)
-            byGoods.bindGoods(QStringLiteral("W"), line.goods);
+            bindGoodsKey(byGoods, QStringLiteral("W"), line.goods);
         else
             byId.bind(QStringLiteral("TID"), line.id);
         const bool found = lookUp.run();
@@ -173,16 +139,16 @@ void postReceiptLines(Database &database, const QVector<PendingLine> &lines, Sta
         lookUp.finish();
 
         Statement &write = found ? update : insert;
-        write.bindGoods(QStringLiteral("T"), line.goods)
-            .bind(QStringLiteral("TKol"), line.kol + stockKol)
+        bindGoodsKey(write, QStringLiteral("T"), line.goods);
+        write.bind(QStringLiteral("TKol"), line.kol + stockKol)
             .bind(QStringLiteral("TPrice"), line.price)
             .bind(QStringLiteral("TData"), data);
         if (found)
             write.bind(QStringLiteral("TID"), stockId);
         write.run();
 
-        invoiceLine.bindGoods(QStringLiteral("T"), line.goods)
-            .bind(QStringLiteral("TKol"), line.kol)
+        bindGoodsKey(invoiceLine, QStringLiteral("T"), line.goods);
+        invoiceLine.bind(QStringLiteral("TKol"), line.kol)
             .bind(QStringLiteral("TPrice"), line.price)
             .run();
     }
@@ -208,8 +174,8 @@ void postShipmentLines(Database &database, const QVector<PendingLine> &lines, St
             throw Failure(InvoiceMessages::postingFailed());
         update.bind(QStringLiteral("TKol"), left).bind(QStringLiteral("TID"), line.id).run();
 
-        invoiceLine.bindGoods(QStringLiteral("T"), goods)
-            .bind(QStringLiteral("TKol"), line.kol)
+        bindGoodsKey(invoiceLine, QStringLiteral("T"), goods);
+        invoiceLine.bind(QStringLiteral("TKol"), line.kol)
             .bind(QStringLiteral("TPrice"), line.price)
             .run();
     }
@@ -217,8 +183,8 @@ void postShipmentLines(Database &database, const QVector<PendingLine> &lines, St
 
 } // namespace
 
-InvoicePosting::InvoicePosting(Database &database, RecordSets &sets, const Clock &clock)
-    : m_database(database), m_sets(sets), m_clock(clock)
+InvoicePosting::InvoicePosting(Database &database, InvoiceLists &invoices, StockLists &stock, const Clock &clock)
+    : m_database(database), m_invoices(invoices), m_stock(stock), m_clock(clock)
 {
 }
 
@@ -227,7 +193,7 @@ InvoicePosting::Verdict InvoicePosting::post(const QString &sender, const QStrin
     if (const QString refusal = refusalOfNames(sender, recipient); !refusal.isEmpty())
         return {Outcome::Refused, refusal};
     // No line was added since the mode began, or the filter of the pending grid shows none.
-    const RecordSet &pending = m_sets.Query14;
+    const RecordSet &pending = m_invoices.pending;
     if (!pending.isOpen() || pending.isEmpty())
         return {Outcome::Empty, QString()};
 
@@ -287,11 +253,11 @@ InvoicePosting::Verdict InvoicePosting::post(const QString &sender, const QStrin
 
 void InvoicePosting::refreshAfterPosting()
 {
-    m_sets.Query1.refresh();
-    m_sets.Query4.refresh();
-    m_sets.Query5.refresh();
-    m_sets.Query4.last();
-    m_sets.Query6.refresh();
-    m_sets.Query7.refresh();
-    m_sets.refreshReferenceLists();
+    m_stock.list.refresh();
+    m_invoices.journal.refresh();
+    m_invoices.lines.refresh();
+    m_invoices.journal.last();
+    m_invoices.senders.refresh();
+    m_invoices.recipients.refresh();
+    m_stock.refreshReferenceLists();
 }

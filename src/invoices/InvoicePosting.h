@@ -7,14 +7,15 @@
 
 class Clock;
 class Database;
-class RecordSets;
+class InvoiceLists;
+class StockLists;
 
 // Posting the pending invoice: after the sender and recipient checks, one writing transaction
 // stores the invoice header, changes the stock record of every pending line and stores an invoice
 // line for each. Either all of it is committed or none of it.
 class InvoicePosting {
 public:
-    InvoicePosting(Database &database, RecordSets &sets, const Clock &clock);
+    InvoicePosting(Database &database, InvoiceLists &invoices, StockLists &stock, const Clock &clock);
 
     enum class Outcome {
         Refused, // a check of sender and recipient failed; its message is for a plain box
@@ -43,7 +44,8 @@ public:
 
 private:
     Database &m_database;
-    RecordSets &m_sets;
+    InvoiceLists &m_invoices;
+    StockLists &m_stock;
     const Clock &m_clock;
     int m_lastCode = 0;
 };

@@ -2,7 +2,7 @@
 
 #include "invoices/JournalFilter.h"
 #include "storage/Failure.h"
-#include "storage/RecordSets.h"
+#include "invoices/InvoiceLists.h"
 #include "widgets/DataGrid.h"
 #include "widgets/GridBinding.h"
 #include "widgets/MessageBoxes.h"
@@ -30,7 +30,8 @@ DataGrid *makeGrid(const char *name, const QString &accessibleName, QWidget *par
 
 } // namespace
 
-JournalArea::JournalArea(RecordSets &sets, MessageBoxes &boxes, QWidget *parent) : QWidget(parent), m_sets(sets), m_boxes(boxes)
+JournalArea::JournalArea(InvoiceLists &lists, MessageBoxes &boxes, QWidget *parent)
+    : QWidget(parent), m_lists(lists), m_boxes(boxes)
 {
     auto *splitter = new QSplitter(Qt::Vertical, this);
     splitter->setObjectName(QStringLiteral("RxSplitter2"));
@@ -54,12 +55,12 @@ JournalArea::JournalArea(RecordSets &sets, MessageBoxes &boxes, QWidget *parent)
         {.field = "Summa", .title = tr("На сумму"), .width = 130, .filter = F::Number},
         {.field = "Chislo", .title = tr("Дата"), .width = 121, .filter = F::Date},
     });
-    auto *journalModel = new RecordSetModel(sets.Query4, this);
+    auto *journalModel = new RecordSetModel(lists.journal, this);
     journalModel->setForm(QStringLiteral("Summa"), RecordSetModel::Form::Money);
     journalModel->setForm(QStringLiteral("Chislo"), RecordSetModel::Form::DateTime);
     m_journalGrid->setModel(journalModel);
-    m_journalGrid->setFilterListModel(QStringLiteral("Sender"), new RecordSetModel(sets.Query6, this));
-    m_journalGrid->setFilterListModel(QStringLiteral("Recipien"), new RecordSetModel(sets.Query7, this));
+    m_journalGrid->setFilterListModel(QStringLiteral("Sender"), new RecordSetModel(lists.senders, this));
+    m_journalGrid->setFilterListModel(QStringLiteral("Recipien"), new RecordSetModel(lists.recipients, this));
     m_journalGrid->setSortMarker(QStringLiteral("Code"), Qt::AscendingOrder);
     m_journalGrid->setAutoFitWidths(true);
 
@@ -89,7 +90,7 @@ JournalArea::JournalArea(RecordSets &sets, MessageBoxes &boxes, QWidget *parent)
         {.field = "Price", .title = tr("Цена за ед.")},
         {.field = "Summa", .title = tr("Всего"), .width = 62, .sortable = false},
     });
-    auto *linesModel = new RecordSetModel(sets.Query5, this);
+    auto *linesModel = new RecordSetModel(lists.lines, this);
     linesModel->setForm(QStringLiteral("Kol"), RecordSetModel::Form::Number);
     linesModel->setForm(QStringLiteral("Price"), RecordSetModel::Form::Money);
     linesModel->setForm(QStringLiteral("Summa"), RecordSetModel::Form::Money);
@@ -111,10 +112,10 @@ JournalArea::JournalArea(RecordSets &sets, MessageBoxes &boxes, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splitter);
 
-    GridBinding::followCurrentRow(*m_journalGrid, sets.Query4);
-    GridBinding::followCurrentRow(*m_linesGrid, sets.Query5);
-    GridBinding::sortByTitles(*m_journalGrid, sets.Query4, boxes);
-    GridBinding::sortByTitles(*m_linesGrid, sets.Query5, boxes);
+    GridBinding::followCurrentRow(*m_journalGrid, lists.journal);
+    GridBinding::followCurrentRow(*m_linesGrid, lists.lines);
+    GridBinding::sortByTitles(*m_journalGrid, lists.journal, boxes);
+    GridBinding::sortByTitles(*m_linesGrid, lists.lines, boxes);
     GridBinding::findInRecordSet(*m_journalGrid, *journalModel, boxes);
     GridBinding::findInRecordSet(*m_linesGrid, *linesModel, boxes);
     connect(m_journalGrid, &DataGrid::filterApplied, this, &JournalArea::DBGridEh10ApplyFilter);
@@ -135,12 +136,12 @@ void JournalArea::DBGridEh10ApplyFilter()
     }
     runGuarded(m_boxes, [this, &cells] {
         try {
-            m_sets.Query4.setFilter(JournalFilter::build(cells));
-            m_sets.Query4.refresh();
+            m_lists.journal.setFilter(JournalFilter::build(cells));
+            m_lists.journal.refresh();
         } catch (const Failure &) {
             // The journal lists every invoice again; the cells keep their texts.
-            m_sets.Query4.clearFilter();
-            m_sets.Query4.refresh();
+            m_lists.journal.clearFilter();
+            m_lists.journal.refresh();
             m_boxes.error(tr("Ошибка фильтрации!"));
         }
     });
@@ -149,15 +150,15 @@ void JournalArea::DBGridEh10ApplyFilter()
 void JournalArea::DBGridEh10CellClick()
 {
     runGuarded(m_boxes, [this] {
-        if (!m_sets.Query4.hasCurrentRow())
+        if (!m_lists.journal.hasCurrentRow())
             return;
-        emit invoicePartiesChosen(m_sets.Query4.text(QStringLiteral("Sender")), m_sets.Query4.text(QStringLiteral("Recipien")));
+        emit invoicePartiesChosen(m_lists.journal.text(QStringLiteral("Sender")), m_lists.journal.text(QStringLiteral("Recipien")));
     });
 }
 
 void JournalArea::showLastInvoice()
 {
     m_journalGrid->tableView()->setFocus();
-    if (m_sets.Query4.isOpen())
-        m_sets.Query4.last();
+    if (m_lists.journal.isOpen())
+        m_lists.journal.last();
 }

@@ -5,14 +5,14 @@
 class DataGrid;
 class MessageBoxes;
 class QMenu;
-class RecordSets;
+class InvoiceLists;
 
 // The tab "Накладные": the invoice journal DBGridEh10 over Query4 above the lines DBGridEh9 of
 // its current invoice (Query5), and a side area at the journal's right where the reports stand.
 class JournalArea : public QWidget {
     Q_OBJECT
 public:
-    JournalArea(RecordSets &sets, MessageBoxes &boxes, QWidget *parent = nullptr);
+    JournalArea(InvoiceLists &lists, MessageBoxes &boxes, QWidget *parent = nullptr);
 
     DataGrid *journalGrid() const { return m_journalGrid; }
     DataGrid *linesGrid() const { return m_linesGrid; }
@@ -31,7 +31,7 @@ signals:
     void invoicePartiesChosen(const QString &sender, const QString &recipient);
 
 private:
-    RecordSets &m_sets;
+    InvoiceLists &m_lists;
     MessageBoxes &m_boxes;
     DataGrid *m_journalGrid;
     DataGrid *m_linesGrid;

@@ -2,10 +2,10 @@
 
 #include "stock/StockRecord.h"
 #include "storage/Failure.h"
-#include "storage/RecordSets.h"
+#include "storage/RecordSet.h"
+#include "storage/Statement.h"
 #include "storage/TextForms.h"
 #include "storage/Values.h"
-#include "widgets/MessageBoxes.h"
 
 #include <QObject>
 
@@ -13,42 +13,54 @@ namespace {
 
 const QString pendingStatement = QStringLiteral("Select * From Temp");
 
+// A pending line's texts, quantity and price written anew; the condition that picks the line follows.
+QString updateLineStatement()
+{
+    return QStringLiteral("Update Temp Set Name=:TName, Grup=:TGrup, Podgroup=:TPodgroup, Artikul=:TArtikul, "
+                          "Firma=:TFirma, Strana=:TStrana, Kol=:TKol, Price=:TPrice Where ");
+}
+
+// Binds the texts, quantity and price of the panel as the values a line takes, after the check
+// of every text written.
+void bindValues(Statement &statement, const PanelValues &values)
+{
+    checkStoredTexts(values.goods);
+    bindGoodsKey(statement, QStringLiteral("T"), values.goods);
+    statement.bind(QStringLiteral("TKol"), values.quantity).bind(QStringLiteral("TPrice"), Values::money(values.price));
+}
+
 } // namespace
 
-PendingInvoice::PendingInvoice(RecordSets &sets, MessageBoxes &boxes) : m_sets(sets), m_boxes(boxes) {}
+PendingInvoice::PendingInvoice(RecordSet &pending, const RecordSet &stockList) : m_pending(pending), m_stockList(stockList)
+{
+}
 
 void PendingInvoice::clear()
 {
-    m_sets.Query14.close();
-    RecordSet &scratch = m_sets.Query3;
-    scratch.setStatement(QStringLiteral("DELETE FROM Temp WHERE ID<>0"));
-    scratch.clearParameters();
-    scratch.execute();
+    m_pending.close();
+    Statement(m_pending.database(), QStringLiteral("DELETE FROM Temp WHERE ID<>0")).run();
 }
 
 bool PendingInvoice::hasLines() const
 {
-    return m_sets.Query14.isOpen() && !m_sets.Query14.isEmpty();
+    return m_pending.isOpen() && !m_pending.isEmpty();
 }
 
 void PendingInvoice::reopen()
 {
-    RecordSet &pending = m_sets.Query14;
-    pending.close();
-    if (pending.statement() != pendingStatement)
-        pending.setStatement(pendingStatement);
-    pending.open();
+    m_pending.close();
+    if (m_pending.statement() != pendingStatement)
+        m_pending.setStatement(pendingStatement);
+    m_pending.open();
 }
 
-PendingInvoice::Added PendingInvoice::add(InvoiceMode mode, const PanelValues &values)
+PendingInvoice::Added PendingInvoice::add(InvoiceMode mode, const PanelValues &values, NewPrice answer)
 {
     if (mode == InvoiceMode::Shipment) {
         double typed = 0;
         if (values.quantityText.trimmed().isEmpty() || !TextForms::parseNumber(values.quantityText, &typed)
-            || typed > values.quantityMax) {
-            m_boxes.inform(InvoiceMessages::checkQuantity());
+            || typed > values.quantityMax)
             return Added::Refused;
-        }
     }
     // An empty editor holds no number to write.
     if (values.quantityText.trimmed().isEmpty())
@@ -59,12 +71,15 @@ PendingInvoice::Added PendingInvoice::add(InvoiceMode mode, const PanelValues &v
     Added result = Added::Updated;
     if (updateLineOf(values) == 0) {
         int id = 0;
-        const std::optional<StockRecord> stock = StockRecord::current(m_sets.Query1);
+        const std::optional<StockRecord> stock = StockRecord::current(m_stockList);
         if (stock && stock->goods == values.goods) {
-            if (Values::money(values.price) != Values::money(stock->price)
-                && !m_boxes.confirm(InvoiceMessages::newPriceQuestion(), MessageBoxes::Buttons::YesNo)) {
-                reopen();
-                return Added::Declined;
+            if (Values::money(values.price) != Values::money(stock->price)) {
+                if (answer == NewPrice::NotAsked)
+                    return Added::NewPriceToConfirm;
+                if (answer == NewPrice::Declined) {
+                    reopen();
+                    return Added::Declined;
+                }
             }
             id = stock->id;
         } else {
@@ -83,63 +98,31 @@ PendingInvoice::Added PendingInvoice::add(InvoiceMode mode, const PanelValues &v
     return result;
 }
 
-namespace {
-// A pending line's texts, quantity and price written anew; the condition that picks the line follows.
-QString updateLineStatement()
-{
-    return QStringLiteral("Update Temp Set Name=:TName, Grup=:TGrup, Podgroup=:TPodgroup, Artikul=:TArtikul, "
-                          "Firma=:TFirma, Strana=:TStrana, Kol=:TKol, Price=:TPrice Where ");
-}
-} // namespace
-
-void PendingInvoice::bindValues(const PanelValues &values)
-{
-    RecordSet &scratch = m_sets.Query3;
-    scratch.setParameter(QStringLiteral("TName"), storedText(values.goods.name));
-    scratch.setParameter(QStringLiteral("TGrup"), storedText(values.goods.grup));
-    scratch.setParameter(QStringLiteral("TPodgroup"), storedText(values.goods.podgroup));
-    scratch.setParameter(QStringLiteral("TArtikul"), storedText(values.goods.artikul));
-    scratch.setParameter(QStringLiteral("TFirma"), storedText(values.goods.firma));
-    scratch.setParameter(QStringLiteral("TStrana"), storedText(values.goods.strana));
-    scratch.setParameter(QStringLiteral("TKol"), values.quantity);
-    scratch.setParameter(QStringLiteral("TPrice"), Values::money(values.price));
-}
-
 int PendingInvoice::updateLineOf(const PanelValues &values)
 {
-    RecordSet &scratch = m_sets.Query3;
-    scratch.setStatement(updateLineStatement() + goodsKeyCondition());
-    scratch.clearParameters();
-    bindValues(values);
-    scratch.setParameter(QStringLiteral("WName"), storedText(values.goods.name));
-    scratch.setParameter(QStringLiteral("WGrup"), storedText(values.goods.grup));
-    scratch.setParameter(QStringLiteral("WPodgroup"), storedText(values.goods.podgroup));
-    scratch.setParameter(QStringLiteral("WArtikul"), storedText(values.goods.artikul));
-    scratch.setParameter(QStringLiteral("WFirma"), storedText(values.goods.firma));
-    scratch.setParameter(QStringLiteral("WStrana"), storedText(values.goods.strana));
-    return scratch.execute();
+    Statement update(m_pending.database(), updateLineStatement() + goodsKeyCondition());
+    bindValues(update, values);
+    bindGoodsKey(update, QStringLiteral("W"), values.goods);
+    update.run();
+    return update.rowsAffected();
 }
 
 int PendingInvoice::updateLineById(int id, const PanelValues &values)
 {
-    RecordSet &scratch = m_sets.Query3;
-    scratch.setStatement(updateLineStatement() + QStringLiteral("ID=:TID"));
-    scratch.clearParameters();
-    bindValues(values);
-    scratch.setParameter(QStringLiteral("TID"), id);
-    return scratch.execute();
+    Statement update(m_pending.database(), updateLineStatement() + QStringLiteral("ID=:TID"));
+    bindValues(update, values);
+    update.bind(QStringLiteral("TID"), id).run();
+    return update.rowsAffected();
 }
 
 void PendingInvoice::insertLine(int id, const PanelValues &values)
 {
-    RecordSet &scratch = m_sets.Query3;
-    scratch.setStatement(QStringLiteral("Insert Into Temp (ID, Name, Grup, Podgroup, Artikul, Firma, Strana, Kol, Price) "
-                                        "VALUES (:TID, :TName, :TGrup, :TPodgroup, :TArtikul, :TFirma, :TStrana, :TKol, "
-                                        ":TPrice)"));
-    scratch.clearParameters();
-    bindValues(values);
-    scratch.setParameter(QStringLiteral("TID"), id);
-    scratch.execute();
+    Statement insert(m_pending.database(),
+                     QStringLiteral("Insert Into Temp (ID, Name, Grup, Podgroup, Artikul, Firma, Strana, Kol, Price) "
+                                    "VALUES (:TID, :TName, :TGrup, :TPodgroup, :TArtikul, :TFirma, :TStrana, :TKol, "
+                                    ":TPrice)"));
+    bindValues(insert, values);
+    insert.bind(QStringLiteral("TID"), id).run();
 }
 
 int PendingInvoice::nextHandEnteredId(const QVariant &largestId)
@@ -150,46 +133,35 @@ int PendingInvoice::nextHandEnteredId(const QVariant &largestId)
 
 int PendingInvoice::nextHandEnteredId()
 {
-    RecordSet &lookUp = m_sets.Query9;
-    lookUp.close();
-    lookUp.clearParameters();
-    lookUp.setStatement(QStringLiteral("Select Max(ID) as ID From Temp"));
-    lookUp.open();
-    const QVariant largest = lookUp.value(QStringLiteral("ID"));
-    lookUp.close();
-    return nextHandEnteredId(largest);
+    Statement largest(m_pending.database(), QStringLiteral("Select Max(ID) as ID From Temp"));
+    const QVariant value = largest.run() ? largest.value(0) : QVariant();
+    largest.finish();
+    return nextHandEnteredId(value);
 }
 
-bool PendingInvoice::removeCurrent()
+QString PendingInvoice::removeCurrent()
 {
     try {
-        RecordSet &pending = m_sets.Query14;
-        if (!hasLines() || !pending.hasCurrentRow())
+        if (!hasLines() || !m_pending.hasCurrentRow())
             throw Failure(InvoiceMessages::nothingToRemove());
-        const QVariant id = pending.value(QStringLiteral("ID"));
-        RecordSet &scratch = m_sets.Query3;
-        scratch.setStatement(QStringLiteral("Delete From Temp Where ID=:TID"));
-        scratch.clearParameters();
-        scratch.setParameter(QStringLiteral("TID"), id);
-        scratch.execute();
+        const QVariant id = m_pending.value(QStringLiteral("ID"));
+        Statement(m_pending.database(), QStringLiteral("Delete From Temp Where ID=:TID")).bind(QStringLiteral("TID"), id).run();
         reopen();
-        return true;
+        return {};
     } catch (const Failure &failure) {
-        m_boxes.error(withCause(InvoiceMessages::nothingToRemove(), failure.message()));
-        return false;
+        return withCause(InvoiceMessages::nothingToRemove(), failure.message());
     } catch (const std::exception &) {
-        m_boxes.error(InvoiceMessages::nothingToRemove());
-        return false;
+        return InvoiceMessages::nothingToRemove();
     }
 }
 
-bool PendingInvoice::quantityLeft(InvoiceMode mode, const QString &text, double maxValue)
+PendingInvoice::QuantityLeft PendingInvoice::quantityLeft(InvoiceMode mode, const QString &text, double maxValue)
 {
-    const bool empty = text.trimmed().isEmpty();
-    if (mode == InvoiceMode::Shipment && !empty) {
+    QuantityLeft left;
+    left.setToZero = text.trimmed().isEmpty();
+    if (mode == InvoiceMode::Shipment && !left.setToZero) {
         double typed = 0;
-        if (TextForms::parseNumber(text, &typed) && typed > maxValue)
-            m_boxes.inform(InvoiceMessages::quantityExceeded());
+        left.exceeded = TextForms::parseNumber(text, &typed) && typed > maxValue;
     }
-    return empty;
+    return left;
 }

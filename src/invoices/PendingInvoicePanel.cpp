@@ -1,9 +1,11 @@
 #include "invoices/PendingInvoicePanel.h"
 
+#include "invoices/InvoiceLists.h"
+#include "stock/StockLists.h"
+
 #include "stock/CurrentRecordPanel.h"
 #include "stock/ListFilters.h"
 #include "stock/ReferenceLists.h"
-#include "storage/RecordSets.h"
 #include "storage/TextForms.h"
 #include "widgets/DataGrid.h"
 #include "widgets/GridBinding.h"
@@ -69,11 +71,13 @@ QToolButton *makeButton(const QString &name, const QString &caption, const QStri
 
 } // namespace
 
-PendingInvoicePanel::PendingInvoicePanel(Database &database, RecordSets &sets, CurrentRecordPanel &currentRecord,
+PendingInvoicePanel::PendingInvoicePanel(Database &database, InvoiceLists &invoices, StockLists &stock,
+                                         CurrentRecordPanel &currentRecord,
                                          MessageBoxes &boxes, const Clock &clock, QWidget *parent)
-    : QWidget(parent), m_sets(sets), m_currentRecord(currentRecord), m_boxes(boxes), m_lines(sets, boxes),
-      m_posting(database, sets, clock), m_model(new RecordSetModel(sets.Query14, this)),
-      m_senders(new RecordSetModel(sets.Query6, this)), m_recipients(new RecordSetModel(sets.Query7, this))
+    : QWidget(parent), m_invoices(invoices), m_currentRecord(currentRecord), m_boxes(boxes),
+      m_lines(invoices.pending, stock.list), m_posting(database, invoices, stock, clock),
+      m_model(new RecordSetModel(invoices.pending, this)), m_senders(new RecordSetModel(invoices.senders, this)),
+      m_recipients(new RecordSetModel(invoices.recipients, this))
 {
     setObjectName(QStringLiteral("PendingInvoice"));
 
@@ -89,17 +93,17 @@ PendingInvoicePanel::PendingInvoicePanel(Database &database, RecordSets &sets, C
     m_grid->setAccessibleName(tr("Накладная"));
     m_grid->setColumns(pendingColumns());
     m_grid->setModel(m_model);
-    ReferenceLists::offerInFilterCells(*m_grid, sets);
+    ReferenceLists::offerInFilterCells(*m_grid, stock);
     m_grid->setFooterRowCount(1);
-    GridBinding::followCurrentRow(*m_grid, sets.Query14);
-    GridBinding::sortByTitles(*m_grid, sets.Query14, boxes);
+    GridBinding::followCurrentRow(*m_grid, invoices.pending);
+    GridBinding::sortByTitles(*m_grid, invoices.pending, boxes);
     GridBinding::findInRecordSet(*m_grid, *m_model, boxes);
     connect(m_grid, &DataGrid::filterApplied, this, &PendingInvoicePanel::DBGridEh7ApplyFilter);
     // A click in the pending grid loads the stock list's current record, not the clicked line.
     connect(m_grid, &DataGrid::cellClicked, this,
             [this] { runGuarded(m_boxes, [this] { m_currentRecord.DBGridEh1CellClick(); }); });
-    connect(&sets.Query14, &RecordSet::opened, this, &PendingInvoicePanel::updateTotals);
-    connect(&sets.Query14, &RecordSet::closed, this, &PendingInvoicePanel::updateTotals);
+    connect(&invoices.pending, &RecordSet::opened, this, &PendingInvoicePanel::updateTotals);
+    connect(&invoices.pending, &RecordSet::closed, this, &PendingInvoicePanel::updateTotals);
 
     m_sender = new ComboTextEdit(&boxes, this);
     m_sender->setObjectName(QStringLiteral("DBLookupComboboxEh5"));
@@ -182,7 +186,7 @@ void PendingInvoicePanel::beginMode(InvoiceMode mode)
         m_lines.clear();
         // A new invoice never starts with lines hidden by the filter the last one was left with.
         m_grid->clearFilterTexts();
-        m_sets.Query14.clearFilter();
+        m_invoices.pending.clearFilter();
         const bool receipt = mode == InvoiceMode::Receipt;
         m_caption->setText(captionOfMode(mode));
         // In shipment mode the lists are exchanged: goods go out to those who sent to the stock
@@ -257,7 +261,17 @@ void PendingInvoicePanel::SpeedButton8Click()
 {
     runGuarded(m_boxes, [this] {
         const WaitCursor waiting;
-        m_lines.add(mode(), m_currentRecord.values());
+        const InvoiceMode shown = mode();
+        const PanelValues values = m_currentRecord.values();
+        using Added = PendingInvoice::Added;
+        const Added added = m_lines.add(shown, values);
+        if (added == Added::Refused) {
+            m_boxes.inform(InvoiceMessages::checkQuantity());
+        } else if (added == Added::NewPriceToConfirm) {
+            const bool accepted = m_boxes.confirm(InvoiceMessages::newPriceQuestion(), MessageBoxes::Buttons::YesNo);
+            using NewPrice = PendingInvoice::NewPrice;
+            m_lines.add(shown, values, accepted ? NewPrice::Accepted : NewPrice::Declined);
+        }
     });
 }
 
@@ -265,14 +279,18 @@ void PendingInvoicePanel::SpeedButton7Click()
 {
     runGuarded(m_boxes, [this] {
         const WaitCursor waiting;
-        m_lines.removeCurrent();
+        if (const QString refusal = m_lines.removeCurrent(); !refusal.isEmpty())
+            m_boxes.error(refusal);
     });
 }
 
 void PendingInvoicePanel::DBNumberEditEh2Exit(const QString &text, double maxValue)
 {
     const InvoiceMode shown = m_caption->isHidden() ? InvoiceMode::Idle : mode();
-    if (m_lines.quantityLeft(shown, text, maxValue))
+    const PendingInvoice::QuantityLeft left = PendingInvoice::quantityLeft(shown, text, maxValue);
+    if (left.exceeded)
+        m_boxes.inform(InvoiceMessages::quantityExceeded());
+    if (left.setToZero)
         m_currentRecord.setQuantity(0);
 }
 
@@ -285,7 +303,7 @@ void PendingInvoicePanel::DBNumberEditEh1Exit(const QString &text)
 void PendingInvoicePanel::DBGridEh7ApplyFilter()
 {
     runGuarded(m_boxes, [this] {
-        RecordSet &pending = m_sets.Query14;
+        RecordSet &pending = m_invoices.pending;
         pending.setFilter(ListFilters::fromCells(ListFilters::cellsOf(*m_grid)));
         if (pending.isOpen())
             pending.refresh();
@@ -295,7 +313,7 @@ void PendingInvoicePanel::DBGridEh7ApplyFilter()
 void PendingInvoicePanel::updateTotals()
 {
     runGuarded(m_boxes, [this] {
-        const RecordSet &pending = m_sets.Query14;
+        const RecordSet &pending = m_invoices.pending;
         const QString total = pending.isOpen() ? TextForms::money(pending.sum(QStringLiteral("Summa"))) : QString();
         m_grid->setFooterValue(QStringLiteral("Grup"), total);
         m_grid->setFooterValue(QStringLiteral("Summa"), total);

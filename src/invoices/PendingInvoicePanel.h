@@ -16,7 +16,8 @@ class MessageBoxes;
 class QLabel;
 class QToolButton;
 class RecordSetModel;
-class RecordSets;
+class InvoiceLists;
+class StockLists;
 
 // The pending invoice in the right-hand panel of the tab "Склад": the mode caption Label18, the
 // pending grid DBGridEh7 over Query14, the sender and recipient fields and the buttons that begin a
@@ -25,7 +26,7 @@ class RecordSets;
 class PendingInvoicePanel : public QWidget {
     Q_OBJECT
 public:
-    PendingInvoicePanel(Database &database, RecordSets &sets, CurrentRecordPanel &currentRecord, MessageBoxes &boxes,
+    PendingInvoicePanel(Database &database, InvoiceLists &invoices, StockLists &stock, CurrentRecordPanel &currentRecord, MessageBoxes &boxes,
                         const Clock &clock, QWidget *parent = nullptr);
     ~PendingInvoicePanel() override;
 
@@ -67,7 +68,7 @@ private:
     void showMode(bool on);
     void updateTotals();
 
-    RecordSets &m_sets;
+    InvoiceLists &m_invoices;
     CurrentRecordPanel &m_currentRecord;
     MessageBoxes &m_boxes;
     PendingInvoice m_lines;

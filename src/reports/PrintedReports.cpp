@@ -6,7 +6,8 @@
 #include "reports/ReportTexts.h"
 #include "reports/ResultsBox.h"
 #include "storage/Clock.h"
-#include "storage/RecordSets.h"
+#include "invoices/InvoiceLists.h"
+#include "reports/ReportLists.h"
 #include "widgets/DataGrid.h"
 #include "widgets/HintButton.h"
 #include "widgets/MessageBoxes.h"
@@ -81,10 +82,10 @@ private:
 
 } // namespace
 
-PrintedReports::PrintedReports(RecordSets &sets, Grids grids, ResultsBox &results, MessageBoxes &boxes, const Clock &clock,
+PrintedReports::PrintedReports(ReportLists &reports, InvoiceLists &invoices, Grids grids, ResultsBox &results, MessageBoxes &boxes, const Clock &clock,
                                Printers &printers, QWidget *window)
-    : QObject(window), m_sets(sets), m_grids(grids), m_results(results), m_boxes(boxes), m_clock(clock), m_printers(&printers),
-      m_scratchModel(new RecordSetModel(sets.Query3, this)),
+    : QObject(window), m_period(reports.period), m_invoices(invoices), m_grids(grids), m_results(results), m_boxes(boxes), m_clock(clock), m_printers(&printers),
+      m_scratchModel(new RecordSetModel(reports.period, this)),
       m_stockPrinter(new GridPrinter(QStringLiteral("PrintDBGridEh1"), &grids.stockList, this)),
       m_journalPrinter(new GridPrinter(QStringLiteral("PrintDBGridEh3"), &grids.journal, this)),
       m_stockListButton(makeButton("SpeedButton1", {}, tr("Распечатать"), window)),
@@ -132,7 +133,7 @@ void PrintedReports::SpeedButton9Click()
             return;
         const GridLent lines(*m_journalPrinter, m_grids.lines);
         // The header record as it reads: with no invoice selected, the empty record.
-        const RecordSet &header = m_sets.Query4;
+        const RecordSet &header = m_invoices.journal;
         m_journalPrinter->setPageHeaderCenterText(GridPrinter::textOf(
             ReportTexts::invoiceHeader(header.value(QStringLiteral("Code")), header.value(QStringLiteral("Chislo")),
                                        header.text(QStringLiteral("Sender")), header.text(QStringLiteral("Recipien")))));
@@ -151,7 +152,7 @@ void PrintedReports::SpeedButton11Click()
 {
     runPeriodReport(m_boxes, [this] {
         const PeriodChoice choice = m_results.periodChoice();
-        PeriodSelection::selectInvoices(m_sets.Query3, choice);
+        PeriodSelection::selectInvoices(m_period, choice);
         const ScratchShown shown(m_grids.journal, *m_scratchModel);
         m_journalPrinter->setPageHeaderCenterText(
             GridPrinter::textOf(PeriodSelection::headerLines(PeriodSelection::Report::Invoices, choice)));
@@ -165,8 +166,8 @@ void PrintedReports::SpeedButton12Click()
     m_grids.lines.setColumnVisible(total, false);
     runPeriodReport(m_boxes, [this] {
         const PeriodChoice choice = m_results.periodChoice();
-        PeriodSelection::selectInvoices(m_sets.Query3, choice);
-        PeriodSelection::selectGoods(m_sets.Query3);
+        PeriodSelection::selectInvoices(m_period, choice);
+        PeriodSelection::selectGoods(m_period);
         const GridLent lines(*m_journalPrinter, m_grids.lines);
         const ScratchShown shown(m_grids.lines, *m_scratchModel);
         m_journalPrinter->setPageHeaderCenterText(

@@ -13,7 +13,9 @@ class Printers;
 class QToolButton;
 class QWidget;
 class RecordSetModel;
-class RecordSets;
+class InvoiceLists;
+class RecordSet;
+class ReportLists;
 class ResultsBox;
 
 // The printed reports: the stock list, the invoice current in the journal, and the invoices and
@@ -30,7 +32,7 @@ public:
     };
 
     // The buttons are made as children of the window, until it places them.
-    PrintedReports(RecordSets &sets, Grids grids, ResultsBox &results, MessageBoxes &boxes, const Clock &clock,
+    PrintedReports(ReportLists &reports, InvoiceLists &invoices, Grids grids, ResultsBox &results, MessageBoxes &boxes, const Clock &clock,
                    Printers &printers, QWidget *window);
 
     // The printers and the preview window the reports go to.
@@ -57,7 +59,8 @@ private:
     // False, after telling the user, when the system has no printer.
     bool printerInstalled();
 
-    RecordSets &m_sets;
+    RecordSet &m_period;
+    InvoiceLists &m_invoices;
     Grids m_grids;
     ResultsBox &m_results;
     MessageBoxes &m_boxes;

@@ -1,6 +1,6 @@
 #include "reports/ResultsBox.h"
 
-#include "storage/RecordSets.h"
+#include "invoices/InvoiceLists.h"
 #include "widgets/DateEdit.h"
 #include "widgets/ListText.h"
 #include "widgets/RecordSetModel.h"
@@ -37,12 +37,12 @@ DateEdit *makeDateField(const char *name, const QString &hint, QWidget *parent)
 }
 } // namespace
 
-ResultsBox::ResultsBox(RecordSets &sets, QWidget *parent)
+ResultsBox::ResultsBox(InvoiceLists &invoices, QWidget *parent)
     : QGroupBox(tr("Результаты"), parent),
       m_start(makeDateField("DBDateTimeEditEh1", tr("Диапазон поиска: начальная дата"), this)),
       m_end(makeDateField("DBDateTimeEditEh2", tr("Диапазон поиска: конечная дата"), this)),
-      m_sender(makeLookup("DBLookupComboboxEh3", sets.Query6, this)),
-      m_recipient(makeLookup("DBLookupComboboxEh8", sets.Query7, this)), m_layout(new QFormLayout(this))
+      m_sender(makeLookup("DBLookupComboboxEh3", invoices.senders, this)),
+      m_recipient(makeLookup("DBLookupComboboxEh8", invoices.recipients, this)), m_layout(new QFormLayout(this))
 {
     setObjectName(QStringLiteral("GroupBoxResults"));
     auto *period = new QHBoxLayout;

@@ -8,7 +8,7 @@ class DateEdit;
 class QComboBox;
 class QDate;
 class QFormLayout;
-class RecordSets;
+class InvoiceLists;
 
 // The group "Результаты" beside the journal: the period's date fields and the sender and
 // recipient boxes that the period reports use. A click on an invoice hands its sender and
@@ -16,7 +16,7 @@ class RecordSets;
 class ResultsBox : public QGroupBox {
     Q_OBJECT
 public:
-    ResultsBox(RecordSets &sets, QWidget *parent = nullptr);
+    ResultsBox(InvoiceLists &invoices, QWidget *parent = nullptr);
 
     DateEdit *startDate() const { return m_start; }
     DateEdit *endDate() const { return m_end; }

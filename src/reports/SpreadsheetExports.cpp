@@ -5,7 +5,9 @@
 #include "reports/PeriodSelection.h"
 #include "reports/ResultsBox.h"
 #include "storage/Places.h"
-#include "storage/RecordSets.h"
+#include "invoices/InvoiceLists.h"
+#include "reports/ReportLists.h"
+#include "stock/StockLists.h"
 #include "widgets/HintButton.h"
 #include "widgets/MessageBoxes.h"
 #include "widgets/WaitCursor.h"
@@ -54,9 +56,9 @@ QToolButton *makeButton(const char *name, const QString &caption, const QIcon &i
 
 } // namespace
 
-SpreadsheetExports::SpreadsheetExports(RecordSets &sets, const Places &places, const ResultsBox &results, MessageBoxes &boxes,
+SpreadsheetExports::SpreadsheetExports(StockLists &stock, InvoiceLists &invoices, ReportLists &reports, const Places &places, const ResultsBox &results, MessageBoxes &boxes,
                                        QWidget *window)
-    : QObject(window), m_sets(sets), m_programFolder(places.programFolder()), m_results(results), m_boxes(boxes),
+    : QObject(window), m_stock(stock), m_invoices(invoices), m_period(reports.period), m_programFolder(places.programFolder()), m_results(results), m_boxes(boxes),
       m_window(window), m_calc(std::make_unique<LibreOfficeCalc>(places.installedFolder())), m_applications(m_calc.get())
 {
     const QIcon icon = spreadsheetIcon();
@@ -93,26 +95,26 @@ void SpreadsheetExports::SpeedButton2Click()
 {
     runGuarded(m_boxes, [this] {
         // The stock list as the user sees it, filters and order included.
-        exportRecords(stockListTemplate(), m_sets.Query1, 6, stockListColumns());
-        m_sets.Query1.first();
+        exportRecords(stockListTemplate(), m_stock.list, 6, stockListColumns());
+        m_stock.list.first();
     });
 }
 
 void SpreadsheetExports::SpeedButton10Click()
 {
     runGuarded(m_boxes, [this] {
-        exportRecords(invoiceTemplate(), m_sets.Query5, 7, invoiceLineColumns(),
-                      [this](Spreadsheet &sheet) { writeInvoiceHeader(sheet, m_sets.Query4); });
-        m_sets.Query5.first();
+        exportRecords(invoiceTemplate(), m_invoices.lines, 7, invoiceLineColumns(),
+                      [this](Spreadsheet &sheet) { writeInvoiceHeader(sheet, m_invoices.journal); });
+        m_invoices.lines.first();
     });
 }
 
 void SpreadsheetExports::SpeedButton13Click()
 {
     runPeriodReport(m_boxes, [this] {
-        PeriodSelection::selectInvoices(m_sets.Query3, m_results.periodChoice());
+        PeriodSelection::selectInvoices(m_period, m_results.periodChoice());
         // A period without invoices still gets its workbook, with no rows.
-        exportRecords(invoiceListTemplate(), m_sets.Query3, 7, invoiceListColumns());
+        exportRecords(invoiceListTemplate(), m_period, 7, invoiceListColumns());
     });
 }
 
@@ -120,12 +122,12 @@ void SpreadsheetExports::SpeedButton14Click()
 {
     runPeriodReport(m_boxes, [this] {
         const PeriodChoice choice = m_results.periodChoice();
-        PeriodSelection::selectInvoices(m_sets.Query3, choice);
+        PeriodSelection::selectInvoices(m_period, choice);
         // A period without invoices exports nothing, and says nothing.
-        if (m_sets.Query3.isEmpty())
+        if (m_period.isEmpty())
             return;
-        PeriodSelection::selectGoods(m_sets.Query3);
-        exportRecords(invoiceTemplate(), m_sets.Query3, 7, goodsColumns(),
+        PeriodSelection::selectGoods(m_period);
+        exportRecords(invoiceTemplate(), m_period, 7, goodsColumns(),
                       [&choice](Spreadsheet &sheet) { writeGoodsHeader(sheet, choice); });
     });
 }

@@ -14,7 +14,10 @@ class Places;
 class QToolButton;
 class QWidget;
 class RecordSet;
-class RecordSets;
+class InvoiceLists;
+class RecordSet;
+class ReportLists;
+class StockLists;
 class ResultsBox;
 
 // The four exports to a spreadsheet: the stock list, the invoice chosen in the journal, and the
@@ -25,7 +28,7 @@ class SpreadsheetExports : public QObject {
     Q_OBJECT
 public:
     // The templates are read from the program folder, the module from the installed folder.
-    SpreadsheetExports(RecordSets &sets, const Places &places, const ResultsBox &results, MessageBoxes &boxes, QWidget *window);
+    SpreadsheetExports(StockLists &stock, InvoiceLists &invoices, ReportLists &reports, const Places &places, const ResultsBox &results, MessageBoxes &boxes, QWidget *window);
     ~SpreadsheetExports() override;
 
     QToolButton *stockListButton() const { return m_stockList; }     // SpeedButton2
@@ -50,7 +53,9 @@ private:
                        const QList<SpreadsheetExport::Column> &columns,
                        const std::function<void(Spreadsheet &)> &writeHeader = {});
 
-    RecordSets &m_sets;
+    StockLists &m_stock;
+    InvoiceLists &m_invoices;
+    RecordSet &m_period;
     QString m_programFolder;
     const ResultsBox &m_results;
     MessageBoxes &m_boxes;

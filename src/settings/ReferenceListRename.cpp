@@ -1,57 +1,57 @@
 #include "settings/ReferenceListRename.h"
 
 #include "storage/Database.h"
-#include "storage/RecordSets.h"
+#include "invoices/InvoiceLists.h"
+#include "stock/StockLists.h"
+#include "storage/Statement.h"
 
 #include <QObject>
 
 const QList<ReferenceListPage> &referenceListPages()
 {
     static const QList<ReferenceListPage> pages{
-        {QObject::tr("Категории"), "DBGridEh2", &RecordSets::Query8, QStringLiteral("Name"), QObject::tr("Категория"), false},
-        {QObject::tr("Раздел"), "DBGridEh3", &RecordSets::Query10, QStringLiteral("Podgroup"), QObject::tr("Раздел"), false},
-        {QObject::tr("Фирма"), "DBGridEh5", &RecordSets::Query12, QStringLiteral("Firma"), QObject::tr("Фирма производитель"),
+        {QObject::tr("Категории"), "DBGridEh2", QStringLiteral("Name"), QObject::tr("Категория"), false},
+        {QObject::tr("Раздел"), "DBGridEh3", QStringLiteral("Podgroup"), QObject::tr("Раздел"), false},
+        {QObject::tr("Фирма"), "DBGridEh5", QStringLiteral("Firma"), QObject::tr("Фирма производитель"),
          false},
-        {QObject::tr("Страна"), "DBGridEh6", &RecordSets::Query13, QStringLiteral("Strana"), QObject::tr("Страна производитель"),
+        {QObject::tr("Страна"), "DBGridEh6", QStringLiteral("Strana"), QObject::tr("Страна производитель"),
          false},
-        {QObject::tr("Отправители"), "DBGridEh11", &RecordSets::Query6, QStringLiteral("Sender"), QObject::tr("Отправитель"),
+        {QObject::tr("Отправители"), "DBGridEh11", QStringLiteral("Sender"), QObject::tr("Отправитель"),
          true},
-        {QObject::tr("Получатели"), "DBGridEh4", &RecordSets::Query7, QStringLiteral("Recipien"), QObject::tr("Получатель"),
+        {QObject::tr("Получатели"), "DBGridEh4", QStringLiteral("Recipien"), QObject::tr("Получатель"),
          true},
     };
     return pages;
 }
 
-ReferenceListRename::ReferenceListRename(Database &database, RecordSets &sets) : m_database(database), m_sets(sets) {}
+ReferenceListRename::ReferenceListRename(Database &database, StockLists &stock, InvoiceLists &invoices)
+    : m_database(database), m_stock(stock), m_invoices(invoices)
+{
+}
+
+RecordSet &ReferenceListRename::listOfPage(int page) const
+{
+    RecordSet *const lists[] = {&m_stock.categories, &m_stock.sections, &m_stock.makers,
+                                &m_stock.countries,  &m_invoices.senders, &m_invoices.recipients};
+    return *lists[page];
+}
 
 void ReferenceListRename::update(const QString &field, const QString &table, const QString &parameter, const QString &oldValue,
                                  const QString &newValue)
 {
-    RecordSet &runner = m_sets.Query9;
-    runner.setStatement(QStringLiteral("UPDATE %1 SET %2=:%3 WHERE COALESCE(%2, '')=:OldValue").arg(table, field, parameter));
-    runner.clearParameters();
-    runner.setParameter(parameter, newValue);
-    runner.setParameter(QStringLiteral("OldValue"), oldValue);
-    runner.execute();
+    Statement(m_database, QStringLiteral("UPDATE %1 SET %2=:%3 WHERE COALESCE(%2, '')=:OldValue").arg(table, field, parameter))
+        .bindWritten(parameter, newValue)
+        .bindWritten(QStringLiteral("OldValue"), oldValue)
+        .run();
 }
 
 void ReferenceListRename::run(int page, const QString &oldValue, const QString &newValue)
 {
     const ReferenceListPage &list = referenceListPages().at(page);
-    RecordSet &shown = m_sets.*list.list;
+    RecordSet &shown = listOfPage(page);
     const int row = shown.currentRow();
     const QString oldText = oldValue.isNull() ? QStringLiteral("") : oldValue;
     const QString newText = newValue.isNull() ? QStringLiteral("") : newValue;
-    // The runner holds no statement of its own between uses.
-    struct Emptied {
-        RecordSet &runner;
-        ~Emptied()
-        {
-            runner.setStatement({});
-            runner.clearParameters();
-        }
-    } emptied{m_sets.Query9};
-
     if (!list.invoiceParties) {
         update(list.field, QStringLiteral("ZarvoBase"), QLatin1Char('T') + list.field, oldText, newText);
         shown.refresh();
@@ -64,8 +64,8 @@ void ReferenceListRename::run(int page, const QString &oldValue, const QString &
             update(QString::fromLatin1(field), QStringLiteral("Invoice1"), QStringLiteral("TClient"), oldText, newText);
         transaction.commit();
     }
-    m_sets.Query6.refresh();
-    m_sets.Query7.refresh();
+    m_invoices.senders.refresh();
+    m_invoices.recipients.refresh();
     shown.moveTo(row);
-    m_sets.Query4.refresh();
+    m_invoices.journal.refresh();
 }

@@ -4,28 +4,32 @@
 #include <QString>
 
 class Database;
+class InvoiceLists;
 class RecordSet;
-class RecordSets;
+class StockLists;
 
 // One page of the reference lists on the tab "Настройки": the distinct values of one field of the
 // stock table or of the invoice headers.
 struct ReferenceListPage {
     QString tab;
-    const char *grid;            // the list grid's name
-    RecordSet RecordSets::*list; // the look-up record set the grid shows
-    QString field;               // the field the list shows
-    QString title;               // the list's column title
-    bool invoiceParties;         // a sender or recipient list: both fields of the headers change
+    const char *grid;    // the list grid's name
+    QString field;       // the field the list shows
+    QString title;       // the list's column title
+    bool invoiceParties; // a sender or recipient list: both fields of the headers change
 };
 
 // The six list pages, by page index; the seventh page of the tab control holds no list.
 const QList<ReferenceListPage> &referenceListPages();
 
-// Renaming a value of a list throughout the table it comes from, through the scratch record set
-// Query9, with both values bound.
+// Renaming a value of a list throughout the table it comes from, by one statement with both values
+// bound.
 class ReferenceListRename {
 public:
-    ReferenceListRename(Database &database, RecordSets &sets);
+    ReferenceListRename(Database &database, StockLists &stock, InvoiceLists &invoices);
+
+    // The look-up record set the page's grid shows: the categories, sections, makers and countries
+    // of the stock, the senders and recipients of the invoices.
+    RecordSet &listOfPage(int page) const;
 
     // Renames oldValue to newValue on the page's table, then re-reads the lists that show it and
     // puts the page's list back on the row it stood on. A sender or recipient is renamed in both
@@ -39,5 +43,6 @@ private:
                 const QString &newValue);
 
     Database &m_database;
-    RecordSets &m_sets;
+    StockLists &m_stock;
+    InvoiceLists &m_invoices;
 };

@@ -4,7 +4,7 @@
 #include "settings/SideTabWidget.h"
 #include "settings/StartUpSettings.h"
 #include "storage/Failure.h"
-#include "storage/RecordSets.h"
+#include "stock/StockLists.h"
 #include "widgets/DataGrid.h"
 #include "widgets/GridBinding.h"
 #include "widgets/HintButton.h"
@@ -47,8 +47,9 @@ QString renameFailed()
 
 } // namespace
 
-SettingsArea::SettingsArea(Database &database, RecordSets &sets, MessageBoxes &boxes, QWidget *parent)
-    : QWidget(parent), m_sets(sets), m_boxes(boxes), m_rename(database, sets)
+SettingsArea::SettingsArea(Database &database, StockLists &stock, InvoiceLists &invoices, MessageBoxes &boxes,
+                           QWidget *parent)
+    : QWidget(parent), m_stock(stock), m_boxes(boxes), m_rename(database, stock, invoices)
 {
     setObjectName(QStringLiteral("SettingsArea"));
     auto *separator = new QFrame(this);
@@ -75,7 +76,8 @@ QWidget *SettingsArea::makeListsPart()
     Looks::bold(m_lists->tabBar());
 
     const QList<ReferenceListPage> &pages = referenceListPages();
-    for (const ReferenceListPage &page : pages) {
+    for (int index = 0; index < pages.size(); ++index) {
+        const ReferenceListPage &page = pages.at(index);
         auto *sheet = new QWidget;
         auto *grid = new DataGrid(sheet);
         grid->setObjectName(QString::fromLatin1(page.grid));
@@ -86,7 +88,7 @@ QWidget *SettingsArea::makeListsPart()
         Looks::boldColoured(grid->tableView()->horizontalHeader(), Qt::blue, QPalette::ButtonText);
         // The sender and recipient lists fit their column to the grid's width.
         grid->setAutoFitWidths(page.invoiceParties);
-        RecordSet &list = m_sets.*page.list;
+        RecordSet &list = m_rename.listOfPage(index);
         grid->setModel(new RecordSetModel(list, grid));
         GridBinding::followCurrentRow(*grid, list);
         connect(grid, &DataGrid::cellClicked, this, [this, &list](int row) {
@@ -208,7 +210,7 @@ void SettingsArea::showBackupSettings(const BackupSettings &settings)
 
 void SettingsArea::loadCurrentValue(int page)
 {
-    const RecordSet &list = m_sets.*referenceListPages().at(page).list;
+    const RecordSet &list = m_rename.listOfPage(page);
     const QString field = referenceListPages().at(page).field;
     m_edit->setText(list.isOpen() && list.hasCurrentRow() ? list.text(field) : QString());
 }
@@ -248,5 +250,5 @@ void SettingsArea::SpeedButton4Click()
         }
     }
     // The stock list is read again in every case.
-    runGuarded(m_boxes, [this] { m_sets.Query1.refresh(); });
+    runGuarded(m_boxes, [this] { m_stock.list.refresh(); });
 }

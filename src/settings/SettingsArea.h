@@ -15,7 +15,8 @@ class QCheckBox;
 class QSpinBox;
 class QTabWidget;
 class QToolButton;
-class RecordSets;
+class InvoiceLists;
+class StockLists;
 class TextEdit;
 struct BackupSettings;
 struct DatabaseLocation;
@@ -27,7 +28,7 @@ struct DatabaseLocation;
 class SettingsArea : public QWidget {
     Q_OBJECT
 public:
-    SettingsArea(Database &database, RecordSets &sets, MessageBoxes &boxes, QWidget *parent = nullptr);
+    SettingsArea(Database &database, StockLists &stock, InvoiceLists &invoices, MessageBoxes &boxes, QWidget *parent = nullptr);
 
     QTabWidget *PageControl2() const { return m_lists; }
     DataGrid *listGrid(int page) const { return m_grids.at(page); }
@@ -66,7 +67,7 @@ private:
     QWidget *makeSettingsPart();
     void loadCurrentValue(int page);
 
-    RecordSets &m_sets;
+    StockLists &m_stock;
     MessageBoxes &m_boxes;
     ReferenceListRename m_rename;
     QString m_oldValue;

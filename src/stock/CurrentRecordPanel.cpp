@@ -4,7 +4,7 @@
 
 #include "stock/InvoiceMode.h"
 #include "storage/Failure.h"
-#include "storage/RecordSets.h"
+#include "stock/StockLists.h"
 #include "storage/Values.h"
 #include "widgets/MessageBoxes.h"
 #include "widgets/NumberEdit.h"
@@ -20,29 +20,29 @@
 #include <initializer_list>
 #include <utility>
 
-CurrentRecordPanel::CurrentRecordPanel(RecordSets &sets, MessageBoxes &boxes, QWidget *parent)
-    : QGroupBox(tr("Текущая запись"), parent), m_sets(sets), m_boxes(boxes)
+CurrentRecordPanel::CurrentRecordPanel(StockLists &lists, MessageBoxes &boxes, QWidget *parent)
+    : QGroupBox(tr("Текущая запись"), parent), m_lists(lists), m_boxes(boxes)
 {
     setObjectName(QStringLiteral("GroupBox1"));
 
     m_name = new ComboTextEdit(&boxes, this);
     m_name->setObjectName(QStringLiteral("DBLookupComboboxEh2"));
-    m_name->setList(sets.Query8, QStringLiteral("Name"));
+    m_name->setList(lists.categories, QStringLiteral("Name"));
     m_grup = new TextEdit(&boxes, this);
     m_grup->setObjectName(QStringLiteral("DBEditEh2"));
     Looks::boldColoured(m_grup, Qt::red, QPalette::Text);
     m_podgroup = new ComboTextEdit(&boxes, this);
     m_podgroup->setObjectName(QStringLiteral("DBLookupComboboxEh4"));
-    m_podgroup->setList(sets.Query10, QStringLiteral("Podgroup"));
+    m_podgroup->setList(lists.sections, QStringLiteral("Podgroup"));
     m_artikul = new TextEdit(&boxes, this);
     m_artikul->setObjectName(QStringLiteral("DBEditEh1"));
     Looks::boldColoured(m_artikul, Qt::blue, QPalette::Text);
     m_firma = new ComboTextEdit(&boxes, this);
     m_firma->setObjectName(QStringLiteral("DBLookupComboboxEh6"));
-    m_firma->setList(sets.Query12, QStringLiteral("Firma"));
+    m_firma->setList(lists.makers, QStringLiteral("Firma"));
     m_strana = new ComboTextEdit(&boxes, this);
     m_strana->setObjectName(QStringLiteral("DBLookupComboboxEh7"));
-    m_strana->setList(sets.Query13, QStringLiteral("Strana"));
+    m_strana->setList(lists.countries, QStringLiteral("Strana"));
 
     m_kol = new NumberEdit(this);
     m_kol->setObjectName(QStringLiteral("DBNumberEditEh2"));
@@ -201,7 +201,7 @@ void CurrentRecordPanel::DBGridEh1CellClick()
 {
     if (m_mode == InvoiceMode::Shipment)
         ReadClick();
-    load(StockRecord::current(m_sets.Query1));
+    load(StockRecord::current(m_lists.list));
     if (m_mode == InvoiceMode::Shipment)
         ReadOnlyClick();
 }
@@ -218,14 +218,14 @@ void CurrentRecordPanel::ReadOnlyClick()
 {
     for (QLineEdit *editor : std::initializer_list<QLineEdit *>{m_name, m_grup, m_podgroup, m_artikul, m_firma, m_strana})
         editor->setReadOnly(true);
-    const std::optional<StockRecord> stock = StockRecord::current(m_sets.Query1);
+    const std::optional<StockRecord> stock = StockRecord::current(m_lists.list);
     applyQuantity(CurrentRecordRules::shipment(stock ? stock->kol : 0.0));
 }
 
 CurrentRecordRules::WriteBack CurrentRecordPanel::edits() const
 {
-    return {m_name->text(),  m_grup->text(),   m_podgroup->text(), m_artikul->text(),
-            m_firma->text(), m_strana->text(), m_price->value()};
+    return {{m_name->text(), m_grup->text(), m_podgroup->text(), m_artikul->text(), m_firma->text(), m_strana->text()},
+            m_price->value()};
 }
 
 bool CurrentRecordPanel::anyModified() const
@@ -254,9 +254,9 @@ void CurrentRecordPanel::SpeedButton6Click()
         if (!m_boxes.confirm(tr("Применить изменения?"), MessageBoxes::Buttons::OkCancel))
             return;
         const WaitCursor waiting;
-        RecordSet &stockList = m_sets.Query1;
+        RecordSet &stockList = m_lists.list;
         const int row = stockList.currentRow();
-        const int changed = CurrentRecordRules::writeBack(m_sets.Query3, m_loadedId, edits());
+        const int changed = CurrentRecordRules::writeBack(stockList.database(), m_loadedId, edits());
         // Reopened with its statement and filter, so hidden sold-out goods stay hidden.
         stockList.refresh();
         if (row >= 0)

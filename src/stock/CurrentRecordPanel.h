@@ -14,7 +14,7 @@ class ComboTextEdit;
 class MessageBoxes;
 class NumberEdit;
 class QToolButton;
-class RecordSets;
+class StockLists;
 class TextEdit;
 
 // The group box "Текущая запись": eight editors that show the stock list's current record (Query1).
@@ -25,7 +25,7 @@ class TextEdit;
 class CurrentRecordPanel : public QGroupBox {
     Q_OBJECT
 public:
-    CurrentRecordPanel(RecordSets &sets, MessageBoxes &boxes, QWidget *parent = nullptr);
+    CurrentRecordPanel(StockLists &lists, MessageBoxes &boxes, QWidget *parent = nullptr);
     ~CurrentRecordPanel() override;
 
     // The invoice the editors serve, the idle state at creation. Each mode shows its buttons and
@@ -84,7 +84,7 @@ private:
     void applyQuantity(const CurrentRecordRules::QuantityLimits &limits);
     QToolButton *makeButton(const QString &name, const QString &hint, const QIcon &icon);
 
-    RecordSets &m_sets;
+    StockLists &m_lists;
     MessageBoxes &m_boxes;
     InvoiceMode m_mode = InvoiceMode::Idle;
     QVariant m_loadedId;

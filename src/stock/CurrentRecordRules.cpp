@@ -1,7 +1,7 @@
 #include "stock/CurrentRecordRules.h"
 
 #include "stock/StockRecord.h"
-#include "storage/RecordSet.h"
+#include "storage/Statement.h"
 #include "storage/Values.h"
 
 namespace CurrentRecordRules {
@@ -29,21 +29,14 @@ QString writeBackStatement()
                           "Firma=:TFirma, Strana=:TStrana, Price=:TPrice WHERE ID=:TID");
 }
 
-int writeBack(RecordSet &scratch, const QVariant &id, const WriteBack &values)
+int writeBack(const Database &database, const QVariant &id, const WriteBack &values)
 {
-    scratch.close();
-    scratch.clearParameters();
-    scratch.setStatement(writeBackStatement());
+    checkStoredTexts(values.goods);
+    Statement update(database, writeBackStatement());
     // An emptied editor writes an empty text, never NULL, so the field reads back as it was shown.
-    scratch.setParameter(QStringLiteral("TName"), storedText(values.name));
-    scratch.setParameter(QStringLiteral("TGrup"), storedText(values.grup));
-    scratch.setParameter(QStringLiteral("TPodgroup"), storedText(values.podgroup));
-    scratch.setParameter(QStringLiteral("TArtikul"), storedText(values.artikul));
-    scratch.setParameter(QStringLiteral("TFirma"), storedText(values.firma));
-    scratch.setParameter(QStringLiteral("TStrana"), storedText(values.strana));
-    scratch.setParameter(QStringLiteral("TPrice"), Values::money(values.price));
-    scratch.setParameter(QStringLiteral("TID"), id);
-    return scratch.execute();
+    bindGoodsKey(update, QStringLiteral("T"), values.goods);
+    update.bind(QStringLiteral("TPrice"), Values::money(values.price)).bind(QStringLiteral("TID"), id).run();
+    return update.rowsAffected();
 }
 
 } // namespace CurrentRecordRules

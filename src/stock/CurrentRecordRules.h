@@ -1,11 +1,13 @@
 #pragma once
 
+#include "stock/StockRecord.h"
+
 #include <QString>
 #include <QVariant>
 
 #include <optional>
 
-class RecordSet;
+class Database;
 
 // The rules of the current-record panel, apart from its widgets.
 namespace CurrentRecordRules {
@@ -29,10 +31,11 @@ QuantityLimits shipment(double stockKol);
 QString writeBackStatement();
 // What the write-back writes: the texts as they are, the price as currency (four places).
 struct WriteBack {
-    QString name, grup, podgroup, artikul, firma, strana;
+    GoodsKey goods;
     double price = 0.0;
 };
-// Runs the write-back through a scratch record set; returns the number of rows changed.
-int writeBack(RecordSet &scratch, const QVariant &id, const WriteBack &values);
+// Runs the write-back on the connection; returns the number of rows changed. A text the tables
+// cannot hold is a Failure, and nothing is written.
+int writeBack(const Database &database, const QVariant &id, const WriteBack &values);
 
 } // namespace CurrentRecordRules

@@ -9,7 +9,7 @@
 
 namespace StockGrid {
 
-void showStockRecords(DataGrid &grid, RecordSetModel &model, const QList<GridColumnSpec> &columns, RecordSets &sets,
+void showStockRecords(DataGrid &grid, RecordSetModel &model, const QList<GridColumnSpec> &columns, StockLists &lists,
                       MessageBoxes &boxes)
 {
     model.setForm(QStringLiteral("Kol"), RecordSetModel::Form::Number);
@@ -18,7 +18,7 @@ void showStockRecords(DataGrid &grid, RecordSetModel &model, const QList<GridCol
     model.setForm(QStringLiteral("Data"), RecordSetModel::Form::Date);
     grid.setColumns(columns);
     grid.setModel(&model);
-    ReferenceLists::offerInFilterCells(grid, sets);
+    ReferenceLists::offerInFilterCells(grid, lists);
     grid.setFooterRowCount(1);
     grid.setCellsColor(QApplication::palette().color(QPalette::ToolTipBase));
     grid.setTitleColor(QColor(240, 251, 255));

@@ -2,7 +2,7 @@
 
 #include "stock/ListFilters.h"
 #include "stock/StockGrid.h"
-#include "storage/RecordSets.h"
+#include "stock/StockLists.h"
 #include "storage/TextForms.h"
 #include "widgets/DataGrid.h"
 #include "widgets/Looks.h"
@@ -47,30 +47,20 @@ QList<GridColumn> stockColumns()
 
 } // namespace
 
-QString StockListArea::allRecordsStatement()
-{
-    return QStringLiteral("Select * From ZarvoBase");
-}
-// The quantity is a number: sold-out goods are those whose quantity compares equal to 0.
-QString StockListArea::nonZeroStatement()
-{
-    return QStringLiteral("Select * From ZarvoBase WHERE Kol<>0");
-}
-
-StockListArea::StockListArea(RecordSets &sets, MessageBoxes &boxes, QWidget *parent)
-    : QWidget(parent), m_sets(sets), m_boxes(boxes), m_model(new RecordSetModel(sets.Query1, this)), m_grid(new DataGrid(this)),
+StockListArea::StockListArea(StockLists &lists, MessageBoxes &boxes, QWidget *parent)
+    : QWidget(parent), m_lists(lists), m_boxes(boxes), m_model(new RecordSetModel(lists.list, this)), m_grid(new DataGrid(this)),
       m_zeroBox(new QCheckBox(tr("Убрать нулевые значения"), this))
 {
     m_grid->setObjectName(QStringLiteral("DBGridEh1"));
     m_grid->setAccessibleName(tr("Склад"));
-    StockGrid::showStockRecords(*m_grid, *m_model, stockColumns(), sets, boxes);
+    StockGrid::showStockRecords(*m_grid, *m_model, stockColumns(), lists, boxes);
     // The wheel walks the list row by row, so the current-record panel can follow it.
     m_grid->setWheelMovesCurrentRow(true);
     // The list comes in the table's stored order until a title is clicked.
     m_grid->setSortMarker(QStringLiteral("Name"), Qt::AscendingOrder);
     connect(m_grid, &DataGrid::filterApplied, this, &StockListArea::DBGridEh1ApplyFilter);
-    connect(&sets.Query1, &RecordSet::opened, this, &StockListArea::updateTotals);
-    connect(&sets.Query1, &RecordSet::closed, this, &StockListArea::updateTotals);
+    connect(&lists.list, &RecordSet::opened, this, &StockListArea::updateTotals);
+    connect(&lists.list, &RecordSet::closed, this, &StockListArea::updateTotals);
 
     m_zeroBox->setObjectName(QStringLiteral("CheckBox1"));
     m_zeroBox->setToolTip(tr("Не отображать товар с нулевым количеством"));
@@ -86,7 +76,7 @@ StockListArea::StockListArea(RecordSets &sets, MessageBoxes &boxes, QWidget *par
 void StockListArea::updateTotals()
 {
     runGuarded(m_boxes, [this] {
-        const QString total = m_sets.Query1.isOpen() ? TextForms::money(m_sets.Query1.sum(QStringLiteral("Summa"))) : QString();
+        const QString total = m_lists.list.isOpen() ? TextForms::money(m_lists.list.sum(QStringLiteral("Summa"))) : QString();
         m_grid->setFooterValue(QStringLiteral("Grup"), total);
         m_grid->setFooterValue(QStringLiteral("Summa"), total);
     });
@@ -95,9 +85,9 @@ void StockListArea::updateTotals()
 void StockListArea::CheckBox1Click()
 {
     runGuarded(m_boxes, [this] {
-        m_sets.Query1.close();
-        m_sets.Query1.setStatement(m_zeroBox->isChecked() ? nonZeroStatement() : allRecordsStatement());
-        m_sets.Query1.open();
+        m_lists.list.close();
+        m_lists.list.setStatement(m_zeroBox->isChecked() ? StockLists::nonZeroStatement() : StockLists::allRecordsStatement());
+        m_lists.list.open();
     });
 }
 
@@ -105,7 +95,7 @@ void StockListArea::DBGridEh1ApplyFilter()
 {
     runGuarded(m_boxes, [this] {
         const Filter filter = ListFilters::fromCells(ListFilters::cellsOf(*m_grid));
-        m_sets.Query1.setFilter(filter);
-        m_sets.Query1.refresh();
+        m_lists.list.setFilter(filter);
+        m_lists.list.refresh();
     });
 }

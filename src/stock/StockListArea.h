@@ -6,20 +6,18 @@ class DataGrid;
 class MessageBoxes;
 class QCheckBox;
 class RecordSetModel;
-class RecordSets;
+class StockLists;
 
 // The stock list of the tab "Склад": the grid DBGridEh1 over Query1 with its filter row, title
 // sorting and totals, and the check box that hides sold-out goods.
 class StockListArea : public QWidget {
     Q_OBJECT
 public:
-    StockListArea(RecordSets &sets, MessageBoxes &boxes, QWidget *parent = nullptr);
+    StockListArea(StockLists &lists, MessageBoxes &boxes, QWidget *parent = nullptr);
 
     DataGrid *grid() const { return m_grid; }
     QCheckBox *zeroCheckBox() const { return m_zeroBox; }
 
-    static QString allRecordsStatement();
-    static QString nonZeroStatement();
 
 public slots:
     void CheckBox1Click();
@@ -29,7 +27,7 @@ public slots:
 private:
     void updateTotals();
 
-    RecordSets &m_sets;
+    StockLists &m_lists;
     MessageBoxes &m_boxes;
     RecordSetModel *m_model;
     DataGrid *m_grid;

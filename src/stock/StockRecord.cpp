@@ -1,6 +1,7 @@
 #include "stock/StockRecord.h"
 
 #include "storage/RecordSet.h"
+#include "storage/Statement.h"
 #include "storage/Values.h"
 
 QString goodsKeyCondition()
@@ -8,6 +9,22 @@ QString goodsKeyCondition()
     return QStringLiteral("COALESCE(Name, '')=:WName And COALESCE(Grup, '')=:WGrup"
                           " And COALESCE(Podgroup, '')=:WPodgroup And COALESCE(Artikul, '')=:WArtikul"
                           " And COALESCE(Firma, '')=:WFirma And COALESCE(Strana, '')=:WStrana");
+}
+
+void bindGoodsKey(Statement &statement, const QString &prefix, const GoodsKey &goods)
+{
+    statement.bind(prefix + QStringLiteral("Name"), storedText(goods.name))
+        .bind(prefix + QStringLiteral("Grup"), storedText(goods.grup))
+        .bind(prefix + QStringLiteral("Podgroup"), storedText(goods.podgroup))
+        .bind(prefix + QStringLiteral("Artikul"), storedText(goods.artikul))
+        .bind(prefix + QStringLiteral("Firma"), storedText(goods.firma))
+        .bind(prefix + QStringLiteral("Strana"), storedText(goods.strana));
+}
+
+void checkStoredTexts(const GoodsKey &goods)
+{
+    for (const QString *text : {&goods.name, &goods.grup, &goods.podgroup, &goods.artikul, &goods.firma, &goods.strana})
+        Values::checkStoredText(*text);
 }
 
 GoodsKey GoodsKey::of(const RecordSet &set)

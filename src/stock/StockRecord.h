@@ -6,6 +6,7 @@
 #include <optional>
 
 class RecordSet;
+class Statement;
 
 // The goods key: two records denote the same goods when these six texts are all equal, compared
 // exactly (letter case counts; an empty text equals an empty text, whether stored empty or NULL).
@@ -37,6 +38,13 @@ inline QString storedText(const QVariant &value)
 {
     return storedText(value.toString());
 }
+
+// Binds the six texts of the goods key, each never NULL, to the parameters named by the prefix and
+// the column: prefix "W" binds :WName, :WGrup, :WPodgroup, :WArtikul, :WFirma and :WStrana.
+void bindGoodsKey(Statement &statement, const QString &prefix, const GoodsKey &goods);
+// The check of the six texts before they are written: a text the tables cannot hold is a Failure
+// saying why (Values::checkStoredText).
+void checkStoredTexts(const GoodsKey &goods);
 
 // A record of the stock table, as the current-record panel shows it and an invoice takes it.
 struct StockRecord {

@@ -13,3 +13,12 @@ public:
 private:
     QString m_message;
 };
+
+// A fixed message of a failure, with its cause on a line below when the cause is something else
+// (a busy or read-only table file, say).
+inline QString withCause(const QString &message, const QString &cause)
+{
+    if (cause.isEmpty() || cause == message)
+        return message;
+    return message + QLatin1Char('\n') + cause;
+}

@@ -69,9 +69,3 @@ bool runGuarded(MessageBoxes &boxes, const std::function<void()> &handler)
     return false;
 }
 
-QString withCause(const QString &message, const QString &cause)
-{
-    if (cause.isEmpty() || cause == message)
-        return message;
-    return message + QLatin1Char('\n') + cause;
-}

@@ -38,6 +38,3 @@ private:
 // message. Returns whether the handler ran to its end.
 bool runGuarded(MessageBoxes &boxes, const std::function<void()> &handler);
 
-// A fixed message of a failure, with its cause on a line below when the cause is something else
-// (a busy or read-only table file, say).
-QString withCause(const QString &message, const QString &cause);

@@ -1,6 +1,6 @@
 #include "widgets/ReadFailureReporter.h"
 
-#include "storage/RecordSets.h"
+#include "storage/RecordSet.h"
 #include "widgets/MessageBoxes.h"
 
 #include <QScopedValueRollback>
@@ -12,13 +12,6 @@ ReadFailureReporter::ReadFailureReporter(MessageBoxes &boxes, QObject *parent) :
 void ReadFailureReporter::watch(RecordSet &recordSet)
 {
     connect(&recordSet, &RecordSet::readFailed, this, &ReadFailureReporter::report);
-}
-
-void ReadFailureReporter::watch(RecordSets &sets)
-{
-    for (RecordSet *set : {&sets.Query1, &sets.Query2, &sets.Query3, &sets.Query4, &sets.Query5, &sets.Query6, &sets.Query7,
-                           &sets.Query8, &sets.Query9, &sets.Query10, &sets.Query12, &sets.Query13, &sets.Query14, &sets.Query15})
-        watch(*set);
 }
 
 void ReadFailureReporter::report(const QString &message)

@@ -5,7 +5,6 @@
 
 class MessageBoxes;
 class RecordSet;
-class RecordSets;
 
 // Shows the failed reads that no handler reports (a grid painting its rows, a list dropping down,
 // the journal's lines following their invoice) in the error box. The box is shown once the event
@@ -16,8 +15,6 @@ public:
     explicit ReadFailureReporter(MessageBoxes &boxes, QObject *parent = nullptr);
 
     void watch(RecordSet &recordSet);
-    // Every named record set of the main window.
-    void watch(RecordSets &sets);
 
 public slots:
     void report(const QString &message);

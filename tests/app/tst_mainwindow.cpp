@@ -53,10 +53,10 @@ private slots:
             pages << window->pageControl()->tabText(i);
         QCOMPARE(pages, (QStringList{QStringLiteral("Склад"), QStringLiteral("Накладные"), QStringLiteral("Откат по дате"),
                                      QStringLiteral("Настройки")}));
-        QCOMPARE(window->recordSets().Query1.rowCount(), 1);
-        for (RecordSet *set : {&window->recordSets().Query1, &window->recordSets().Query4, &window->recordSets().Query5,
-                               &window->recordSets().Query6, &window->recordSets().Query7, &window->recordSets().Query8,
-                               &window->recordSets().Query10, &window->recordSets().Query12, &window->recordSets().Query13})
+        QCOMPARE(window->stockLists().list.rowCount(), 1);
+        for (RecordSet *set : {&window->stockLists().list, &window->invoiceLists().journal, &window->invoiceLists().lines,
+                               &window->invoiceLists().senders, &window->invoiceLists().recipients, &window->stockLists().categories,
+                               &window->stockLists().sections, &window->stockLists().makers, &window->stockLists().countries})
             QVERIFY2(set->isOpen(), qPrintable(set->name()));
         auto *rightPanel = window->findChild<QWidget *>(QStringLiteral("SecretPanel1"));
         QVERIFY(rightPanel);
@@ -78,7 +78,7 @@ private slots:
         auto window = start();
         QVERIFY(boxes.shown.isEmpty());
         QCOMPARE(window->places().databaseFolder(), folder->places().dataFolder());
-        QCOMPARE(window->recordSets().Query1.rowCount(), 1);
+        QCOMPARE(window->stockLists().list.rowCount(), 1);
         // The settings file itself keeps the stored location.
         QFile ini(folder->path() + QStringLiteral("/Config.ini"));
         QVERIFY(ini.open(QIODevice::ReadOnly));
@@ -95,8 +95,8 @@ private slots:
         folder->writeSettings(settings);
         auto window = start();
         QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.texts().join('\n')));
-        QCOMPARE(window->recordSets().Query1.rowCount(), 1);
-        QCOMPARE(window->recordSets().Query1.text(QStringLiteral("Name")), QStringLiteral("Другая"));
+        QCOMPARE(window->stockLists().list.rowCount(), 1);
+        QCOMPARE(window->stockLists().list.text(QStringLiteral("Name")), QStringLiteral("Другая"));
         QCOMPARE(window->places().stockTablePath(), folder->places().defaultStockTablePath());
     }
 
@@ -120,8 +120,8 @@ private slots:
         QDir::setCurrent(startedIn);
         QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.texts().join('\n')));
         QCOMPARE(window->places().stockTablePath(), sharedStock);
-        QCOMPARE(window->recordSets().Query1.rowCount(), 1);
-        QCOMPARE(window->recordSets().Query1.text(QStringLiteral("Name")), QStringLiteral("Общая"));
+        QCOMPARE(window->stockLists().list.rowCount(), 1);
+        QCOMPARE(window->stockLists().list.text(QStringLiteral("Name")), QStringLiteral("Общая"));
     }
 
     void faultyTableShowsErrorAndSkipsTheRest_data()
@@ -145,7 +145,7 @@ private slots:
         QCOMPARE(boxes.errors().size(), 1);
         QVERIFY2(boxes.errors().first().contains(file), qPrintable(boxes.errors().first()));
         QCOMPARE(window->startUpStepsDone(), 5); // connecting is the sixth step
-        QVERIFY(!window->recordSets().Query1.isOpen());
+        QVERIFY(!window->stockLists().list.isOpen());
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         // The refresh button on a window with no database reports the error instead of crashing.
@@ -163,7 +163,7 @@ private slots:
         QCOMPARE(boxes.errors(), QStringList{QStringLiteral("В таблице Invoice2 файла «%1» нет столбца Price.")
                                                  .arg(folder->dataFile(QStringLiteral("Invoice2.DB")))});
         QCOMPARE(window->startUpStepsDone(), 5); // connecting is the sixth step
-        QVERIFY(!window->recordSets().Query1.isOpen());
+        QVERIFY(!window->stockLists().list.isOpen());
     }
 
     void journalPageShowsTheLastInvoiceWithItsLines()
@@ -176,11 +176,11 @@ private slots:
         auto window = start();
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QCOMPARE(window->recordSets().Query4.currentRow(), 0);
+        QCOMPARE(window->invoiceLists().journal.currentRow(), 0);
         window->pageControl()->setCurrentIndex(1);
-        QCOMPARE(window->recordSets().Query4.value(QStringLiteral("Code")).toInt(), last);
-        QCOMPARE(window->recordSets().Query5.rowCount(), 2);
-        QCOMPARE(window->recordSets().Query5.valueAt(1, QStringLiteral("Grup")).toString(), QStringLiteral("последняя-2"));
+        QCOMPARE(window->invoiceLists().journal.value(QStringLiteral("Code")).toInt(), last);
+        QCOMPARE(window->invoiceLists().lines.rowCount(), 2);
+        QCOMPARE(window->invoiceLists().lines.valueAt(1, QStringLiteral("Grup")).toString(), QStringLiteral("последняя-2"));
         QCOMPARE(window->journal()->journalGrid()->currentRow(), 1);
         QTRY_VERIFY(window->journal()->journalGrid()->tableView()->hasFocus());
         QCOMPARE(window->journal()->linesGrid()->model()->rowCount(), 2);
@@ -193,15 +193,16 @@ private slots:
         folder->addHeader(QStringLiteral("2004-01-26 10:00:00"), QStringLiteral("А"), QStringLiteral("Б"), 1);
         folder->addHeader(QStringLiteral("2004-01-26 11:00:00"), QStringLiteral("В"), QStringLiteral("Г"), 1);
         auto window = start();
-        RecordSets &sets = window->recordSets();
-        sets.Query1.last();
-        sets.Query4.last();
+        StockLists &stock = window->stockLists();
+        InvoiceLists &invoices = window->invoiceLists();
+        stock.list.last();
+        invoices.journal.last();
         // Another workstation adds a record meanwhile.
         folder->addStock(QStringLiteral("в"), QStringLiteral("3"), 1, 1);
         window->findChild<QToolButton *>(QStringLiteral("SpeedButton15"))->click();
-        QCOMPARE(sets.Query1.rowCount(), 3);
-        QCOMPARE(sets.Query8.rowCount(), 3);
-        for (RecordSet *set : {&sets.Query1, &sets.Query4, &sets.Query6, &sets.Query7, &sets.Query8})
+        QCOMPARE(stock.list.rowCount(), 3);
+        QCOMPARE(stock.categories.rowCount(), 3);
+        for (RecordSet *set : {&stock.list, &invoices.journal, &invoices.senders, &invoices.recipients, &stock.categories})
             QCOMPARE(set->currentRow(), 0);
         QVERIFY(boxes.shown.isEmpty());
     }
@@ -212,8 +213,8 @@ private slots:
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QVERIFY(window->close());
-        QVERIFY(!window->recordSets().Query1.isOpen());
-        QVERIFY(!window->recordSets().Query5.isOpen());
+        QVERIFY(!window->stockLists().list.isOpen());
+        QVERIFY(!window->invoiceLists().lines.isOpen());
     }
 
     void closingKeepsARecordRestockedWhileTheCloseWaits()

@@ -60,15 +60,15 @@ private slots:
         DataGrid *grid = window->stockList()->grid();
         QTableView *view = grid->tableView();
         view->setFocus();
-        const int grup = window->recordSets().Query1.fieldIndex(QStringLiteral("Grup"));
+        const int grup = window->stockLists().list.fieldIndex(QStringLiteral("Grup"));
         QCOMPARE(paintedText(grid, 0, grup), QStringLiteral("товар 1"));
 
         const QString path = folder->dataFile(QStringLiteral("ZarvoBase.DB"));
         TableLock lock(path, TableLock::Kind::Exclusive);
         QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
-        QCOMPARE(window->recordSets().Query1.currentRow(), 1999);
+        QCOMPARE(window->stockLists().list.currentRow(), 1999);
         view->viewport()->repaint();
-        QVERIFY2(!window->recordSets().Query1.rowAvailable(1999), "the paint has read the last rows");
+        QVERIFY2(!window->stockLists().list.rowAvailable(1999), "the paint has read the last rows");
         QCOMPARE(paintedText(grid, 1999, grup), QString());
         QVERIFY2(boxes.shown.isEmpty(), "no box inside a paint");
         QTRY_COMPARE(boxes.errors(), QStringList{busy(path)});
@@ -92,7 +92,7 @@ private slots:
         window->findChild<QToolButton *>(QStringLiteral("SpeedButton15"))->click();
         view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum() / 2);
         view->viewport()->repaint();
-        QVERIFY(window->recordSets().Query1.rowAvailable(1000));
+        QVERIFY(window->stockLists().list.rowAvailable(1000));
         QCOMPARE(grid->model()->index(1000, grup).data().toString(), QStringLiteral("товар 1001"));
         QTest::qWait(50);
         QCOMPARE(boxes.errors().size(), 1);
@@ -109,7 +109,7 @@ private slots:
         QComboBox *categories = nullptr;
         for (auto *combo : window->stockList()->grid()->findChildren<QComboBox *>()) {
             auto *model = qobject_cast<RecordSetModel *>(combo->model());
-            if (model && &model->recordSet() == &window->recordSets().Query8)
+            if (model && &model->recordSet() == &window->stockLists().categories)
                 categories = combo;
         }
         QVERIFY(categories);
@@ -149,12 +149,12 @@ private slots:
         const QString path = folder->dataFile(QStringLiteral("Invoice2.DB"));
         TableLock lock(path, TableLock::Kind::Exclusive);
         QTest::keyClick(journal, Qt::Key_Up);
-        QCOMPARE(window->recordSets().Query4.currentRow(), 1);
+        QCOMPARE(window->invoiceLists().journal.currentRow(), 1);
         QCOMPARE(lines->model()->rowCount(), 0);
         QVERIFY2(boxes.shown.isEmpty(), "no box inside the key press");
         QTRY_COMPARE(boxes.errors(), QStringList{busy(path)});
         QTest::keyClick(journal, Qt::Key_Up);
-        QCOMPARE(window->recordSets().Query4.currentRow(), 0);
+        QCOMPARE(window->invoiceLists().journal.currentRow(), 0);
         QTest::qWait(50);
         QCOMPARE(boxes.errors().size(), 1);
 
@@ -163,7 +163,7 @@ private slots:
         // The next move reads the lines again.
         QTest::keyClick(journal, Qt::Key_Down);
         QCOMPARE(lines->model()->rowCount(), 2);
-        const int grup = window->recordSets().Query5.fieldIndex(QStringLiteral("Grup"));
+        const int grup = window->invoiceLists().lines.fieldIndex(QStringLiteral("Grup"));
         QCOMPARE(paintedText(lines, 1, grup), QStringLiteral("накладная 2, вторая"));
         QCOMPARE(boxes.errors().size(), 1);
     }

@@ -65,7 +65,7 @@ class SettingsPersistenceTest : public WindowTest<> {
     // Resizes a column as dragging its border does.
     void dragColumnWidth(DataGrid *grid, const QString &field, int width)
     {
-        const int modelColumn = window->recordSets().Query1.fieldIndex(field);
+        const int modelColumn = window->stockLists().list.fieldIndex(field);
         QVERIFY(modelColumn >= 0);
         grid->tableView()->horizontalHeader()->resizeSection(modelColumn, width);
     }
@@ -177,7 +177,7 @@ private slots:
                               + "\r\nCheckBox16_Checked=False\r\nCheckBox2_Checked=false\r\n");
         startWindow();
         QCOMPARE(window->stockList()->zeroCheckBox()->isChecked(), zeroFilterOn);
-        QCOMPARE(window->recordSets().Query1.rowCount(), zeroFilterOn ? 1 : 2);
+        QCOMPARE(window->stockLists().list.rowCount(), zeroFilterOn ? 1 : 2);
         // The display options of the stock list took effect as if clicked.
         QCOMPARE(stockGrid()->footerRowCount(), 0);
         QCOMPARE(window->pendingInvoice()->DBGridEh7()->footerRowCount(), 0);
@@ -298,8 +298,8 @@ private slots:
         startWindow();
         QCOMPARE(window->places().databaseFolder(), folder->places().dataFolder());
         QCOMPARE(window->places().stockTablePath(), folder->places().defaultStockTablePath());
-        QCOMPARE(window->recordSets().Query1.rowCount(), 1);
-        QCOMPARE(window->recordSets().Query1.text(QStringLiteral("Name")), QStringLiteral("Своя"));
+        QCOMPARE(window->stockLists().list.rowCount(), 1);
+        QCOMPARE(window->stockLists().list.text(QStringLiteral("Name")), QStringLiteral("Своя"));
         const QStringList copies = QDir(folder->places().backupFolder()).entryList({QStringLiteral("*.DB")}, QDir::Files);
         QCOMPARE(copies.size(), 1);
         QCOMPARE(folder->scalar(QStringLiteral("../Recoil/") + copies.first(), QStringLiteral("SELECT Name FROM ZarvoBase")),
@@ -328,7 +328,7 @@ private slots:
         // A path with a blank is shown in quotes.
         QCOMPARE(picker->field()->text(), QLatin1Char('"') + shared + QStringLiteral("/ZarvoBase.DB\""));
         // Nothing changes for this run.
-        QCOMPARE(window->recordSets().Query1.rowCount(), 0);
+        QCOMPARE(window->stockLists().list.rowCount(), 0);
 
         QVERIFY(window->close());
         QFile file(settingsPath());
@@ -339,7 +339,7 @@ private slots:
         window.reset();
         startWindow();
         QCOMPARE(window->places().databaseFolder(), shared + QLatin1Char('/'));
-        QCOMPARE(window->recordSets().Query1.text(QStringLiteral("Name")), QStringLiteral("Общая"));
+        QCOMPARE(window->stockLists().list.text(QStringLiteral("Name")), QStringLiteral("Общая"));
     }
 
     void pathOutsideWindows1251ReadFromUtf8SurvivesEveryRestart()
@@ -351,7 +351,7 @@ private slots:
         startWindow();
         for (int start = 1; start <= 2; ++start) {
             QCOMPARE(window->places().databaseFolder(), shared + QLatin1Char('/'));
-            QCOMPARE(window->recordSets().Query1.text(QStringLiteral("Name")), QStringLiteral("Müller"));
+            QCOMPARE(window->stockLists().list.text(QStringLiteral("Name")), QStringLiteral("Müller"));
             closeAndStartAgain();
             const QByteArray bytes = storedBytes();
             QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
@@ -373,7 +373,7 @@ private slots:
         closeAndStartAgain();
         QVERIFY(storedBytes().startsWith("\xEF\xBB\xBF"));
         QCOMPARE(window->places().databaseFolder(), shared + QLatin1Char('/'));
-        QCOMPARE(window->recordSets().Query1.text(QStringLiteral("Name")), QStringLiteral("Ærø 東京"));
+        QCOMPARE(window->stockLists().list.text(QStringLiteral("Name")), QStringLiteral("Ærø 東京"));
     }
 
     void settingsFileTooLargeToReadIsNotCut()
@@ -391,7 +391,7 @@ private slots:
                      QStringLiteral("Не удалось сохранить настройки в файл «%1».\nФайл больше 16 МБ").arg(settingsPath())),
                  qPrintable(boxes.errors().first()));
         // The shutdown went on: the purge ran and the record sets were closed.
-        QVERIFY(!window->recordSets().Query1.isOpen());
+        QVERIFY(!window->stockLists().list.isOpen());
         QVERIFY(storedBytes() == bytes);
         window.reset();
         QCOMPARE(boxes.errors().size(), 1); // no second box at destruction
@@ -475,7 +475,7 @@ private slots:
         QVERIFY(window->close());
         QCOMPARE(boxes.errors().size(), 1);
         QVERIFY2(boxes.errors().first().contains(settingsPath()), qPrintable(boxes.errors().first()));
-        QVERIFY(!window->recordSets().Query1.isOpen());
+        QVERIFY(!window->stockLists().list.isOpen());
         QCOMPARE(storedValue(QStringLiteral("RxSpinEdit3_Value")), QStringLiteral("90"));
         window.reset();
         QCOMPARE(boxes.errors().size(), 1); // no second box at destruction

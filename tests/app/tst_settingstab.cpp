@@ -26,7 +26,6 @@ class SettingsTabTest : public WindowTest<> {
     Q_OBJECT
 
     SettingsArea *area() const { return window->settingsArea(); }
-    RecordSets &sets() const { return window->recordSets(); }
     int count(const char *file, const QString &condition) const
     {
         const QString table = QString::fromLatin1(file).section(QLatin1Char('.'), 0, 0);
@@ -140,7 +139,7 @@ private slots:
             QTest::keyClick(tabs, keys.at(press).first, keys.at(press).second);
             QCOMPARE(lists->currentIndex(), pages.at(press));
         }
-        QCOMPARE(area()->Edit2()->text(), sets().Query10.text(QStringLiteral("Podgroup")));
+        QCOMPARE(area()->Edit2()->text(), window->stockLists().sections.text(QStringLiteral("Podgroup")));
         QTest::keyClick(tabs, Qt::Key_Up);
         QTest::keyClick(tabs, Qt::Key_Up);
         QCOMPARE(lists->currentIndex(), 0); // the first tab stays the first
@@ -155,7 +154,7 @@ private slots:
         area()->PageControl2()->setCurrentIndex(6);
         QVERIFY(!area()->Edit2()->isVisible());
         QVERIFY(!area()->SpeedButton4()->isVisible());
-        sets().Query13.moveTo(0);
+        window->stockLists().countries.moveTo(0);
         area()->PageControl2()->setCurrentIndex(3);
         QVERIFY(area()->Edit2()->isVisible());
         QVERIFY(area()->SpeedButton4()->isVisible());
@@ -177,13 +176,13 @@ private slots:
         typeIntoEdit2(QStringLiteral("что-то своё"));
         QCOMPARE(area()->oldValue(), QStringLiteral("Одежда")); // typing does not renew it
         area()->PageControl2()->setCurrentIndex(1);
-        QCOMPARE(area()->Edit2()->text(), sets().Query10.text(QStringLiteral("Podgroup")));
+        QCOMPARE(area()->Edit2()->text(), window->stockLists().sections.text(QStringLiteral("Podgroup")));
         QCOMPARE(area()->oldValue(), area()->Edit2()->text());
         // Entering the tab again loads the page's current value afresh.
         typeIntoEdit2(QStringLiteral("снова своё"));
         window->pageControl()->setCurrentIndex(0);
         window->pageControl()->setCurrentIndex(3);
-        QCOMPARE(area()->Edit2()->text(), sets().Query10.text(QStringLiteral("Podgroup")));
+        QCOMPARE(area()->Edit2()->text(), window->stockLists().sections.text(QStringLiteral("Podgroup")));
     }
 
     void renamingACategory()
@@ -195,9 +194,9 @@ private slots:
         clickListRow(0, QStringLiteral("Одежда"));
         QCOMPARE(area()->Edit2()->text(), QStringLiteral("Одежда"));
         clickListRow(0, QStringLiteral("Обувь"));
-        QCOMPARE(sets().Query8.currentRow(), 0);
+        QCOMPARE(window->stockLists().categories.currentRow(), 0);
         typeIntoEdit2(QStringLiteral("Ботинки и сапоги"));
-        sets().Query1.last();
+        window->stockLists().list.last();
         pressRename(true);
         QCOMPARE(boxes.texts(), QStringList{question});
         QCOMPARE(count("ZarvoBase.DB", QStringLiteral("Name='Ботинки и сапоги'")), 2);
@@ -206,18 +205,18 @@ private slots:
         // The invoice lines keep the old value.
         QCOMPARE(count("Invoice2.DB", QStringLiteral("Name='Обувь'")), 1);
         // The list shows the new name in its place in the list's order; the cursor keeps its row number.
-        QCOMPARE(sets().Query8.rowCount(), 3);
-        QCOMPARE(sets().Query8.valueAt(0, QStringLiteral("Name")).toString(), QStringLiteral("Ботинки и сапоги"));
-        QCOMPARE(sets().Query8.currentRow(), 0);
-        QCOMPARE(sets().Query1.currentRow(), 0); // the stock list was read again
+        QCOMPARE(window->stockLists().categories.rowCount(), 3);
+        QCOMPARE(window->stockLists().categories.valueAt(0, QStringLiteral("Name")).toString(), QStringLiteral("Ботинки и сапоги"));
+        QCOMPARE(window->stockLists().categories.currentRow(), 0);
+        QCOMPARE(window->stockLists().list.currentRow(), 0); // the stock list was read again
         QCOMPARE(area()->Edit2()->text(), QStringLiteral("Ботинки и сапоги"));
         QCOMPARE(area()->oldValue(), QStringLiteral("Обувь"));
         // Renaming to a value in use merges the two entries.
         clickListRow(0, QStringLiteral("Шапки"));
         typeIntoEdit2(QStringLiteral("Одежда"));
         pressRename(true);
-        QCOMPARE(sets().Query8.rowCount(), 2);
-        QCOMPARE(sets().Query8.currentRow(), 1);
+        QCOMPARE(window->stockLists().categories.rowCount(), 2);
+        QCOMPARE(window->stockLists().categories.currentRow(), 1);
         QCOMPARE(count("ZarvoBase.DB", QStringLiteral("Name='Одежда'")), 2);
     }
 
@@ -236,19 +235,19 @@ private slots:
         startWindow();
         openPage(page);
         clickListRow(page, QStringLiteral("Альфа"));
-        const int row = page == 4 ? sets().Query6.currentRow() : sets().Query7.currentRow();
+        const int row = page == 4 ? window->invoiceLists().senders.currentRow() : window->invoiceLists().recipients.currentRow();
         typeIntoEdit2(QStringLiteral("ООО \"Альфа\""));
         pressRename(true);
         QCOMPARE(boxes.texts(), QStringList{question});
         QCOMPARE(count("Invoice1.DB", QStringLiteral("Sender='ООО \"Альфа\"'")), 1);
         QCOMPARE(count("Invoice1.DB", QStringLiteral("Recipien='ООО \"Альфа\"'")), 1);
         QCOMPARE(count("Invoice1.DB", QStringLiteral("Sender='Альфа' OR Recipien='Альфа'")), 0);
-        QCOMPARE(page == 4 ? sets().Query6.currentRow() : sets().Query7.currentRow(), row);
+        QCOMPARE(page == 4 ? window->invoiceLists().senders.currentRow() : window->invoiceLists().recipients.currentRow(), row);
         // The journal shows the new name at once.
-        QCOMPARE(sets().Query4.valueAt(0, QStringLiteral("Sender")).toString(), QStringLiteral("ООО \"Альфа\""));
-        QCOMPARE(sets().Query4.valueAt(1, QStringLiteral("Recipien")).toString(), QStringLiteral("ООО \"Альфа\""));
+        QCOMPARE(window->invoiceLists().journal.valueAt(0, QStringLiteral("Sender")).toString(), QStringLiteral("ООО \"Альфа\""));
+        QCOMPARE(window->invoiceLists().journal.valueAt(1, QStringLiteral("Recipien")).toString(), QStringLiteral("ООО \"Альфа\""));
         // Both lists know the new name.
-        for (RecordSet *list : {&sets().Query6, &sets().Query7}) {
+        for (RecordSet *list : {&window->invoiceLists().senders, &window->invoiceLists().recipients}) {
             bool found = false;
             for (int each = 0; each < list->rowCount(); ++each)
                 found = found || list->valueAt(each, 0).toString() == QStringLiteral("ООО \"Альфа\"");
@@ -263,12 +262,12 @@ private slots:
         clickListRow(0, QStringLiteral("Обувь"));
         typeIntoEdit2(QStringLiteral("Новое"));
         folder->addStock(QStringLiteral("Другая станция"), QStringLiteral("добавила"), 1, 1);
-        QCOMPARE(sets().Query1.rowCount(), 4);
+        QCOMPARE(window->stockLists().list.rowCount(), 4);
         pressRename(false);
         QCOMPARE(boxes.texts(), QStringList{question});
         QCOMPARE(count("ZarvoBase.DB", QStringLiteral("Name='Новое'")), 0);
-        QCOMPARE(sets().Query1.rowCount(), 5);
-        QCOMPARE(sets().Query8.rowCount(), 3); // the list was not read again
+        QCOMPARE(window->stockLists().list.rowCount(), 5);
+        QCOMPARE(window->stockLists().categories.rowCount(), 3); // the list was not read again
     }
 
     void enterOnAListRowLoadsItFromTheKeyboard()
@@ -310,8 +309,8 @@ private slots:
         QCOMPARE(boxes.errors().size(), 1);
         QVERIFY2(boxes.errors().first().startsWith(failed), qPrintable(boxes.errors().first()));
         QCOMPARE(count("ZarvoBase.DB", QStringLiteral("Name='Новое'")), 0);
-        QVERIFY(sets().Query1.isOpen());
-        QVERIFY(sets().Query8.isOpen());
+        QVERIFY(window->stockLists().list.isOpen());
+        QVERIFY(window->stockLists().categories.isOpen());
     }
 
     void senderRenameChangesBothFieldsOrNeither()

@@ -3,7 +3,7 @@
 #include "WindowTest.h"
 #include "app/MainWindow.h"
 #include "import/ParadoxTable.h"
-#include "storage/RecordSets.h"
+#include "ProgramLists.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,24 +69,25 @@ private slots:
                  qPrintable(boxes.shown.at(1).text));
         QCOMPARE(window->startUpStepsDone(), 11);
 
-        RecordSets &sets = window->recordSets();
-        QCOMPARE(sets.Query1.rowCount(), 40);
+        StockLists &stock = window->stockLists();
+        InvoiceLists &invoices = window->invoiceLists();
+        QCOMPARE(stock.list.rowCount(), 40);
         double total = 0;
         for (int id = 1; id <= 40; ++id)
             total += id % 5 == 0 ? 0.0 : id * 1.5 * 10.25 * id;
-        QCOMPARE(sets.Query1.sum(QStringLiteral("Summa")), total);
-        QCOMPARE(sets.Query8.rowCount(), 4);
-        QVERIFY(sets.Query1.moveTo(0));
-        QCOMPARE(sets.Query1.value(QStringLiteral("Grup")).toString(), QStringLiteral("Товар №1"));
-        QCOMPARE(sets.Query1.value(QStringLiteral("Data")).toString(), QStringLiteral("2004-01-02"));
-        QCOMPARE(sets.Query4.rowCount(), 20);
+        QCOMPARE(stock.list.sum(QStringLiteral("Summa")), total);
+        QCOMPARE(stock.categories.rowCount(), 4);
+        QVERIFY(stock.list.moveTo(0));
+        QCOMPARE(stock.list.value(QStringLiteral("Grup")).toString(), QStringLiteral("Товар №1"));
+        QCOMPARE(stock.list.value(QStringLiteral("Data")).toString(), QStringLiteral("2004-01-02"));
+        QCOMPARE(invoices.journal.rowCount(), 20);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         window->pageControl()->setCurrentIndex(1);
-        QCOMPARE(sets.Query4.value(QStringLiteral("Code")).toInt(), 20);
-        QCOMPARE(sets.Query4.value(QStringLiteral("Chislo")).toString(), QStringLiteral("2004-02-21 09:20:00"));
-        QCOMPARE(sets.Query5.rowCount(), 3);
-        QCOMPARE(sets.Query5.sum(QStringLiteral("Summa")), 600.0 + 400.0 + 200.0);
+        QCOMPARE(invoices.journal.value(QStringLiteral("Code")).toInt(), 20);
+        QCOMPARE(invoices.journal.value(QStringLiteral("Chislo")).toString(), QStringLiteral("2004-02-21 09:20:00"));
+        QCOMPARE(invoices.lines.rowCount(), 3);
+        QCOMPARE(invoices.lines.sum(QStringLiteral("Summa")), 600.0 + 400.0 + 200.0);
         QCOMPARE(boxes.shown.size(), 2);
     }
 
@@ -134,8 +135,8 @@ private slots:
         QCOMPARE(boxes.texts(),
                  QStringList{QStringLiteral("Замена таблиц прежней программы, прерванная в прошлый раз, завершена.")});
         QCOMPARE(window->startUpStepsDone(), 11);
-        QCOMPARE(window->recordSets().Query1.rowCount(), 40);
-        QCOMPARE(window->recordSets().Query4.rowCount(), 20);
+        QCOMPARE(window->stockLists().list.rowCount(), 40);
+        QCOMPARE(window->invoiceLists().journal.rowCount(), 20);
     }
 };
 

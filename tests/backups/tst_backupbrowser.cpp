@@ -25,7 +25,7 @@ class BackupBrowserTest : public WindowTest<> {
     BackupBrowser *browser() const { return window->backupBrowser(); }
     QTableWidget *list() const { return browser()->EmiStringGrid1(); }
     DataGrid *view() const { return browser()->DBGridEh8(); }
-    RecordSet &copy() const { return window->recordSets().Query2; }
+    RecordSet &copy() const { return window->backupLists().view; }
     QString recoil() const { return folder->places().backupFolder(); }
     QStringList backups() const { return QDir(recoil()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot); }
     QStringList listed() const

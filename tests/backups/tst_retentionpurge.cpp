@@ -6,7 +6,6 @@
 #include "backups/RetentionPurge.h"
 #include "storage/Database.h"
 #include "storage/Failure.h"
-#include "storage/RecordSets.h"
 
 #include <QRegularExpression>
 #include <QtTest>
@@ -19,18 +18,16 @@ class RetentionPurgeTest : public QObject {
 
     std::unique_ptr<TestProgramFolder> folder;
     std::unique_ptr<Database> database;
-    std::unique_ptr<RecordSets> sets;
     FixedClock clock{QDateTime(QDate(2004, 3, 10), QTime(18, 30))};
 
     void connect()
     {
         database = std::make_unique<Database>();
         database->connect(folder->places());
-        sets = std::make_unique<RecordSets>(*database);
     }
     RetentionPurge::Deleted purge(const RetentionPurge::Settings &settings) const
     {
-        return RetentionPurge(*database, sets->Query15, clock).run(settings);
+        return RetentionPurge(*database, clock).run(settings);
     }
     static QString daysAgo(int days, const QString &time = QString())
     {
@@ -54,7 +51,6 @@ private slots:
     void init() { folder = std::make_unique<TestProgramFolder>(); }
     void cleanup()
     {
-        sets.reset();
         database.reset();
         folder.reset();
     }

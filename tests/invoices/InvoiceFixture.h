@@ -9,7 +9,7 @@
 #include "invoices/InvoicePosting.h"
 #include "invoices/PendingInvoice.h"
 #include "storage/Database.h"
-#include "storage/RecordSets.h"
+#include "ProgramLists.h"
 #include "storage/Values.h"
 
 #include <QString>
@@ -59,11 +59,11 @@ struct InvoiceFixture {
     TestProgramFolder folder;
     Places places{folder.places()};
     Database database;
-    RecordSets sets{database};
+    ProgramLists sets{database};
     ScriptedMessageBoxes boxes;
     FixedClock clock{QDateTime(QDate(2004, 1, 26), QTime(14, 30, 5))};
-    PendingInvoice pending{sets, boxes};
-    InvoicePosting posting{database, sets, clock};
+    PendingInvoice pending{sets.invoices.pending, sets.stock.list};
+    InvoicePosting posting{database, sets.invoices, sets.stock, clock};
 
     InvoiceFixture()
     {
@@ -72,8 +72,8 @@ struct InvoiceFixture {
     }
     ~InvoiceFixture() { sets.closeAll(); }
 
-    void selectStock(int id) { ::selectStock(sets.Query1, id); }
-    PanelValues loaded(InvoiceMode mode) const { return loadedPanel(sets.Query1, mode); }
+    void selectStock(int id) { ::selectStock(sets.stock.list, id); }
+    PanelValues loaded(InvoiceMode mode) const { return loadedPanel(sets.stock.list, mode); }
     // The panel loaded from the stock record with this ID, then the quantity and price typed.
     PanelValues fromStock(int id, InvoiceMode mode, double kol, double price)
     {

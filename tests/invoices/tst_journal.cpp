@@ -24,8 +24,8 @@ class JournalTest : public WindowTest<> {
     int obrien = 0;
 
     JournalArea *journal() const { return window->journal(); }
-    RecordSet &headers() const { return window->recordSets().Query4; }
-    RecordSet &lines() const { return window->recordSets().Query5; }
+    RecordSet &headers() const { return window->invoiceLists().journal; }
+    RecordSet &lines() const { return window->invoiceLists().lines; }
 
     void applyCells(const QStringList &texts)
     {

@@ -26,9 +26,9 @@ private slots:
     {
         // The journal's day runs up to and including the first instant of the next day.
         OpenedRecordSets tables(addHeaders);
-        tables.sets.Query4.setFilter(ListFilters::journalDay(QDate(2004, 1, 26)));
-        tables.sets.Query4.refresh();
-        QCOMPARE(tables.sets.Query4.rowCount(), 4);
+        tables.sets.invoices.journal.setFilter(ListFilters::journalDay(QDate(2004, 1, 26)));
+        tables.sets.invoices.journal.refresh();
+        QCOMPARE(tables.sets.invoices.journal.rowCount(), 4);
     }
 
     void nonFiniteSumsAreRefused_data()
@@ -117,9 +117,9 @@ private slots:
         QFETCH(QString, chislo);
         QFETCH(int, rows);
         OpenedRecordSets tables(addHeaders);
-        tables.sets.Query4.setFilter(JournalFilter::build({code, sender, recipient, summa, chislo}));
-        tables.sets.Query4.refresh();
-        QCOMPARE(tables.sets.Query4.rowCount(), rows);
+        tables.sets.invoices.journal.setFilter(JournalFilter::build({code, sender, recipient, summa, chislo}));
+        tables.sets.invoices.journal.refresh();
+        QCOMPARE(tables.sets.invoices.journal.rowCount(), rows);
     }
 
     void unreadableJournalCells_data()

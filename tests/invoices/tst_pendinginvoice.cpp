@@ -30,10 +30,9 @@ private slots:
         QCOMPARE(f->pending.add(mode, f->fromStock(id, mode, 3, 2.5)), PendingInvoice::Added::Inserted);
         // The second time the price differs, yet no question is asked: the line exists.
         QCOMPARE(f->pending.add(mode, f->fromStock(id, mode, 7, 3.25)), PendingInvoice::Added::Updated);
-        QVERIFY(f->boxes.shown.isEmpty());
         QCOMPARE(f->workingTable(), QStringList{QStringLiteral("%1|Чай|Зелёный|||||7.0|3.25").arg(id)});
-        QVERIFY(f->sets.Query14.isOpen());
-        QCOMPARE(f->sets.Query14.rowCount(), 1);
+        QVERIFY(f->sets.invoices.pending.isOpen());
+        QCOMPARE(f->sets.invoices.pending.rowCount(), 1);
     }
 
     void aStockRecordRenamedMeanwhileKeepsOneLine()
@@ -46,7 +45,6 @@ private slots:
         QCOMPARE(f->pending.add(InvoiceMode::Receipt, f->fromStock(id, InvoiceMode::Receipt, 4, 2.5)),
                  PendingInvoice::Added::Updated);
         QCOMPARE(f->workingTable(), QStringList{QStringLiteral("%1|Чай|Жёлтый|||||4.0|2.5").arg(id)});
-        QVERIFY(f->boxes.shown.isEmpty());
     }
 
     void newPriceAsksBeforeInserting_data()
@@ -66,17 +64,24 @@ private slots:
         QFETCH(bool, asked);
         QFETCH(int, lines);
         const int id = f->folder.addStock(QStringLiteral("Чай"), QStringLiteral("Чёрный"), 10, 2.5);
-        f->boxes.answers.assign(answers.begin(), answers.end());
-        const auto added = f->pending.add(InvoiceMode::Receipt, f->fromStock(id, InvoiceMode::Receipt, 1, price));
-        QCOMPARE(added, lines ? PendingInvoice::Added::Inserted : PendingInvoice::Added::Declined);
-        QCOMPARE(f->boxes.texts(), asked ? QStringList{InvoiceMessages::newPriceQuestion()} : QStringList{});
+        using Added = PendingInvoice::Added;
+        const PanelValues values = f->fromStock(id, InvoiceMode::Receipt, 1, price);
+        Added added = f->pending.add(InvoiceMode::Receipt, values);
+        QCOMPARE(added == Added::NewPriceToConfirm, asked);
+        if (asked) {
+            // Nothing is written before the answer.
+            QCOMPARE(f->pendingLines(), 0);
+            using NewPrice = PendingInvoice::NewPrice;
+            added = f->pending.add(InvoiceMode::Receipt, values, answers.first() ? NewPrice::Accepted : NewPrice::Declined);
+        }
+        QCOMPARE(added, lines ? Added::Inserted : Added::Declined);
         QCOMPARE(f->pendingLines(), lines);
         if (lines) {
             QCOMPARE(f->folder.scalar(QStringLiteral("Temp.db"), QStringLiteral("SELECT ID FROM Temp")).toInt(), id);
             QCOMPARE(f->folder.scalar(QStringLiteral("Temp.db"), QStringLiteral("SELECT Price FROM Temp")).toDouble(), price);
         }
         // Either way the pending grid shows the working table.
-        QVERIFY(f->sets.Query14.isOpen());
+        QVERIFY(f->sets.invoices.pending.isOpen());
     }
 
     void goodsEnteredByHandAreNumberedFrom100000001_data()
@@ -155,9 +160,8 @@ private slots:
         values.quantity = qMin(text.toDouble(), 5.0);
         const auto added = f->pending.add(mode, values);
         QCOMPARE(added, accepted ? PendingInvoice::Added::Inserted : PendingInvoice::Added::Refused);
-        QCOMPARE(f->boxes.texts(), accepted ? QStringList{} : QStringList{InvoiceMessages::checkQuantity()});
         QCOMPARE(f->pendingLines(), accepted ? 1 : 0);
-        QCOMPARE(f->sets.Query14.isOpen(), accepted);
+        QCOMPARE(f->sets.invoices.pending.isOpen(), accepted);
     }
 
     void anEmptyNumberEditorWritesNothing_data()
@@ -186,14 +190,13 @@ private slots:
         const GoodsKey b = goods(QStringLiteral("Чай"), QStringLiteral("Б"));
         f->pending.add(InvoiceMode::Receipt, InvoiceFixture::typed(a, 1, 1));
         f->pending.add(InvoiceMode::Receipt, InvoiceFixture::typed(b, 2, 2));
-        f->sets.Query14.moveTo(1);
-        QVERIFY(f->pending.removeCurrent());
+        f->sets.invoices.pending.moveTo(1);
+        QCOMPARE(f->pending.removeCurrent(), QString());
         QCOMPARE(f->workingTable(), QStringList{QStringLiteral("100000001|Чай|А|||||1.0|1.0")});
-        QCOMPARE(f->sets.Query14.rowCount(), 1);
-        QVERIFY(f->boxes.shown.isEmpty());
+        QCOMPARE(f->sets.invoices.pending.rowCount(), 1);
     }
 
-    void removingWithNoLineShowsTheError_data()
+    void removingWithNoLineIsRefused_data()
     {
         QTest::addColumn<QString>("state");
         QTest::newRow("closed since the mode began") << "closed";
@@ -201,30 +204,28 @@ private slots:
         QTest::newRow("filter hides every line") << "filtered";
         QTest::newRow("working table gone") << "broken";
     }
-    void removingWithNoLineShowsTheError()
+    void removingWithNoLineIsRefused()
     {
         QFETCH(QString, state);
         f->pending.clear();
         if (state != QLatin1String("closed")) {
             f->pending.add(InvoiceMode::Receipt, InvoiceFixture::typed(goods(QStringLiteral("Чай"), QStringLiteral("А")), 1, 1));
             if (state == QLatin1String("emptied"))
-                QVERIFY(f->pending.removeCurrent());
+                QCOMPARE(f->pending.removeCurrent(), QString());
             if (state == QLatin1String("filtered")) {
-                f->sets.Query14.setFilter({{QStringLiteral("Name"), Condition::Op::Equal, QStringLiteral("Кофе")}});
+                f->sets.invoices.pending.setFilter({{QStringLiteral("Name"), Condition::Op::Equal, QStringLiteral("Кофе")}});
                 f->pending.reopen();
             }
             if (state == QLatin1String("broken"))
                 f->database.connection().exec(QStringLiteral("DROP TABLE working.Temp"));
         }
-        QVERIFY(!f->pending.removeCurrent());
-        QCOMPARE(f->boxes.shown.size(), 1);
-        QCOMPARE(f->boxes.shown.first().kind, ScriptedMessageBoxes::Kind::Error);
+        const QString refusal = f->pending.removeCurrent();
         // A failure of the table itself is said below the message.
         const QString cause =
             state == QLatin1String("broken")
                 ? QStringLiteral("\nОшибка при работе с таблицей «%1»: no such table: Temp").arg(f->places.workingTablePath())
                 : QString();
-        QCOMPARE(f->boxes.shown.first().text, InvoiceMessages::nothingToRemove() + cause);
+        QCOMPARE(refusal, InvoiceMessages::nothingToRemove() + cause);
     }
 
     void leavingTheQuantityEditor_data()
@@ -245,9 +246,9 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, setZero);
         QFETCH(bool, warned);
-        QCOMPARE(f->pending.quantityLeft(mode, text, 5), setZero);
-        QCOMPARE(f->boxes.texts(), warned ? QStringList{InvoiceMessages::quantityExceeded()} : QStringList{});
-        QCOMPARE(f->boxes.shown.isEmpty() || f->boxes.shown.first().kind == ScriptedMessageBoxes::Kind::Plain, true);
+        const PendingInvoice::QuantityLeft left = PendingInvoice::quantityLeft(mode, text, 5);
+        QCOMPARE(left.setToZero, setZero);
+        QCOMPARE(left.exceeded, warned);
         QCOMPARE(PendingInvoice::priceLeft(text), text.isEmpty());
     }
 
@@ -257,7 +258,7 @@ private slots:
         f->pending.add(InvoiceMode::Receipt, InvoiceFixture::typed(goods(QStringLiteral("Чай"), QStringLiteral("Б")), 1, 1));
         f->pending.clear();
         QCOMPARE(f->pendingLines(), 0);
-        QVERIFY(!f->sets.Query14.isOpen());
+        QVERIFY(!f->sets.invoices.pending.isOpen());
         QVERIFY(!f->pending.hasLines());
     }
 };

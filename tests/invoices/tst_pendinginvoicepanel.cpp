@@ -42,7 +42,6 @@ class PendingInvoicePanelTest : public WindowTest<> {
 
     PendingInvoicePanel *invoice() const { return window->pendingInvoice(); }
     CurrentRecordPanel *panel() const { return window->currentRecordPanel(); }
-    RecordSets &sets() const { return window->recordSets(); }
 
     void start()
     {
@@ -136,7 +135,7 @@ private slots:
             return;
         // Beginning a mode empties the working table, even of lines left from before; the grid shows none.
         QCOMPARE(pendingLines(), 0);
-        QVERIFY(!sets().Query14.isOpen());
+        QVERIFY(!window->invoiceLists().pending.isOpen());
         QCOMPARE(invoice()->DBGridEh7()->model()->rowCount(), 0);
         // In shipment mode the lists are exchanged.
         const bool receipt = mode == InvoiceMode::Receipt;
@@ -176,7 +175,7 @@ private slots:
         QCOMPARE(pendingLines(), closed ? 0 : 1);
         if (!closed) {
             QCOMPARE(invoice()->DBLookupComboboxEh5()->text(), QStringLiteral("Поставщик"));
-            QCOMPARE(sets().Query14.rowCount(), 1);
+            QCOMPARE(window->invoiceLists().pending.rowCount(), 1);
         } else {
             QVERIFY(panel()->DBNumberEditEh2()->isReadOnly());
             QCOMPARE(panel()->DBNumberEditEh2()->maxValue(), 100000000.0);
@@ -204,8 +203,8 @@ private slots:
         QCOMPARE(invoice()->mode(), InvoiceMode::Idle);
         QVERIFY(!invoice()->DBGridEh7()->isVisible());
         QVERIFY(panel()->SpeedButton6()->isVisible());
-        QCOMPARE(sets().Query4.rowCount(), 1);
-        QCOMPARE(sets().Query6.value(QStringLiteral("Sender")).toString(), QStringLiteral("Поставщик"));
+        QCOMPARE(window->invoiceLists().journal.rowCount(), 1);
+        QCOMPARE(window->invoiceLists().senders.value(QStringLiteral("Sender")).toString(), QStringLiteral("Поставщик"));
 
         // Shipment: the quantity is limited to the stock, the texts cannot be changed.
         click(invoice()->SpeedButton18());
@@ -237,8 +236,8 @@ private slots:
         QCOMPARE(boxes.shown.size(), 1);
         QCOMPARE(stockKol(tea), 0.0);
         QCOMPARE(invoice()->mode(), InvoiceMode::Idle);
-        QCOMPARE(sets().Query4.rowCount(), 2);
-        QCOMPARE(sets().Query4.currentRow(), 1);
+        QCOMPARE(window->invoiceLists().journal.rowCount(), 2);
+        QCOMPARE(window->invoiceLists().journal.currentRow(), 1);
         QVERIFY(!panel()->DBEditEh2()->isReadOnly());
     }
 
@@ -291,7 +290,7 @@ private slots:
         QCOMPARE(invoice()->mode(), InvoiceMode::Shipment);
         QVERIFY(invoice()->DBGridEh7()->isVisible());
         QCOMPARE(invoice()->DBLookupComboboxEh1()->text(), QStringLiteral("Магазин"));
-        QCOMPARE(sets().Query14.rowCount(), 1);
+        QCOMPARE(window->invoiceLists().pending.rowCount(), 1);
         QCOMPARE(folder->scalar(QStringLiteral("Invoice1.DB"), QStringLiteral("SELECT COUNT(*) FROM Invoice1")).toInt(), 0);
     }
 
@@ -363,7 +362,7 @@ private slots:
         invoice()->DBGridEh7ApplyFilter();
         QCOMPARE(grid->model()->rowCount(), 1);
         QCOMPARE(grid->footerText(QStringLiteral("Summa")), TextForms::money(90));
-        QVERIFY(sets().Query1.filter().isEmpty()); // the stock list is not touched
+        QVERIFY(window->stockLists().list.filter().isEmpty()); // the stock list is not touched
         // Removing takes the line the grid stands on.
         click(panel()->SpeedButton7());
         QCOMPARE(pendingLines(), 1);
@@ -383,7 +382,7 @@ private slots:
         QVERIFY(pickFromList(cell, QStringLiteral("Кофе")));
         QCOMPARE(cell->currentText(), QStringLiteral("Кофе"));
         QCOMPARE(grid->model()->rowCount(), 1);
-        QCOMPARE(sets().Query14.text(QStringLiteral("Name")), QStringLiteral("Кофе"));
+        QCOMPARE(window->invoiceLists().pending.text(QStringLiteral("Name")), QStringLiteral("Кофе"));
         QCOMPARE(grid->footerText(QStringLiteral("Summa")), TextForms::money(90));
         enterText(invoice()->DBLookupComboboxEh5(), QStringLiteral("Поставщик"));
         enterText(invoice()->DBLookupComboboxEh1(), QStringLiteral("Склад"));
@@ -401,7 +400,7 @@ private slots:
         click(invoice()->SpeedButton17());
         QCOMPARE(pendingLines(), 0);
         QVERIFY(grid->filterTexts().isEmpty());
-        QVERIFY(sets().Query14.filter().isEmpty());
+        QVERIFY(window->invoiceLists().pending.filter().isEmpty());
         clickRow(window->stockList()->grid(), 0);
         click(panel()->SpeedButton8());
         QCOMPARE(grid->model()->rowCount(), 1);

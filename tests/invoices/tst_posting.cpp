@@ -28,8 +28,8 @@ class PostingTest : public QObject {
         QCOMPARE(f->headers(), 0);
         QCOMPARE(f->invoiceLines(), 0);
         QCOMPARE(f->workingTable(), pendingBefore);
-        QVERIFY(f->sets.Query14.isOpen());
-        QCOMPARE(f->sets.Query14.rowCount(), pendingRows);
+        QVERIFY(f->sets.invoices.pending.isOpen());
+        QCOMPARE(f->sets.invoices.pending.rowCount(), pendingRows);
     }
 
 private slots:
@@ -40,12 +40,14 @@ private slots:
     {
         const int tea =
             f->folder.addStock(QStringLiteral("Чай"), QStringLiteral("Зелёный"), 10, 2.5, QStringLiteral("2003-12-01"));
-        f->boxes.answers = {true}; // the new price
-        f->pending.add(InvoiceMode::Receipt, f->fromStock(tea, InvoiceMode::Receipt, 5, 3));
+        // At a new price, which the user is asked about and accepts.
+        const PanelValues received = f->fromStock(tea, InvoiceMode::Receipt, 5, 3);
+        QCOMPARE(f->pending.add(InvoiceMode::Receipt, received), PendingInvoice::Added::NewPriceToConfirm);
+        f->pending.add(InvoiceMode::Receipt, received, PendingInvoice::NewPrice::Accepted);
         f->pending.add(
             InvoiceMode::Receipt,
             InvoiceFixture::typed(goods(QStringLiteral("Кофе"), QStringLiteral("Молотый"), QStringLiteral("К-1")), 3, 7.125));
-        const double footer = f->sets.Query14.sum(QStringLiteral("Summa"));
+        const double footer = f->sets.invoices.pending.sum(QStringLiteral("Summa"));
         QCOMPARE(f->posting.post(QStringLiteral("ООО «Поставщик»"), QStringLiteral("Склад"), InvoiceMode::Receipt).outcome,
                  Outcome::Posted);
         f->posting.refreshAfterPosting();
@@ -76,16 +78,17 @@ private slots:
         QCOMPARE(f->pendingLines(), 2);
 
         // The journal stands on the new invoice; the names used are in the lists.
-        QCOMPARE(f->sets.Query4.value(QStringLiteral("Code")).toInt(), code);
-        QCOMPARE(f->sets.Query5.rowCount(), 2);
-        QCOMPARE(f->sets.Query6.value(QStringLiteral("Sender")).toString(), QStringLiteral("ООО «Поставщик»"));
-        QCOMPARE(f->sets.Query7.value(QStringLiteral("Recipien")).toString(), QStringLiteral("Склад"));
-        QCOMPARE(f->sets.Query8.rowCount(), 2);
+        QCOMPARE(f->sets.invoices.journal.value(QStringLiteral("Code")).toInt(), code);
+        QCOMPARE(f->sets.invoices.lines.rowCount(), 2);
+        QCOMPARE(f->sets.invoices.senders.value(QStringLiteral("Sender")).toString(), QStringLiteral("ООО «Поставщик»"));
+        QCOMPARE(f->sets.invoices.recipients.value(QStringLiteral("Recipien")).toString(), QStringLiteral("Склад"));
+        QCOMPARE(f->sets.stock.categories.rowCount(), 2);
 
         // Shipping part of the tea: only its quantity changes.
         f->pending.clear();
-        f->boxes.answers = {true};
-        f->pending.add(InvoiceMode::Shipment, f->fromStock(tea, InvoiceMode::Shipment, 4, 3.5));
+        const PanelValues shipment = f->fromStock(tea, InvoiceMode::Shipment, 4, 3.5);
+        QCOMPARE(f->pending.add(InvoiceMode::Shipment, shipment), PendingInvoice::Added::NewPriceToConfirm);
+        f->pending.add(InvoiceMode::Shipment, shipment, PendingInvoice::NewPrice::Accepted);
         f->clock.moment = f->clock.moment.addDays(1);
         QCOMPARE(f->posting.post(QStringLiteral("Склад"), QStringLiteral("Магазин"), InvoiceMode::Shipment).outcome,
                  Outcome::Posted);
@@ -99,7 +102,6 @@ private slots:
                  QStringLiteral("Чай:Зелёный:4.0:3.5"));
         QCOMPARE(number(QStringLiteral("Invoice1.DB"), QStringLiteral("SELECT Summa FROM Invoice1 WHERE Code=?"), {shipped}),
                  14.0);
-        QCOMPARE(f->boxes.texts(), QStringList(2, InvoiceMessages::newPriceQuestion()));
     }
 
     void senderAndRecipientAreCheckedInOrder_data()
@@ -392,9 +394,9 @@ private slots:
         f->pending.add(InvoiceMode::Receipt, InvoiceFixture::typed(goods(QStringLiteral("Чай"), QStringLiteral("А")), 2, 1.5));
         f->pending.add(InvoiceMode::Receipt, InvoiceFixture::typed(goods(QStringLiteral("Кофе"), QStringLiteral("Б")), 3, 4));
         f->pending.add(InvoiceMode::Receipt, InvoiceFixture::typed(goods(QStringLiteral("Чай"), QStringLiteral("В")), 1, 0.25));
-        f->sets.Query14.setFilter({{QStringLiteral("Name"), Condition::Op::Equal, QStringLiteral("Чай")}});
+        f->sets.invoices.pending.setFilter({{QStringLiteral("Name"), Condition::Op::Equal, QStringLiteral("Чай")}});
         f->pending.reopen();
-        const double footer = f->sets.Query14.sum(QStringLiteral("Summa"));
+        const double footer = f->sets.invoices.pending.sum(QStringLiteral("Summa"));
         QCOMPARE(footer, 3.25);
         const QStringList pendingBefore = f->workingTable();
         QCOMPARE(f->posting.post(QStringLiteral("Поставщик"), QStringLiteral("Склад"), InvoiceMode::Receipt).outcome,
@@ -411,7 +413,7 @@ private slots:
     void aFilterHidingEveryLinePostsNothing()
     {
         f->pending.add(InvoiceMode::Receipt, InvoiceFixture::typed(goods(QStringLiteral("Чай"), QStringLiteral("А")), 2, 1.5));
-        f->sets.Query14.setFilter({{QStringLiteral("Name"), Condition::Op::Equal, QStringLiteral("Кофе")}});
+        f->sets.invoices.pending.setFilter({{QStringLiteral("Name"), Condition::Op::Equal, QStringLiteral("Кофе")}});
         f->pending.reopen();
         QCOMPARE(f->posting.post(QStringLiteral("Поставщик"), QStringLiteral("Склад"), InvoiceMode::Receipt).outcome,
                  Outcome::Empty);
@@ -462,10 +464,10 @@ private slots:
                            InvoiceFixture::typed(goods(QStringLiteral("Чай"), QString::fromUtf8(grup)), 1, 1));
         // A statement whose reading fails at its second line once an invoice is stored: the
         // reading breaks off in the middle, as on a damaged page or a share that stalls.
-        f->sets.Query14.setStatement(QStringLiteral("Select * From Temp Where ID < 100000002 "
+        f->sets.invoices.pending.setStatement(QStringLiteral("Select * From Temp Where ID < 100000002 "
                                                     "Or (Select Count(*) From Invoice1) = 0 Or json('no json') Is Null"));
-        f->sets.Query14.open();
-        QCOMPARE(f->sets.Query14.rowCount(), 3);
+        f->sets.invoices.pending.open();
+        QCOMPARE(f->sets.invoices.pending.rowCount(), 3);
         f->folder.addHeader(QStringLiteral("2004-01-01 10:00:00"), QStringLiteral("Другая"), QStringLiteral("Станция"), 1);
         QCOMPARE(f->posting.post(QStringLiteral("Поставщик"), QStringLiteral("Склад"), InvoiceMode::Receipt).outcome,
                  Outcome::Failed);
@@ -479,8 +481,8 @@ private slots:
         f->pending.add(InvoiceMode::Receipt, InvoiceFixture::typed(goods(QStringLiteral("Чай"), QStringLiteral("А")), 1, 1));
         f->folder.addHeader(QStringLiteral("2004-01-01 10:00:00"), QStringLiteral("Ранний"), QStringLiteral("Склад"), 1);
         QStringList opened;
-        for (RecordSet *set : {&f->sets.Query1, &f->sets.Query4, &f->sets.Query6, &f->sets.Query7, &f->sets.Query8,
-                               &f->sets.Query10, &f->sets.Query12, &f->sets.Query13})
+        for (RecordSet *set : {&f->sets.stock.list, &f->sets.invoices.journal, &f->sets.invoices.senders, &f->sets.invoices.recipients, &f->sets.stock.categories,
+                               &f->sets.stock.sections, &f->sets.stock.makers, &f->sets.stock.countries})
             connect(set, &RecordSet::opened, this, [&opened, set] { opened << set->name(); });
         QCOMPARE(f->posting.post(QStringLiteral("Поставщик"), QStringLiteral("Склад"), InvoiceMode::Receipt).outcome,
                  Outcome::Posted);
@@ -489,8 +491,8 @@ private slots:
         QCOMPARE(opened, (QStringList{QStringLiteral("Query1"), QStringLiteral("Query4"), QStringLiteral("Query6"),
                                       QStringLiteral("Query7"), QStringLiteral("Query8"), QStringLiteral("Query10"),
                                       QStringLiteral("Query12"), QStringLiteral("Query13")}));
-        QCOMPARE(f->sets.Query4.currentRow(), 1);
-        QCOMPARE(f->sets.Query5.rowCount(), 1);
+        QCOMPARE(f->sets.invoices.journal.currentRow(), 1);
+        QCOMPARE(f->sets.invoices.lines.rowCount(), 1);
     }
 
     void textsPassThroughUnchanged_data()
@@ -511,18 +513,18 @@ private slots:
         const QString sender = value.left(200) + QStringLiteral("1");
         QCOMPARE(f->posting.post(sender, value, InvoiceMode::Receipt).outcome, Outcome::Posted);
         f->posting.refreshAfterPosting();
-        const int id = f->sets.Query1.value(QStringLiteral("ID")).toInt();
-        QCOMPARE(StockRecord::current(f->sets.Query1)->goods, key);
-        QCOMPARE(GoodsKey::of(f->sets.Query5), key);
-        QCOMPARE(f->sets.Query4.text(QStringLiteral("Sender")), sender);
-        QCOMPARE(f->sets.Query4.text(QStringLiteral("Recipien")), value);
+        const int id = f->sets.stock.list.value(QStringLiteral("ID")).toInt();
+        QCOMPARE(StockRecord::current(f->sets.stock.list)->goods, key);
+        QCOMPARE(GoodsKey::of(f->sets.invoices.lines), key);
+        QCOMPARE(f->sets.invoices.journal.text(QStringLiteral("Sender")), sender);
+        QCOMPARE(f->sets.invoices.journal.text(QStringLiteral("Recipien")), value);
 
         // Shipped back out, the goods are found by their texts and carried into the invoice line.
         f->pending.clear();
         f->pending.add(InvoiceMode::Shipment, f->fromStock(id, InvoiceMode::Shipment, 4, 2));
         QCOMPARE(f->posting.post(value, sender, InvoiceMode::Shipment).outcome, Outcome::Posted);
         f->posting.refreshAfterPosting();
-        QCOMPARE(GoodsKey::of(f->sets.Query5), key);
+        QCOMPARE(GoodsKey::of(f->sets.invoices.lines), key);
         QCOMPARE(f->stock(id, QStringLiteral("Kol")).toDouble(), 0.0);
         QCOMPARE(f->count(QStringLiteral("ZarvoBase.DB"), QStringLiteral("ZarvoBase")), 1);
         QVERIFY(f->boxes.shown.isEmpty());

@@ -34,11 +34,11 @@ GoodsKey pooledGoods(int index)
 struct ChildProgram {
     Places places;
     Database database;
-    RecordSets sets{database};
+    ProgramLists sets{database};
     ScriptedMessageBoxes boxes;
     Clock clock;
-    PendingInvoice pending{sets, boxes};
-    InvoicePosting posting{database, sets, clock};
+    PendingInvoice pending{sets.invoices.pending, sets.stock.list};
+    InvoicePosting posting{database, sets.invoices, sets.stock, clock};
 
     ChildProgram(const QString &programFolder, const QString &databaseFolder) : places(programFolder)
     {
@@ -52,7 +52,7 @@ struct ChildProgram {
     // afterwards knows how many lines each stored invoice must have.
     InvoicePosting::Verdict post(InvoiceMode mode)
     {
-        const QString lines = QString::number(sets.Query14.isOpen() ? sets.Query14.rowCount() : 0);
+        const QString lines = QString::number(sets.invoices.pending.isOpen() ? sets.invoices.pending.rowCount() : 0);
         const auto verdict = mode == InvoiceMode::Receipt ? posting.post(receiptSender, lines, mode)
                                                           : posting.post(lines, shipmentRecipient, mode);
         if (verdict.outcome == InvoicePosting::Outcome::Posted)
@@ -67,13 +67,13 @@ int postUntilKilled(const QString &folder, quint32 seed)
     ChildProgram program(folder, folder + QStringLiteral("/Data"));
     QRandomGenerator random(seed);
     for (;;) {
-        const bool receipt = program.sets.Query1.rowCount() == 0 || random.bounded(2) == 0;
+        const bool receipt = program.sets.stock.list.rowCount() == 0 || random.bounded(2) == 0;
         const InvoiceMode mode = receipt ? InvoiceMode::Receipt : InvoiceMode::Shipment;
         program.pending.clear();
-        program.sets.Query1.refresh();
+        program.sets.stock.list.refresh();
         const int lines = 1 + int(random.bounded(4));
         for (int i = 0; i < lines; ++i) {
-            RecordSet &stock = program.sets.Query1;
+            RecordSet &stock = program.sets.stock.list;
             if (receipt && (stock.rowCount() == 0 || random.bounded(2) == 0)) {
                 program.pending.add(mode, InvoiceFixture::typed(pooledGoods(int(random.bounded(5))), 1 + random.bounded(5), 2));
                 continue;
@@ -95,9 +95,9 @@ int shipAgainstAnother(const QString &folder, const QString &databaseFolder, int
 {
     ChildProgram program(folder, databaseFolder);
     program.pending.clear();
-    for (int row = 0; row < program.sets.Query1.rowCount(); ++row) {
-        program.sets.Query1.moveTo(row);
-        const PanelValues loaded = loadedPanel(program.sets.Query1, InvoiceMode::Shipment);
+    for (int row = 0; row < program.sets.stock.list.rowCount(); ++row) {
+        program.sets.stock.list.moveTo(row);
+        const PanelValues loaded = loadedPanel(program.sets.stock.list, InvoiceMode::Shipment);
         program.pending.add(InvoiceMode::Shipment, withTyped(loaded, 1, loaded.price));
     }
     QThread::msleep(ulong(qMax<qint64>(0, startAt - QDateTime::currentMSecsSinceEpoch())));

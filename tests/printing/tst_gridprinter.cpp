@@ -49,7 +49,7 @@ QList<GridColumnSpec> stockColumns()
 // A stock list on screen: the grid over the record set of the stock table, with its footer.
 class StockGrid {
 public:
-    explicit StockGrid(const std::function<void(TestProgramFolder &)> &fill) : opened(fill), model(opened.sets.Query1)
+    explicit StockGrid(const std::function<void(TestProgramFolder &)> &fill) : opened(fill), model(opened.sets.stock.list)
     {
         model.setForm(QStringLiteral("Kol"), RecordSetModel::Form::Number);
         model.setForm(QStringLiteral("Price"), RecordSetModel::Form::Money);
@@ -58,12 +58,12 @@ public:
         grid.setColumns(stockColumns());
         grid.setModel(&model);
         grid.setFooterRowCount(1);
-        grid.setFooterValue(QStringLiteral("Summa"), TextForms::money(opened.sets.Query1.sum(QStringLiteral("Summa"))));
+        grid.setFooterValue(QStringLiteral("Summa"), TextForms::money(opened.sets.stock.list.sum(QStringLiteral("Summa"))));
         grid.resize(800, 300);
         grid.show();
     }
 
-    RecordSet &stock() { return opened.sets.Query1; }
+    RecordSet &stock() { return opened.sets.stock.list; }
 
     OpenedRecordSets opened;
     RecordSetModel model;

@@ -67,14 +67,14 @@ private slots:
         QFETCH(QString, recipient);
         QFETCH(QStringList, dates);
         OpenedRecordSets opened(fillInvoices);
-        PeriodSelection::selectInvoices(opened.sets.Query3, {start, end, sender, recipient});
-        QCOMPARE(column(opened.sets.Query3, QStringLiteral("Chislo")), dates);
+        PeriodSelection::selectInvoices(opened.sets.reports.period, {start, end, sender, recipient});
+        QCOMPARE(column(opened.sets.reports.period, QStringLiteral("Chislo")), dates);
     }
 
     void recipientAloneIsTheThirdParameter()
     {
         OpenedRecordSets opened(fillInvoices);
-        RecordSet &scratch = opened.sets.Query3;
+        RecordSet &scratch = opened.sets.reports.period;
         PeriodSelection::selectInvoices(
             scratch, {QStringLiteral("10.03.2004"), QStringLiteral("10.03.2004"), {}, QStringLiteral("Магазин")});
         QVERIFY(scratch.statement().contains(QStringLiteral("Recipien=:D3")));
@@ -98,18 +98,18 @@ private slots:
         QFETCH(QString, end);
         OpenedRecordSets opened(fillInvoices);
         try {
-            PeriodSelection::selectInvoices(opened.sets.Query3, {start, end, {}, {}});
+            PeriodSelection::selectInvoices(opened.sets.reports.period, {start, end, {}, {}});
             QFAIL("the period was read");
         } catch (const Failure &failure) {
             QCOMPARE(failure.message(), QStringLiteral("Укажите правильно даты!"));
         }
-        QVERIFY(!opened.sets.Query3.isOpen());
+        QVERIFY(!opened.sets.reports.period.isOpen());
     }
 
     void goodsAreTheLinesOfThePeriodsInvoices()
     {
         OpenedRecordSets opened(fillInvoices);
-        RecordSet &scratch = opened.sets.Query3;
+        RecordSet &scratch = opened.sets.reports.period;
         PeriodSelection::selectInvoices(scratch, {QStringLiteral("10.03.2004"), QStringLiteral("10.03.2004"), {}, {}});
         PeriodSelection::selectGoods(scratch);
         QCOMPARE(column(scratch, QStringLiteral("Name")),
@@ -120,7 +120,7 @@ private slots:
     void goodsOfAnEmptyPeriodLeaveTheHeaders()
     {
         OpenedRecordSets opened(fillInvoices);
-        RecordSet &scratch = opened.sets.Query3;
+        RecordSet &scratch = opened.sets.reports.period;
         PeriodSelection::selectInvoices(scratch, {QStringLiteral("01.01.2005"), QStringLiteral("01.01.2005"), {}, {}});
         const QString headers = scratch.statement();
         PeriodSelection::selectGoods(scratch);

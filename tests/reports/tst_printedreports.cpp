@@ -75,7 +75,7 @@ class PrintedReportsTest : public WindowTest<> {
     {
         QTableView *view = journalGrid()->tableView();
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(row, 1)).center());
-        QCOMPARE(window->recordSets().Query4.currentRow(), row);
+        QCOMPARE(window->invoiceLists().journal.currentRow(), row);
     }
     void fillInvoices()
     {
@@ -373,7 +373,7 @@ private slots:
         QFETCH(QStringList, dates);
         startOnTheJournal();
         QAbstractItemModel *journalModel = journalGrid()->model();
-        const int currentInvoice = window->recordSets().Query4.currentRow();
+        const int currentInvoice = window->invoiceLists().journal.currentRow();
         choosePeriod(start, end, sender, recipient);
         const QString report = reportOf(reports()->SpeedButton11());
         QCOMPARE(pdfLines(report).mid(0, header.size()), header);
@@ -384,8 +384,8 @@ private slots:
             QVERIFY2(grid.at(row + 1).endsWith(dates.at(row)), qPrintable(grid.at(row + 1)));
         // Only the recipient: it is the third parameter.
         if (sender.isEmpty() && !recipient.isEmpty()) {
-            QVERIFY(window->recordSets().Query3.statement().contains(QStringLiteral("Recipien=:D3")));
-            QCOMPARE(window->recordSets().Query3.parameter(QStringLiteral("D3")).toString(), recipient);
+            QVERIFY(window->reportLists().period.statement().contains(QStringLiteral("Recipien=:D3")));
+            QCOMPARE(window->reportLists().period.parameter(QStringLiteral("D3")).toString(), recipient);
         }
         // The journal shows its own invoices again, on the invoice it stood on.
         QCOMPARE(journalGrid()->model(), journalModel);

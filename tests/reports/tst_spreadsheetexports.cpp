@@ -99,7 +99,7 @@ private slots:
                          QStringLiteral("Зима"), QStringLiteral("A-1"), QStringLiteral("Фабрика"), QStringLiteral("Россия"));
         folder->addStock(QStringLiteral("Чай"), QStringLiteral("=1+1"), 12345.5, 0.5, QStringLiteral("2004-02-01"));
         start();
-        window->recordSets().Query1.moveTo(1);
+        window->stockLists().list.moveTo(1);
         exports().SpeedButton2Click();
 
         QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.texts().join('\n')));
@@ -116,7 +116,7 @@ private slots:
         QCOMPARE(spreadsheets.cells.value({7, 7}), text("12345,5"));
         QCOMPARE(spreadsheets.cells.value({7, 8}), CellValue::ofMoney(5000));
         // Put back on its first record after the export.
-        QCOMPARE(window->recordSets().Query1.currentRow(), 0);
+        QCOMPARE(window->stockLists().list.currentRow(), 0);
     }
 
     void stockListAsFiltered()
@@ -145,7 +145,7 @@ private slots:
         const int code = addInvoiceOfTwoLines(*folder);
         start();
         window->pageControl()->setCurrentIndex(1);
-        window->recordSets().Query5.moveTo(1);
+        window->invoiceLists().lines.moveTo(1);
         exports().SpeedButton10Click();
 
         QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.texts().join('\n')));
@@ -161,7 +161,7 @@ private slots:
         QCOMPARE(spreadsheets.cells.value({7, 8}), CellValue::ofMoney(3334));
         QCOMPARE(spreadsheets.cells.value({7, 9}), CellValue::ofMoney(8335));
         QCOMPARE(spreadsheets.cells.value({8, 9}), CellValue::ofMoney(100000));
-        QCOMPARE(window->recordSets().Query5.currentRow(), 0);
+        QCOMPARE(window->invoiceLists().lines.currentRow(), 0);
     }
 
     void invoiceListOfThePeriod()
@@ -332,12 +332,12 @@ private slots:
         start();
         spreadsheets.missing = failingCall.isEmpty();
         spreadsheets.failingCall = failingCall;
-        window->recordSets().Query1.moveTo(1);
+        window->stockLists().list.moveTo(1);
         runExport(button);
         QCOMPARE(boxes.errors(), QStringList{message});
         QCOMPARE(spreadsheets.calls.mid(spreadsheets.calls.size() - lastCalls.size()), lastCalls);
         // The stock list is put back on its first record only after a successful export.
-        QCOMPARE(window->recordSets().Query1.currentRow(), 1);
+        QCOMPARE(window->stockLists().list.currentRow(), 1);
     }
 
     // The program folder of the tests holds no LibreOffice module: the exports find no

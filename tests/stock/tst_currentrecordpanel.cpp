@@ -41,7 +41,7 @@ class CurrentRecordPanelTest : public WindowTest<> {
     Q_OBJECT
 
     CurrentRecordPanel *panel() const { return window->currentRecordPanel(); }
-    RecordSet &stockList() const { return window->recordSets().Query1; }
+    RecordSet &stockList() const { return window->stockLists().list; }
 
     void start() { startWindow(); }
 
@@ -195,7 +195,7 @@ private slots:
         start();
         // Sold-out goods hidden, and a filter in force.
         window->stockList()->zeroCheckBox()->setChecked(true);
-        const QString zeroStatement = StockListArea::nonZeroStatement();
+        const QString zeroStatement = StockLists::nonZeroStatement();
         QCOMPARE(stockList().statement(), zeroStatement);
         stockList().setFilter({{QStringLiteral("Kol"), Condition::Op::Greater, 1}});
         stockList().refresh();

@@ -14,7 +14,7 @@ class ListFiltersTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<OpenedRecordSets> opened;
-    RecordSets &sets() const { return opened->sets; }
+    ProgramLists &sets() const { return opened->sets; }
 
 private slots:
     void init()
@@ -49,10 +49,10 @@ private slots:
         QFETCH(QList<Cell>, cells);
         QFETCH(int, rows);
         QFETCH(double, total);
-        sets().Query1.setFilter(ListFilters::fromCells(cells));
-        sets().Query1.refresh();
-        QCOMPARE(sets().Query1.rowCount(), rows);
-        QCOMPARE(sets().Query1.sum(QStringLiteral("Summa")), total);
+        sets().stock.list.setFilter(ListFilters::fromCells(cells));
+        sets().stock.list.refresh();
+        QCOMPARE(sets().stock.list.rowCount(), rows);
+        QCOMPARE(sets().stock.list.sum(QStringLiteral("Summa")), total);
     }
 
     void unreadableNumberOrDateNamesTheColumn()
@@ -93,9 +93,9 @@ private slots:
 
     void dateDialogDays()
     {
-        sets().Query1.setFilter(ListFilters::stockDay(QDate(2004, 1, 26)));
-        sets().Query1.refresh();
-        QCOMPARE(sets().Query1.rowCount(), 2);
+        sets().stock.list.setFilter(ListFilters::stockDay(QDate(2004, 1, 26)));
+        sets().stock.list.refresh();
+        QCOMPARE(sets().stock.list.rowCount(), 2);
     }
 };
 

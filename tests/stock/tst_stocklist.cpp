@@ -31,7 +31,7 @@ class StockListTest : public WindowTest<> {
     Q_OBJECT
 
     DataGrid *grid() const { return window->stockList()->grid(); }
-    RecordSet &stock() const { return window->recordSets().Query1; }
+    RecordSet &stock() const { return window->stockLists().list; }
     QCheckBox *box(const char *name) const { return window->findChild<QCheckBox *>(QString::fromLatin1(name)); }
 
     // Picks a day in the date dialog and presses "Фильтровать" once the dialog is up.
@@ -73,7 +73,7 @@ private slots:
         filterByDay(QDate(2004, 1, 26));
         QCOMPARE(stock().rowCount(), 2);
         box("CheckBox1")->click();
-        QCOMPARE(stock().statement(), StockListArea::nonZeroStatement());
+        QCOMPARE(stock().statement(), StockLists::nonZeroStatement());
         // The date filter in force before the switch still holds after it.
         QCOMPARE(stock().rowCount(), 1);
         QCOMPARE(stock().text(QStringLiteral("Grup")), QStringLiteral("Пальто"));
@@ -104,10 +104,10 @@ private slots:
     {
         window->pageControl()->setCurrentIndex(1);
         filterByDay(QDate(2004, 1, 26));
-        QCOMPARE(window->recordSets().Query4.rowCount(), 1);
+        QCOMPARE(window->invoiceLists().journal.rowCount(), 1);
         QCOMPARE(stock().rowCount(), 3);
         window->dateMenu()->N1Click();
-        QCOMPARE(window->recordSets().Query4.rowCount(), 2);
+        QCOMPARE(window->invoiceLists().journal.rowCount(), 2);
     }
 
     void pickingACategoryListsItsGoods()
@@ -250,7 +250,7 @@ private slots:
     void titleClickSortsTheList()
     {
         QHeaderView *header = grid()->tableView()->horizontalHeader();
-        const int section = window->recordSets().Query1.fieldIndex(QStringLiteral("Kol"));
+        const int section = window->stockLists().list.fieldIndex(QStringLiteral("Kol"));
         const QPoint at(header->sectionViewportPosition(section) + 5, 5); // the title, above the filter cells
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
         QCOMPARE(stock().sortField(), QStringLiteral("Kol"));

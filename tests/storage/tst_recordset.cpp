@@ -4,7 +4,7 @@
 #include "TestProgramFolder.h"
 #include "storage/Database.h"
 #include "storage/Failure.h"
-#include "storage/RecordSets.h"
+#include "ProgramLists.h"
 #include "storage/Values.h"
 
 #include <QtTest>
@@ -61,23 +61,24 @@ private slots:
     {
         QFETCH(QString, insert);
         QFETCH(QString, remove);
-        RecordSets sets(*database);
+        ProgramLists sets(*database);
+        RecordSet runner(*database, QStringLiteral("Query15"));
         QSet<int> keys;
         for (int i = 0; i < 3; ++i) {
-            sets.Query15.setStatement(insert);
-            sets.Query15.setParameter(QStringLiteral("TName"), QStringLiteral("товар %1").arg(i));
-            QCOMPARE(sets.Query15.execute(), 1);
-            keys.insert(sets.Query15.lastInsertId().toInt());
+            runner.setStatement(insert);
+            runner.setParameter(QStringLiteral("TName"), QStringLiteral("товар %1").arg(i));
+            QCOMPARE(runner.execute(), 1);
+            keys.insert(runner.lastInsertId().toInt());
         }
         // The newest row goes; its key must never be handed out again.
         const int newest = *std::max_element(keys.begin(), keys.end());
-        sets.Query15.setStatement(remove);
-        sets.Query15.setParameter(QStringLiteral("Key"), newest);
-        QCOMPARE(sets.Query15.execute(), 1);
-        sets.Query15.setStatement(insert);
-        sets.Query15.setParameter(QStringLiteral("TName"), QStringLiteral("ещё"));
-        sets.Query15.execute();
-        const int fresh = sets.Query15.lastInsertId().toInt();
+        runner.setStatement(remove);
+        runner.setParameter(QStringLiteral("Key"), newest);
+        QCOMPARE(runner.execute(), 1);
+        runner.setStatement(insert);
+        runner.setParameter(QStringLiteral("TName"), QStringLiteral("ещё"));
+        runner.execute();
+        const int fresh = runner.lastInsertId().toInt();
         QVERIFY(!keys.contains(fresh));
         QVERIFY(fresh > newest);
     }
@@ -87,13 +88,13 @@ private slots:
         folder->exec(
             QStringLiteral("ZarvoBase.DB"),
             QStringLiteral("INSERT INTO ZarvoBase (Name, Kol, Price) VALUES ('a', 2, 3.5), ('b', NULL, 4), ('c', 5, NULL)"));
-        RecordSets sets(*database);
-        sets.Query1.open();
-        QCOMPARE(sets.Query1.rowCount(), 3);
-        QCOMPARE(sets.Query1.valueAt(0, QStringLiteral("Summa")).toDouble(), 7.0);
-        QCOMPARE(sets.Query1.valueAt(1, QStringLiteral("Summa")).toDouble(), 0.0);
-        QCOMPARE(sets.Query1.valueAt(2, QStringLiteral("Summa")).toDouble(), 0.0);
-        QCOMPARE(sets.Query1.sum(QStringLiteral("Summa")), 7.0);
+        ProgramLists sets(*database);
+        sets.stock.list.open();
+        QCOMPARE(sets.stock.list.rowCount(), 3);
+        QCOMPARE(sets.stock.list.valueAt(0, QStringLiteral("Summa")).toDouble(), 7.0);
+        QCOMPARE(sets.stock.list.valueAt(1, QStringLiteral("Summa")).toDouble(), 0.0);
+        QCOMPARE(sets.stock.list.valueAt(2, QStringLiteral("Summa")).toDouble(), 0.0);
+        QCOMPARE(sets.stock.list.sum(QStringLiteral("Summa")), 7.0);
     }
 
     void filterBindsValuesAndSurvivesReopening()
@@ -101,31 +102,31 @@ private slots:
         folder->addStock(QStringLiteral("Обувь"), QStringLiteral("Сапоги 'Зима'"), 1, 10);
         folder->addStock(QStringLiteral("Обувь"), QStringLiteral("Скидка 50%"), 2, 10);
         folder->addStock(QStringLiteral("Одежда"), QStringLiteral("Скидка 505"), 3, 10);
-        RecordSets sets(*database);
-        sets.Query1.setFilter({{QStringLiteral("Grup"), Condition::Op::Contains, QStringLiteral("'Зима'")}});
-        sets.Query1.open();
-        QCOMPARE(sets.Query1.rowCount(), 1);
-        QCOMPARE(sets.Query1.text(QStringLiteral("Grup")), QStringLiteral("Сапоги 'Зима'"));
+        ProgramLists sets(*database);
+        sets.stock.list.setFilter({{QStringLiteral("Grup"), Condition::Op::Contains, QStringLiteral("'Зима'")}});
+        sets.stock.list.open();
+        QCOMPARE(sets.stock.list.rowCount(), 1);
+        QCOMPARE(sets.stock.list.text(QStringLiteral("Grup")), QStringLiteral("Сапоги 'Зима'"));
 
         // % typed by the user is matched as itself, not as a pattern.
-        sets.Query1.setFilter({{QStringLiteral("Grup"), Condition::Op::Contains, QStringLiteral("50%")}});
-        sets.Query1.refresh();
-        QCOMPARE(sets.Query1.rowCount(), 1);
-        QCOMPARE(sets.Query1.text(QStringLiteral("Grup")), QStringLiteral("Скидка 50%"));
+        sets.stock.list.setFilter({{QStringLiteral("Grup"), Condition::Op::Contains, QStringLiteral("50%")}});
+        sets.stock.list.refresh();
+        QCOMPARE(sets.stock.list.rowCount(), 1);
+        QCOMPARE(sets.stock.list.text(QStringLiteral("Grup")), QStringLiteral("Скидка 50%"));
 
-        sets.Query1.setFilter({{QStringLiteral("Name"), Condition::Op::Equal, QStringLiteral("Обувь")},
+        sets.stock.list.setFilter({{QStringLiteral("Name"), Condition::Op::Equal, QStringLiteral("Обувь")},
                                {QStringLiteral("Kol"), Condition::Op::Greater, 1}});
-        sets.Query1.setStatement(QStringLiteral("Select * From ZarvoBase WHERE Kol<>0"));
-        sets.Query1.refresh();
-        QCOMPARE(sets.Query1.rowCount(), 1);
-        QCOMPARE(sets.Query1.sum(QStringLiteral("Summa")), 20.0);
+        sets.stock.list.setStatement(QStringLiteral("Select * From ZarvoBase WHERE Kol<>0"));
+        sets.stock.list.refresh();
+        QCOMPARE(sets.stock.list.rowCount(), 1);
+        QCOMPARE(sets.stock.list.sum(QStringLiteral("Summa")), 20.0);
     }
 
     void columnsFollowTheStatement()
     {
         folder->addStock(QStringLiteral("Обувь"), QStringLiteral("Сапоги"), 2, 10);
-        RecordSets sets(*database);
-        RecordSet &list = sets.Query2; // no statement of its own, Summa calculated
+        ProgramLists sets(*database);
+        RecordSet &list = sets.backups.view; // no statement of its own, Summa calculated
         list.setStatement(QStringLiteral("Select Name, Kol, Price from ZarvoBase"));
         list.open();
         QCOMPARE(list.fieldNames(), QStringList({"Name", "Kol", "Price", "Summa"}));
@@ -146,8 +147,8 @@ private slots:
     void parametersNotSetAreEmpty()
     {
         folder->addStock(QStringLiteral("Обувь"), QStringLiteral("Сапоги"), 2, 10);
-        RecordSets sets(*database);
-        RecordSet &list = sets.Query2;
+        ProgramLists sets(*database);
+        RecordSet &list = sets.backups.view;
         list.setStatement(QStringLiteral("Select * from ZarvoBase Where Kol=:Kol or :Kol is null"));
         list.setParameter(QStringLiteral("Kol"), 3);
         list.open();
@@ -163,22 +164,22 @@ private slots:
     {
         folder->addStock(QStringLiteral("Обувь"), QStringLiteral("Сапоги"), 2, 10);
         folder->addStock(QStringLiteral("Обувь"), QStringLiteral("Туфли"), 1, 20);
-        RecordSets sets(*database);
-        sets.Query1.open();
-        QCOMPARE(sets.Query1.text(QStringLiteral("Grup")), QStringLiteral("Сапоги"));
-        QCOMPARE(sets.Query1.sum(QStringLiteral("Summa")), 40.0);
+        ProgramLists sets(*database);
+        sets.stock.list.open();
+        QCOMPARE(sets.stock.list.text(QStringLiteral("Grup")), QStringLiteral("Сапоги"));
+        QCOMPARE(sets.stock.list.sum(QStringLiteral("Summa")), 40.0);
         // Another workstation writes at once: the list holds no lock while it is only shown.
         folder->exec(QStringLiteral("ZarvoBase.DB"), QStringLiteral("DELETE FROM ZarvoBase WHERE Grup='Туфли'"));
-        sets.Query1.refresh();
-        QCOMPARE(sets.Query1.rowCount(), 1);
-        QCOMPARE(sets.Query1.sum(QStringLiteral("Summa")), 20.0);
+        sets.stock.list.refresh();
+        QCOMPARE(sets.stock.list.rowCount(), 1);
+        QCOMPARE(sets.stock.list.sum(QStringLiteral("Summa")), 20.0);
     }
 
     void unknownFilterFieldIsRefused()
     {
-        RecordSets sets(*database);
-        sets.Query1.setFilter({{QStringLiteral("Name) OR (1=1"), Condition::Op::Equal, 1}});
-        QVERIFY_THROWS_EXCEPTION(Failure, sets.Query1.open());
+        ProgramLists sets(*database);
+        sets.stock.list.setFilter({{QStringLiteral("Name) OR (1=1"), Condition::Op::Equal, 1}});
+        QVERIFY_THROWS_EXCEPTION(Failure, sets.stock.list.open());
     }
 
     void pagesKeepOneOrderUnderTies()
@@ -187,25 +188,25 @@ private slots:
         folder->exec(QStringLiteral("ZarvoBase.DB"),
                      QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<1000) "
                                     "INSERT INTO ZarvoBase (Name, Grup, Kol, Price) SELECT 'same', 'g' || i, i, 1 FROM n"));
-        RecordSets sets(*database);
+        ProgramLists sets(*database);
         for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
-            sets.Query1.setSort(QStringLiteral("Name"), order);
-            sets.Query1.refresh();
-            QCOMPARE(sets.Query1.rowCount(), 1000);
+            sets.stock.list.setSort(QStringLiteral("Name"), order);
+            sets.stock.list.refresh();
+            QCOMPARE(sets.stock.list.rowCount(), 1000);
             QSet<int> seen;
-            for (int row = 0; row < sets.Query1.rowCount(); ++row)
-                seen.insert(sets.Query1.valueAt(row, QStringLiteral("ID")).toInt());
+            for (int row = 0; row < sets.stock.list.rowCount(); ++row)
+                seen.insert(sets.stock.list.valueAt(row, QStringLiteral("ID")).toInt());
             QCOMPARE(seen.size(), 1000);
         }
-        sets.Query1.setSort(QStringLiteral("Kol"), Qt::DescendingOrder);
-        sets.Query1.refresh();
-        QCOMPARE(sets.Query1.valueAt(0, QStringLiteral("Kol")).toDouble(), 1000.0);
-        QCOMPARE(sets.Query1.valueAt(999, QStringLiteral("Kol")).toDouble(), 1.0);
-        QVERIFY(sets.Query1.last());
-        QCOMPARE(sets.Query1.currentRow(), 999);
-        QVERIFY(!sets.Query1.next());
-        QVERIFY(sets.Query1.moveTo(500));
-        QCOMPARE(sets.Query1.value(QStringLiteral("Kol")).toDouble(), 500.0);
+        sets.stock.list.setSort(QStringLiteral("Kol"), Qt::DescendingOrder);
+        sets.stock.list.refresh();
+        QCOMPARE(sets.stock.list.valueAt(0, QStringLiteral("Kol")).toDouble(), 1000.0);
+        QCOMPARE(sets.stock.list.valueAt(999, QStringLiteral("Kol")).toDouble(), 1.0);
+        QVERIFY(sets.stock.list.last());
+        QCOMPARE(sets.stock.list.currentRow(), 999);
+        QVERIFY(!sets.stock.list.next());
+        QVERIFY(sets.stock.list.moveTo(500));
+        QCOMPARE(sets.stock.list.value(QStringLiteral("Kol")).toDouble(), 500.0);
     }
 
     void findRowOverAnIndexedColumnAloneKeepsTheOrderShown()
@@ -213,8 +214,8 @@ private slots:
         // The engine could answer from the index of that column, in an order of its own.
         for (const char *grup : {"Сапоги", "пальто", "сапоги детские", "Ёлка"})
             folder->addStock(QStringLiteral("Обувь"), QString::fromUtf8(grup), 1, 1);
-        RecordSets sets(*database);
-        RecordSet &stock = sets.Query1;
+        ProgramLists sets(*database);
+        RecordSet &stock = sets.stock.list;
         for (const Filter &filter : {Filter{}, Filter{{QStringLiteral("Grup"), Condition::Op::Greater, QStringLiteral("")}}}) {
             stock.setFilter(filter);
             stock.refresh();
@@ -232,12 +233,12 @@ private slots:
 
     void findRowFailureIsAFailure()
     {
-        RecordSets sets(*database);
+        ProgramLists sets(*database);
         folder->addStock(QStringLiteral("Обувь"), QStringLiteral("Сапоги"), 2, 10.5);
-        sets.Query1.open();
+        sets.stock.list.open();
         database->connection().exec(QStringLiteral("DROP TABLE main.ZarvoBase"));
         QVERIFY_THROWS_EXCEPTION(
-            Failure, sets.Query1.findRow({{{QStringLiteral("Grup"), Condition::Op::Contains, QStringLiteral("с")}}}, 0));
+            Failure, sets.stock.list.findRow({{{QStringLiteral("Grup"), Condition::Op::Contains, QStringLiteral("с")}}}, 0));
     }
 
     void detailFollowsCurrentHeader()
@@ -247,38 +248,38 @@ private slots:
         folder->addLine(first, QStringLiteral("к"), QStringLiteral("одна"), 1, 1);
         folder->addLine(second, QStringLiteral("к"), QStringLiteral("две-1"), 1, 1);
         folder->addLine(second, QStringLiteral("к"), QStringLiteral("две-2"), 1, 1);
-        RecordSets sets(*database);
+        ProgramLists sets(*database);
         sets.openAtStartUp();
-        QCOMPARE(sets.Query5.rowCount(), 1);
-        sets.Query4.last();
-        QCOMPARE(sets.Query5.rowCount(), 2);
-        QCOMPARE(sets.Query5.valueAt(0, QStringLiteral("Sootv")).toInt(), second);
-        sets.Query4.setFilter({{QStringLiteral("Code"), Condition::Op::Equal, -1}});
-        sets.Query4.refresh();
-        QVERIFY(sets.Query5.isEmpty());
+        QCOMPARE(sets.invoices.lines.rowCount(), 1);
+        sets.invoices.journal.last();
+        QCOMPARE(sets.invoices.lines.rowCount(), 2);
+        QCOMPARE(sets.invoices.lines.valueAt(0, QStringLiteral("Sootv")).toInt(), second);
+        sets.invoices.journal.setFilter({{QStringLiteral("Code"), Condition::Op::Equal, -1}});
+        sets.invoices.journal.refresh();
+        QVERIFY(sets.invoices.lines.isEmpty());
     }
 
     void emptyJournalShowsNoLines()
     {
         folder->addLine(0, QStringLiteral("к"), QStringLiteral("без накладной"), 1, 1);
-        RecordSets sets(*database);
+        ProgramLists sets(*database);
         sets.openAtStartUp();
-        QVERIFY(sets.Query4.isEmpty());
-        QVERIFY(sets.Query5.isEmpty());
+        QVERIFY(sets.invoices.journal.isEmpty());
+        QVERIFY(sets.invoices.lines.isEmpty());
     }
 
     void categoryVanishesWhenNoRecordHoldsIt()
     {
         const int id = folder->addStock(QStringLiteral("Редкое"), QStringLiteral("x"), 1, 1);
         folder->addStock(QStringLiteral("Обычное"), QStringLiteral("y"), 1, 1);
-        RecordSets sets(*database);
+        ProgramLists sets(*database);
         sets.openAtStartUp();
-        QCOMPARE(sets.Query8.rowCount(), 2);
+        QCOMPARE(sets.stock.categories.rowCount(), 2);
         folder->exec(QStringLiteral("ZarvoBase.DB"), QStringLiteral("DELETE FROM ZarvoBase WHERE ID=?"), {id});
-        QCOMPARE(sets.Query8.rowCount(), 2); // until it is reopened
-        sets.Query8.refresh();
-        QCOMPARE(sets.Query8.rowCount(), 1);
-        QCOMPARE(sets.Query8.text(QStringLiteral("Name")), QStringLiteral("Обычное"));
+        QCOMPARE(sets.stock.categories.rowCount(), 2); // until it is reopened
+        sets.stock.categories.refresh();
+        QCOMPARE(sets.stock.categories.rowCount(), 1);
+        QCOMPARE(sets.stock.categories.text(QStringLiteral("Name")), QStringLiteral("Обычное"));
     }
 
     void writtenTextsMustFitTheTables_data()
@@ -303,16 +304,17 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, accepted);
         QFETCH(QString, message);
-        RecordSets sets(*database);
-        sets.Query15.setStatement(QStringLiteral("INSERT INTO ZarvoBase (Name) VALUES (:TName)"));
-        sets.Query15.setParameter(QStringLiteral("TName"), text);
+        ProgramLists sets(*database);
+        RecordSet runner(*database, QStringLiteral("Query15"));
+        runner.setStatement(QStringLiteral("INSERT INTO ZarvoBase (Name) VALUES (:TName)"));
+        runner.setParameter(QStringLiteral("TName"), text);
         if (accepted) {
-            QCOMPARE(sets.Query15.execute(), 1);
+            QCOMPARE(runner.execute(), 1);
             QCOMPARE(folder->scalar(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT Name FROM ZarvoBase")).toString(),
                      text);
         } else {
             try {
-                sets.Query15.execute();
+                runner.execute();
                 QFAIL("the text was written");
             } catch (const Failure &failure) {
                 QCOMPARE(failure.message(), message);
@@ -323,20 +325,21 @@ private slots:
 
     void rollbackUndoesEveryAttachedTable()
     {
-        RecordSets sets(*database);
+        ProgramLists sets(*database);
+        RecordSet runner(*database, QStringLiteral("Query15"));
         {
             WriteTransaction transaction(*database);
-            sets.Query15.setStatement(QStringLiteral("INSERT INTO Invoice1 (Sender, Summa) VALUES ('a', 1)"));
-            sets.Query15.execute();
-            sets.Query15.setStatement(QStringLiteral("INSERT INTO ZarvoBase (Name, Kol) VALUES ('a', 1)"));
-            sets.Query15.execute();
+            runner.setStatement(QStringLiteral("INSERT INTO Invoice1 (Sender, Summa) VALUES ('a', 1)"));
+            runner.execute();
+            runner.setStatement(QStringLiteral("INSERT INTO ZarvoBase (Name, Kol) VALUES ('a', 1)"));
+            runner.execute();
             // leaving without commit
         }
         QCOMPARE(folder->scalar(QStringLiteral("Invoice1.DB"), QStringLiteral("SELECT COUNT(*) FROM Invoice1")).toInt(), 0);
         QCOMPARE(folder->scalar(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT COUNT(*) FROM ZarvoBase")).toInt(), 0);
         {
             WriteTransaction transaction(*database);
-            sets.Query15.execute();
+            runner.execute();
             transaction.commit();
         }
         QCOMPARE(folder->scalar(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT COUNT(*) FROM ZarvoBase")).toInt(), 1);
@@ -434,16 +437,17 @@ private slots:
         if (hold == Hold::ReadLock || hold == Hold::WriteLock)
             lock =
                 std::make_unique<TableLock>(path, hold == Hold::ReadLock ? TableLock::Kind::Exclusive : TableLock::Kind::Write);
-        RecordSets sets(*database);
+        ProgramLists sets(*database);
+        RecordSet runner(*database, QStringLiteral("Query15"));
         try {
             if (statement.isEmpty()) {
                 database->beginWrite();
             } else if (statement.startsWith(QLatin1String("select"))) {
-                sets.Query2.setStatement(statement);
-                sets.Query2.open();
+                sets.backups.view.setStatement(statement);
+                sets.backups.view.open();
             } else {
-                sets.Query15.setStatement(statement);
-                sets.Query15.execute();
+                runner.setStatement(statement);
+                runner.execute();
             }
             QFAIL("the statement should fail");
         } catch (const Failure &failure) {
@@ -471,20 +475,20 @@ private slots:
             file.write(QByteArray(8, '\xff'));
         }
         connectDatabase();
-        RecordSets sets(*database);
-        sets.Query1.open();
-        QCOMPARE(sets.Query1.rowCount(), 3000); // counted by an index, whose pages are whole
-        QCOMPARE(sets.Query1.valueAt(0, QStringLiteral("Kol")).toDouble(), 1.0);
+        ProgramLists sets(*database);
+        sets.stock.list.open();
+        QCOMPARE(sets.stock.list.rowCount(), 3000); // counted by an index, whose pages are whole
+        QCOMPARE(sets.stock.list.valueAt(0, QStringLiteral("Kol")).toDouble(), 1.0);
         try {
-            sets.Query1.valueAt(1999, QStringLiteral("Kol"));
+            sets.stock.list.valueAt(1999, QStringLiteral("Kol"));
             QFAIL("a damaged page should fail");
         } catch (const Failure &failure) {
             QCOMPARE(failure.message(), QStringLiteral("Файл «%1» повреждён или не является файлом базы данных.").arg(path));
         }
         // The rows read before stay; the damaged ones keep failing until the list is opened again.
-        QCOMPARE(sets.Query1.valueAt(1, QStringLiteral("Kol")).toDouble(), 2.0);
-        QVERIFY(sets.Query1.rowAvailable(1));
-        QVERIFY(!sets.Query1.rowAvailable(1999));
+        QCOMPARE(sets.stock.list.valueAt(1, QStringLiteral("Kol")).toDouble(), 2.0);
+        QVERIFY(sets.stock.list.rowAvailable(1));
+        QVERIFY(!sets.stock.list.rowAvailable(1999));
     }
 
     void aTableWithoutItsColumnsIsRefused_data()

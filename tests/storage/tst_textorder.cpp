@@ -1,6 +1,6 @@
 #include "TestProgramFolder.h"
 #include "storage/Database.h"
-#include "storage/RecordSets.h"
+#include "ProgramLists.h"
 #include "storage/TextFunctions.h"
 
 #include <QCollator>
@@ -19,7 +19,7 @@ class TextOrderTest : public QObject {
 
     std::unique_ptr<TestProgramFolder> folder;
     std::unique_ptr<Database> database;
-    std::unique_ptr<RecordSets> sets;
+    std::unique_ptr<ProgramLists> sets;
 
     void addGoods(const QStringList &names)
     {
@@ -43,7 +43,7 @@ private slots:
         folder = std::make_unique<TestProgramFolder>();
         database = std::make_unique<Database>();
         database->connect(folder->places());
-        sets = std::make_unique<RecordSets>(*database);
+        sets = std::make_unique<ProgramLists>(*database);
     }
     void cleanup()
     {
@@ -68,7 +68,7 @@ private slots:
             else
                 addGoods({dictionary.at(i)});
         }
-        RecordSet &stock = sets->Query1;
+        RecordSet &stock = sets->stock.list;
         stock.setSort(QStringLiteral("Grup"), Qt::AscendingOrder);
         QCOMPARE(listed(stock, QStringLiteral("Grup")), dictionary);
         stock.setSort(QStringLiteral("Grup"), Qt::DescendingOrder);
@@ -152,7 +152,7 @@ private slots:
         folder->addStock(QStringLiteral("А"), QStringLiteral("а"), 10, 1, QStringLiteral("2004-02-01"));
         folder->addStock(QStringLiteral("А"), QStringLiteral("б"), 9, 1, QStringLiteral("2003-12-31"));
         folder->addStock(QStringLiteral("А"), QStringLiteral("в"), 100, 1, QStringLiteral("2004-01-26"));
-        RecordSet &stock = sets->Query1;
+        RecordSet &stock = sets->stock.list;
         stock.setSort(QStringLiteral("Kol"), Qt::AscendingOrder);
         QCOMPARE(listed(stock, QStringLiteral("Grup")),
                  (QStringList{QStringLiteral("б"), QStringLiteral("а"), QStringLiteral("в")}));
@@ -180,7 +180,7 @@ private slots:
         addGoods({QStringLiteral("Сапоги"), QStringLiteral("САПОГИ зимние"), QStringLiteral("ЁЛОЧНЫЕ игрушки"),
                   QStringLiteral("BOOTS Ё"), QStringLiteral("Ґанок"), QStringLiteral("Туфли 100%"), QStringLiteral("Туфли 1000"),
                   QStringLiteral("a_b"), QStringLiteral("axb")});
-        RecordSet &stock = sets->Query1;
+        RecordSet &stock = sets->stock.list;
         stock.setFilter({{QStringLiteral("Grup"), Condition::Op::Contains, typed}});
         QCOMPARE(listed(stock, QStringLiteral("Grup")), found);
     }
@@ -188,7 +188,7 @@ private slots:
     void containsMatchingCaseKeepsLetterCase()
     {
         addGoods({QStringLiteral("Сапоги"), QStringLiteral("сапоги"), QStringLiteral("BOOTS"), QStringLiteral("boots")});
-        RecordSet &stock = sets->Query1;
+        RecordSet &stock = sets->stock.list;
         stock.setFilter({{QStringLiteral("Grup"), Condition::Op::ContainsMatchingCase, QStringLiteral("сапоги")}});
         QCOMPARE(listed(stock, QStringLiteral("Grup")), QStringList{QStringLiteral("сапоги")});
         stock.setFilter({{QStringLiteral("Grup"), Condition::Op::ContainsMatchingCase, QStringLiteral("boots")}});
@@ -225,12 +225,12 @@ private slots:
         if (tool.isEmpty())
             QSKIP("the sqlite3 tool is not installed");
         addGoods({QStringLiteral("Сапоги"), QStringLiteral("Ёлка")});
-        RecordSet &stock = sets->Query1;
+        RecordSet &stock = sets->stock.list;
         stock.setSort(QStringLiteral("Grup"), Qt::AscendingOrder);
         stock.setFilter({{QStringLiteral("Grup"), Condition::Op::Contains, QStringLiteral("а")}});
         QCOMPARE(listed(stock, QStringLiteral("Grup")), (QStringList{QStringLiteral("Ёлка"), QStringLiteral("Сапоги")}));
-        sets->Query3.setStatement(QStringLiteral("UPDATE ZarvoBase SET Kol=Kol+1"));
-        QCOMPARE(sets->Query3.execute(), 2);
+        sets->reports.period.setStatement(QStringLiteral("UPDATE ZarvoBase SET Kol=Kol+1"));
+        QCOMPARE(sets->reports.period.execute(), 2);
         stock.close();
         database->disconnect();
 

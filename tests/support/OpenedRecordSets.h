@@ -2,7 +2,7 @@
 
 #include "TestProgramFolder.h"
 #include "storage/Database.h"
-#include "storage/RecordSets.h"
+#include "ProgramLists.h"
 
 #include <functional>
 
@@ -19,5 +19,5 @@ struct OpenedRecordSets {
 
     TestProgramFolder folder;
     Database database;
-    RecordSets sets{database};
+    ProgramLists sets{database};
 };

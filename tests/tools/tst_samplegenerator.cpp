@@ -1,7 +1,7 @@
 #include "SampleData.h"
 #include "TestProgramFolder.h"
 #include "storage/Database.h"
-#include "storage/RecordSets.h"
+#include "ProgramLists.h"
 #include "storage/Values.h"
 
 #include <QFile>
@@ -75,42 +75,42 @@ void checkSample(const Places &places, const SampleSize &expected)
 {
     Database database;
     database.connect(places);
-    RecordSets sets(database);
+    ProgramLists sets(database);
     sets.openAtStartUp();
     RecordSet lines(database, QStringLiteral("lines"));
     lines.setStatement(QStringLiteral("select * from Invoice2"));
     lines.open();
-    QCOMPARE(sets.Query1.rowCount(), expected.stockRecords);
-    QCOMPARE(sets.Query4.rowCount(), expected.headers);
+    QCOMPARE(sets.stock.list.rowCount(), expected.stockRecords);
+    QCOMPARE(sets.invoices.journal.rowCount(), expected.headers);
     QCOMPARE(lines.rowCount(), expected.lines);
-    checkTexts(sets.Query1, goodsFields);
+    checkTexts(sets.stock.list, goodsFields);
     checkTexts(lines, goodsFields);
-    checkTexts(sets.Query4, {QStringLiteral("Sender"), QStringLiteral("Recipien")});
+    checkTexts(sets.invoices.journal, {QStringLiteral("Sender"), QStringLiteral("Recipien")});
 
     // At closing the program purges invoices and sold-out goods older than their ages, 60 days
     // unless set otherwise: the sample must outlive the first close.
     const QDate today = QDate::currentDate();
-    for (int row = 0; row < sets.Query1.rowCount(); ++row) {
-        const QDate data = Values::dateFromStored(sets.Query1.valueAt(row, QStringLiteral("Data")));
+    for (int row = 0; row < sets.stock.list.rowCount(); ++row) {
+        const QDate data = Values::dateFromStored(sets.stock.list.valueAt(row, QStringLiteral("Data")));
         QVERIFY2(data.isValid() && data <= today, qPrintable(QString::number(row)));
-        if (Values::number(sets.Query1.valueAt(row, QStringLiteral("Kol"))) == 0)
+        if (Values::number(sets.stock.list.valueAt(row, QStringLiteral("Kol"))) == 0)
             QVERIFY2(data >= today.addDays(-60), qPrintable(data.toString()));
     }
 
     // Through the journal: each invoice shows its lines, its stored total is theirs, and every
     // line is shown under an invoice.
     int linesShown = 0;
-    for (int row = 0; row < sets.Query4.rowCount(); ++row) {
-        QVERIFY(sets.Query4.moveTo(row));
-        QVERIFY(sets.Query5.isOpen());
-        QVERIFY2(!sets.Query5.isEmpty(), qPrintable(sets.Query4.text(QStringLiteral("Code"))));
-        linesShown += sets.Query5.rowCount();
-        QVERIFY2(qAbs(sets.Query4.value(QStringLiteral("Summa")).toDouble() - sets.Query5.sum(QStringLiteral("Summa"))) < 1e-4,
-                 qPrintable(sets.Query4.text(QStringLiteral("Code"))));
-        QVERIFY(sets.Query4.text(QStringLiteral("Sender")) != sets.Query4.text(QStringLiteral("Recipien")));
-        const QDateTime chislo = Values::dateTimeFromStored(sets.Query4.value(QStringLiteral("Chislo")));
+    for (int row = 0; row < sets.invoices.journal.rowCount(); ++row) {
+        QVERIFY(sets.invoices.journal.moveTo(row));
+        QVERIFY(sets.invoices.lines.isOpen());
+        QVERIFY2(!sets.invoices.lines.isEmpty(), qPrintable(sets.invoices.journal.text(QStringLiteral("Code"))));
+        linesShown += sets.invoices.lines.rowCount();
+        QVERIFY2(qAbs(sets.invoices.journal.value(QStringLiteral("Summa")).toDouble() - sets.invoices.lines.sum(QStringLiteral("Summa"))) < 1e-4,
+                 qPrintable(sets.invoices.journal.text(QStringLiteral("Code"))));
+        QVERIFY(sets.invoices.journal.text(QStringLiteral("Sender")) != sets.invoices.journal.text(QStringLiteral("Recipien")));
+        const QDateTime chislo = Values::dateTimeFromStored(sets.invoices.journal.value(QStringLiteral("Chislo")));
         QVERIFY2(chislo.isValid() && chislo.date() < today && chislo.date() >= today.addDays(-59),
-                 qPrintable(sets.Query4.text(QStringLiteral("Chislo"))));
+                 qPrintable(sets.invoices.journal.text(QStringLiteral("Chislo"))));
     }
     QCOMPARE(linesShown, expected.lines);
 }

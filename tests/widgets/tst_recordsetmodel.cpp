@@ -1,6 +1,6 @@
 #include "TestProgramFolder.h"
 #include "storage/Database.h"
-#include "storage/RecordSets.h"
+#include "ProgramLists.h"
 #include "widgets/GridRoles.h"
 #include "widgets/RecordSetModel.h"
 
@@ -64,19 +64,19 @@ private slots:
     {
         QFETCH(int, records);
         fillStock(records);
-        RecordSets sets(*database);
-        RecordSetModel model(sets.Query1);
+        ProgramLists sets(*database);
+        RecordSetModel model(sets.stock.list);
         showAsTheStockList(model);
         // The tester checks every answer of the model as it is made and again on every signal.
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
 
-        sets.Query1.open();
+        sets.stock.list.open();
         QCOMPARE(model.rowCount(), records);
-        QCOMPARE(model.columnCount(), sets.Query1.fieldNames().size());
+        QCOMPARE(model.columnCount(), sets.stock.list.fieldNames().size());
         if (records > 0) {
             const int last = records - 1;
-            const int grup = sets.Query1.fieldIndex(QStringLiteral("Grup"));
+            const int grup = sets.stock.list.fieldIndex(QStringLiteral("Grup"));
             QCOMPARE(model.index(last, grup).data().toString(), QStringLiteral("Товар %1").arg(records));
             QCOMPARE(model.headerData(grup, Qt::Horizontal, GridRoles::FieldNameRole).toString(), QStringLiteral("Grup"));
         }
@@ -84,11 +84,11 @@ private slots:
         // A refresh reads the tables anew: the views start over with the rows as they are now.
         fillStock(1);
         resets.clear();
-        sets.Query1.refresh();
+        sets.stock.list.refresh();
         QVERIFY(!resets.isEmpty());
         QCOMPARE(model.rowCount(), records + 1);
 
-        sets.Query1.close();
+        sets.stock.list.close();
         QCOMPARE(model.rowCount(), 0);
     }
 
@@ -144,8 +144,8 @@ private slots:
         folder->addStock(QStringLiteral("Одежда"), QStringLiteral("пальто"), 5, 100, QStringLiteral("2004-01-27"));
         folder->addStock(QStringLiteral("Обувь"), QStringLiteral("сапоги детские"), 0, 7.125, QStringLiteral("2004-01-26"));
         folder->addStock(QStringLiteral("Игрушки"), QStringLiteral("Ёлка"), 12.5, 3, QStringLiteral("2004-02-01"));
-        RecordSets sets(*database);
-        RecordSet &stock = sets.Query1;
+        ProgramLists sets(*database);
+        RecordSet &stock = sets.stock.list;
         stock.setCalculatedSumma(true);
         if (!sortField.isEmpty())
             stock.setSort(sortField, Qt::AscendingOrder);
