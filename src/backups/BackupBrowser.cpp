@@ -160,7 +160,7 @@ void BackupBrowser::openCopy(const QString &fileName)
 void BackupBrowser::DBGridEh8ApplyFilter()
 {
     runGuarded(m_boxes, [this] {
-        m_view.setFilter(ListFilters::fromCells(ListFilters::cellsOf(*m_grid)));
+        m_view.setFilter(ListFilters::fromCells(m_grid->filterEntries()));
         if (m_view.isOpen())
             m_view.refresh();
     });

@@ -304,7 +304,7 @@ void PendingInvoicePanel::DBGridEh7ApplyFilter()
 {
     runGuarded(m_boxes, [this] {
         RecordSet &pending = m_invoices.pending;
-        pending.setFilter(ListFilters::fromCells(ListFilters::cellsOf(*m_grid)));
+        pending.setFilter(ListFilters::fromCells(m_grid->filterEntries()));
         if (pending.isOpen())
             pending.refresh();
     });

@@ -95,7 +95,7 @@ void PrintedGrid::readRows(const QList<int> &wanted, const std::function<void(in
     while (query.next()) {
         for (const int column : wanted) {
             const int source = m_sourceColumns.at(column);
-            cells[column] = source < 0 ? QString() : RecordSetModel::display(query.value(source), columns.at(column).form);
+            cells[column] = source < 0 ? QString() : TextForms::display(query.value(source), columns.at(column).form);
         }
         row(number++, cells);
     }

@@ -1,7 +1,6 @@
 #include "reports/LibreOfficeCalc.h"
 
 #include "storage/Failure.h"
-#include "widgets/MessageBoxes.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,7 +4,6 @@
 #include "storage/RecordSet.h"
 #include "storage/TextForms.h"
 #include "storage/Values.h"
-#include "widgets/MessageBoxes.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -12,16 +11,6 @@
 QString periodFailureMessage()
 {
     return QCoreApplication::translate("PeriodSelection", "Укажите правильно даты!");
-}
-
-void runPeriodReport(MessageBoxes &boxes, const std::function<void()> &report)
-{
-    try {
-        report();
-    } catch (...) {
-        // A date that is no date, a failed read, a failed layout or export: one message for all.
-        boxes.error(periodFailureMessage());
-    }
 }
 
 namespace PeriodSelection {

@@ -5,7 +5,6 @@
 
 #include <functional>
 
-class MessageBoxes;
 class RecordSet;
 
 // What the group "Результаты" holds when a period report starts: the texts the two date fields
@@ -23,10 +22,6 @@ struct PeriodChoice {
 
 // The message of every failure of a period report, from reading the dates to showing the result.
 QString periodFailureMessage();
-
-// Runs a period report or export: every failure in it, from reading the dates to showing the
-// result, ends in the one error box of that message.
-void runPeriodReport(MessageBoxes &boxes, const std::function<void()> &report);
 
 namespace PeriodSelection {
 

@@ -2,6 +2,7 @@
 
 #include "printing/GridPrinter.h"
 #include "printing/Printers.h"
+#include "reports/PeriodReport.h"
 #include "reports/PeriodSelection.h"
 #include "reports/ReportTexts.h"
 #include "reports/ResultsBox.h"

@@ -5,7 +5,6 @@
 #include "storage/RecordSet.h"
 #include "storage/TextForms.h"
 #include "storage/Values.h"
-#include "widgets/RecordSetModel.h"
 
 #include <QCoreApplication>
 
@@ -70,12 +69,12 @@ QString generalNumber(const QVariant &value)
     return TextForms::number(Values::number(value));
 }
 
-RecordSetModel::Form textForm(Form form)
+TextForms::Form textForm(Form form)
 {
     switch (form) {
-    case Form::Date: return RecordSetModel::Form::Date;
-    case Form::DateTime: return RecordSetModel::Form::DateTime;
-    default: return RecordSetModel::Form::Text;
+    case Form::Date: return TextForms::Form::Date;
+    case Form::DateTime: return TextForms::Form::DateTime;
+    default: return TextForms::Form::Text;
     }
 }
 
@@ -89,7 +88,7 @@ CellValue cellOf(const RecordSet &records, int row, const Column &column, const 
     if (column.form == Form::Number)
         return CellValue::ofText(generalNumber(records.valueAt(row, source.field)));
     // Texts in the forms the lists show them in.
-    return CellValue::ofText(RecordSetModel::display(records.valueAt(row, source.field), textForm(column.form)));
+    return CellValue::ofText(TextForms::display(records.valueAt(row, source.field), textForm(column.form)));
 }
 
 } // namespace
@@ -188,8 +187,8 @@ bool writeRows(Spreadsheet &sheet, const RecordSet &records, int firstRow, const
 
 void writeInvoiceHeader(Spreadsheet &sheet, const RecordSet &headers)
 {
-    const QString code = RecordSetModel::display(headers.value(QStringLiteral("Code")), RecordSetModel::Form::Text);
-    const QString date = RecordSetModel::display(headers.value(QStringLiteral("Chislo")), RecordSetModel::Form::DateTime);
+    const QString code = TextForms::display(headers.value(QStringLiteral("Code")), TextForms::Form::Text);
+    const QString date = TextForms::display(headers.value(QStringLiteral("Chislo")), TextForms::Form::DateTime);
     sheet.setCell(2, 1, CellValue::ofText(QStringLiteral("Накладная № ") + code + QStringLiteral(" от ") + date));
     sheet.setCell(4, 1,
                   CellValue::ofText(QStringLiteral("Отправитель: ") + headers.text(QStringLiteral("Sender"))

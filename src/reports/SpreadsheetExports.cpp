@@ -2,6 +2,7 @@
 
 #include "reports/ExportProgress.h"
 #include "reports/LibreOfficeCalc.h"
+#include "reports/PeriodReport.h"
 #include "reports/PeriodSelection.h"
 #include "reports/ResultsBox.h"
 #include "storage/Places.h"

@@ -3,26 +3,14 @@
 #include "storage/Failure.h"
 #include "storage/TextForms.h"
 #include "storage/Values.h"
-#include "widgets/DataGrid.h"
 
 #include <QObject>
 
 namespace ListFilters {
 
-QList<Cell> cellsOf(const DataGrid &grid)
-{
-    QList<Cell> cells;
-    for (int column = 0; column < grid.columnCount(); ++column) {
-        const GridColumnSpec &setup = grid.columnSpec(column);
-        if (setup.filter != GridColumnSpec::FilterCell::None)
-            cells << Cell{setup.field, setup.title, setup.filter, grid.filterText(setup.field)};
-    }
-    return cells;
-}
-
 Filter fromCells(const QList<Cell> &cells)
 {
-    using Kind = GridColumnSpec::FilterCell;
+    using Kind = FilterEntry::Kind;
     Filter filter;
     for (const Cell &cell : cells) {
         const QString text = cell.text.trimmed();

@@ -94,7 +94,7 @@ void StockListArea::CheckBox1Click()
 void StockListArea::DBGridEh1ApplyFilter()
 {
     runGuarded(m_boxes, [this] {
-        const Filter filter = ListFilters::fromCells(ListFilters::cellsOf(*m_grid));
+        const Filter filter = ListFilters::fromCells(m_grid->filterEntries());
         m_lists.list.setFilter(filter);
         m_lists.list.refresh();
     });

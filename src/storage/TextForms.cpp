@@ -1,5 +1,7 @@
 #include "storage/TextForms.h"
 
+#include "storage/Values.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -85,6 +87,20 @@ bool parseDateTime(const QString &text, QDateTime *value)
     if (value)
         *value = QDateTime(date, time);
     return true;
+}
+
+QString display(const QVariant &value, Form form)
+{
+    if (value.isNull())
+        return QString();
+    switch (form) {
+    case Form::Text: return value.toString();
+    case Form::Number: return number(Values::number(value));
+    case Form::Money: return money(Values::number(value));
+    case Form::Date: return shortDate(Values::dateFromStored(value));
+    case Form::DateTime: return dateTime(Values::dateTimeFromStored(value));
+    }
+    return value.toString();
 }
 
 } // namespace TextForms

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QVariant>
 
 // The Russian text forms the program shows, whatever the system locale says.
 namespace TextForms {
@@ -19,5 +20,10 @@ QString number(double value); // the general form: a comma, no group separator, 
 bool parseNumber(const QString &text, double *value);
 // Reads a date typed as dd.MM.yyyy (also d.M.yyyy), optionally followed by a time H:mm[:ss].
 bool parseDateTime(const QString &text, QDateTime *value);
+
+// The forms a stored value is shown in: as it is, a number, money, a date, a date with its time.
+enum class Form { Text, Number, Money, Date, DateTime };
+// A stored value as the lists show it in that form; empty for no value.
+QString display(const QVariant &value, Form form);
 
 } // namespace TextForms

@@ -498,6 +498,17 @@ void DataGrid::setFilterListModel(const QString &field, QAbstractItemModel *mode
         m_filterRow->setListModel(*column, model, modelColumn);
 }
 
+QList<FilterEntry> DataGrid::filterEntries() const
+{
+    QList<FilterEntry> entries;
+    for (int column = 0; column < columnCount(); ++column) {
+        const GridColumnSpec &setup = columnSpec(column);
+        if (setup.filter != GridColumnSpec::FilterCell::None)
+            entries << FilterEntry{setup.field, setup.title, setup.filter, filterText(setup.field)};
+    }
+    return entries;
+}
+
 QString DataGrid::filterText(const QString &field) const
 {
     const std::optional<int> column = columnByName(field);

@@ -83,6 +83,8 @@ public:
     // The values offered by a List filter cell. The model is not owned.
     void setFilterListModel(const QString &field, QAbstractItemModel *model, int modelColumn = 0);
     QString filterText(const QString &field) const;
+    // The filter cells of the columns that have one, each of the kind its column describes, with its text.
+    QList<FilterEntry> filterEntries() const;
     // Sets a cell's text without applying it.
     void setFilterText(const QString &field, const QString &text);
     // Field -> text of every filter cell that is not empty.

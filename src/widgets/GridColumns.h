@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/FilterEntry.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -13,7 +15,7 @@ struct GridColumnSpec {
     // of the column's values, the field equal to the value picked; the others are line edits:
     // Text, the field containing the typed text; Number and Date, the field equal to the typed
     // number or day (dd.MM.yyyy).
-    enum class FilterCell { None, List, Text, Number, Date };
+    using FilterCell = FilterEntry::Kind;
     enum class Footer { None, StaticText, Sum };
 
     QString field = {}; // model field shown; each field at most once per grid

@@ -39,20 +39,6 @@ int RecordSetModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : int(m_recordSet.fieldNames().size());
 }
 
-QString RecordSetModel::display(const QVariant &value, Form form)
-{
-    if (value.isNull())
-        return QString();
-    switch (form) {
-    case Form::Text: return value.toString();
-    case Form::Number: return TextForms::number(Values::number(value));
-    case Form::Money: return TextForms::money(Values::number(value));
-    case Form::Date: return TextForms::shortDate(Values::dateFromStored(value));
-    case Form::DateTime: return TextForms::dateTime(Values::dateTimeFromStored(value));
-    }
-    return value.toString();
-}
-
 Qt::Alignment RecordSetModel::alignment(Form form)
 {
     return form == Form::Number || form == Form::Money ? Qt::AlignRight : Qt::AlignLeft;
@@ -82,7 +68,7 @@ QVariant RecordSetModel::cellData(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     // An editable drop-down list shows and takes the edit text of the item picked.
-    case Qt::EditRole: return display(m_recordSet.valueAt(index.row(), index.column()), form(field));
+    case Qt::EditRole: return TextForms::display(m_recordSet.valueAt(index.row(), index.column()), form(field));
     case GridRoles::RawValueRole: return m_recordSet.valueAt(index.row(), index.column());
     case Qt::TextAlignmentRole: return int(alignment(form(field)) | Qt::AlignVCenter);
     default: return {};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/TextForms.h"
+
 #include "storage/RecordSet.h"
 
 #include <QAbstractTableModel>
@@ -10,7 +12,7 @@
 class RecordSetModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum class Form { Text, Number, Money, Date, DateTime };
+    using Form = TextForms::Form;
 
     explicit RecordSetModel(RecordSet &recordSet, QObject *parent = nullptr);
 
@@ -25,7 +27,6 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     // The text a cell shows for a stored value of the given form.
-    static QString display(const QVariant &value, Form form);
     // The side a cell of the form keeps its text to: numbers and money to the right.
     static Qt::Alignment alignment(Form form);
 

@@ -8,7 +8,7 @@
 #include <memory>
 
 using Cell = ListFilters::Cell;
-using Kind = GridColumnSpec::FilterCell;
+using Kind = FilterEntry::Kind;
 
 class ListFiltersTest : public QObject {
     Q_OBJECT

@@ -105,7 +105,7 @@ private slots:
     {
         QFETCH(QVariant, value);
         QFETCH(QString, shown);
-        QCOMPARE(RecordSetModel::display(value, RecordSetModel::Form::Number), shown);
+        QCOMPARE(TextForms::display(value, RecordSetModel::Form::Number), shown);
     }
 
     void findRowFollowsTheRowsShown_data()
