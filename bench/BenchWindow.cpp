@@ -1,7 +1,7 @@
 #include "BenchWindow.h"
 
 #include "ScriptedBoxes.h"
-#include "app/MainWindow.h"
+#include "gui/app/MainWindow.h"
 #include "storage/Clock.h"
 
 #include <QApplication>

@@ -5,10 +5,10 @@
 
 #include "BenchWindow.h"
 
-#include "app/MainWindow.h"
+#include "gui/app/MainWindow.h"
 #include "reports/LibreOfficeCalc.h"
 #include "reports/SpreadsheetExport.h"
-#include "reports/SpreadsheetExports.h"
+#include "gui/reports/SpreadsheetExports.h"
 
 #include <QApplication>
 #include <QFile>

@@ -4,11 +4,11 @@
 
 #include "BenchWindow.h"
 
-#include "app/MainWindow.h"
-#include "invoices/JournalArea.h"
+#include "gui/app/MainWindow.h"
+#include "gui/invoices/JournalArea.h"
 #include "stock/ListFilters.h"
-#include "stock/StockListArea.h"
-#include "widgets/DataGrid.h"
+#include "gui/stock/StockListArea.h"
+#include "gui/widgets/DataGrid.h"
 
 #include <QApplication>
 #include <QCheckBox>

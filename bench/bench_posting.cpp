@@ -10,7 +10,7 @@
 #include "storage/Database.h"
 #include "ProgramLists.h"
 #include "storage/Values.h"
-#include "widgets/MessageBoxes.h"
+#include "gui/widgets/MessageBoxes.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

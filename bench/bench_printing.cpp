@@ -5,13 +5,13 @@
 #include "BenchWindow.h"
 #include "ScriptedBoxes.h"
 
-#include "app/MainWindow.h"
-#include "printing/GridPageLayout.h"
-#include "printing/PdfFile.h"
-#include "printing/PrintedGrid.h"
-#include "printing/SystemPrinters.h"
-#include "reports/PrintedReports.h"
-#include "stock/StockListArea.h"
+#include "gui/app/MainWindow.h"
+#include "gui/printing/GridPageLayout.h"
+#include "gui/printing/PdfFile.h"
+#include "gui/printing/PrintedGrid.h"
+#include "gui/printing/SystemPrinters.h"
+#include "gui/reports/PrintedReports.h"
+#include "gui/stock/StockListArea.h"
 #include "storage/TextForms.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "BenchWindow.h"
 
 #include "ScriptedBoxes.h"
-#include "app/MainWindow.h"
+#include "gui/app/MainWindow.h"
 #include "settings/IniFile.h"
 #include "storage/Clock.h"
 

@@ -4,7 +4,7 @@
 #include "BenchWindow.h"
 
 #include "ScriptedBoxes.h"
-#include "app/MainWindow.h"
+#include "gui/app/MainWindow.h"
 #include "storage/Clock.h"
 
 #include <QApplication>

@@ -4,9 +4,9 @@
 
 #include "BenchWindow.h"
 
-#include "app/MainWindow.h"
-#include "stock/StockListArea.h"
-#include "widgets/DataGrid.h"
+#include "gui/app/MainWindow.h"
+#include "gui/stock/StockListArea.h"
+#include "gui/widgets/DataGrid.h"
 
 #include <QApplication>
 #include <QSqlQuery>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/CalcModule.h"
+#include "spreadsheet/CalcModule.h"
 
 #include <com/sun/star/frame/XDesktop2.hpp>
 #include <com/sun/star/frame/XModel.hpp>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "reports/CellBlocks.h"
-#include "reports/Spreadsheet.h"
+#include "spreadsheet/CellBlocks.h"
+#include "spreadsheet/Spreadsheet.h"
 
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/table/XCellRange.hpp>

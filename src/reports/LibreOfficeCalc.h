@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/CalcModule.h"
+#include "spreadsheet/CalcModule.h"
 
 #include <QPluginLoader>
 #include <QString>

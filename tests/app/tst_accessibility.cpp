@@ -2,13 +2,13 @@
 #include "FixedClock.h"
 #include "ScriptedMessageBoxes.h"
 #include "TestProgramFolder.h"
-#include "app/MainWindow.h"
-#include "invoices/JournalArea.h"
-#include "invoices/PendingInvoicePanel.h"
-#include "stock/CurrentRecordPanel.h"
-#include "stock/StockListArea.h"
+#include "gui/app/MainWindow.h"
+#include "gui/invoices/JournalArea.h"
+#include "gui/invoices/PendingInvoicePanel.h"
+#include "gui/stock/CurrentRecordPanel.h"
+#include "gui/stock/StockListArea.h"
 #include "storage/TextForms.h"
-#include "widgets/DataGrid.h"
+#include "gui/widgets/DataGrid.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

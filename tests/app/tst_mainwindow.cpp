@@ -2,10 +2,10 @@
 #include "FixedClock.h"
 #include "ScriptedMessageBoxes.h"
 #include "TestProgramFolder.h"
-#include "app/Localization.h"
-#include "app/MainWindow.h"
-#include "invoices/JournalArea.h"
-#include "widgets/DataGrid.h"
+#include "gui/app/Localization.h"
+#include "gui/app/MainWindow.h"
+#include "gui/invoices/JournalArea.h"
+#include "gui/widgets/DataGrid.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>

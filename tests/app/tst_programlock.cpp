@@ -1,6 +1,6 @@
 #include "FileSizeLimit.h"
 #include "TestProgramFolder.h"
-#include "app/ProgramLock.h"
+#include "storage/ProgramLock.h"
 
 #include <QDir>
 #include <QFile>

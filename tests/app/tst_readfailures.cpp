@@ -5,13 +5,13 @@
 #include "ScriptedMessageBoxes.h"
 #include "TableLock.h"
 #include "WindowTest.h"
-#include "app/MainWindow.h"
-#include "invoices/JournalArea.h"
-#include "stock/CurrentRecordPanel.h"
-#include "stock/StockListArea.h"
-#include "widgets/DataGrid.h"
-#include "widgets/RecordSetModel.h"
-#include "widgets/TextEdit.h"
+#include "gui/app/MainWindow.h"
+#include "gui/invoices/JournalArea.h"
+#include "gui/stock/CurrentRecordPanel.h"
+#include "gui/stock/StockListArea.h"
+#include "gui/widgets/DataGrid.h"
+#include "gui/widgets/RecordSetModel.h"
+#include "gui/widgets/TextEdit.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -1,12 +1,12 @@
 #include "ReadOnlyFile.h"
 #include "WindowTest.h"
-#include "invoices/JournalArea.h"
-#include "invoices/PendingInvoicePanel.h"
-#include "settings/FilenameEdit.h"
+#include "gui/invoices/JournalArea.h"
+#include "gui/invoices/PendingInvoicePanel.h"
+#include "gui/settings/FilenameEdit.h"
 #include "settings/IniFile.h"
-#include "settings/SettingsArea.h"
-#include "stock/StockListArea.h"
-#include "widgets/DataGrid.h"
+#include "gui/settings/SettingsArea.h"
+#include "gui/stock/StockListArea.h"
+#include "gui/widgets/DataGrid.h"
 
 #include <QCheckBox>
 #include <QFileDialog>

@@ -1,10 +1,10 @@
 #include "TableLock.h"
 #include "TypeText.h"
 #include "WindowTest.h"
-#include "invoices/JournalArea.h"
-#include "settings/SettingsArea.h"
-#include "widgets/DataGrid.h"
-#include "widgets/TextEdit.h"
+#include "gui/invoices/JournalArea.h"
+#include "gui/settings/SettingsArea.h"
+#include "gui/widgets/DataGrid.h"
+#include "gui/widgets/TextEdit.h"
 
 #include <QTabBar>
 #include <QTabWidget>

@@ -1,7 +1,7 @@
 #include "HeldImport.h"
 #include "ParadoxFixture.h"
 #include "WindowTest.h"
-#include "app/MainWindow.h"
+#include "gui/app/MainWindow.h"
 #include "import/ParadoxTable.h"
 #include "ProgramLists.h"
 

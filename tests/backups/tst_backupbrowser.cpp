@@ -1,11 +1,11 @@
 #include "PickFromList.h"
 #include "ReadOnlyFile.h"
 #include "WindowTest.h"
-#include "app/MainWindow.h"
-#include "backups/BackupBrowser.h"
-#include "settings/SettingsArea.h"
+#include "gui/app/MainWindow.h"
+#include "gui/backups/BackupBrowser.h"
+#include "gui/settings/SettingsArea.h"
 #include "storage/TextForms.h"
-#include "widgets/DataGrid.h"
+#include "gui/widgets/DataGrid.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,9 +3,9 @@
 #include "ParadoxFixture.h"
 #include "ScriptedMessageBoxes.h"
 #include "TestProgramFolder.h"
-#include "import/ImportProgressDialog.h"
+#include "gui/import/ImportProgressDialog.h"
 #include "import/ParadoxTable.h"
-#include "import/StartUpImport.h"
+#include "gui/import/StartUpImport.h"
 #include "import/TableConversion.h"
 
 #include <QLabel>

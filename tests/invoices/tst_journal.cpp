@@ -2,12 +2,12 @@
 #include "PickFromList.h"
 #include "ScriptedMessageBoxes.h"
 #include "WindowTest.h"
-#include "app/MainWindow.h"
-#include "invoices/JournalArea.h"
-#include "reports/ResultsBox.h"
-#include "stock/DateDialog.h"
-#include "stock/DateFilterMenu.h"
-#include "widgets/DataGrid.h"
+#include "gui/app/MainWindow.h"
+#include "gui/invoices/JournalArea.h"
+#include "gui/reports/ResultsBox.h"
+#include "gui/stock/DateDialog.h"
+#include "gui/stock/DateFilterMenu.h"
+#include "gui/widgets/DataGrid.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>

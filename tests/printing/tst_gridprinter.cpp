@@ -4,13 +4,13 @@
 #include "PdfPrinters.h"
 #include "ScriptedMessageBoxes.h"
 #include "TableLock.h"
-#include "printing/GridPrinter.h"
-#include "printing/ReportPreview.h"
-#include "printing/SystemPrinters.h"
+#include "gui/printing/GridPrinter.h"
+#include "gui/printing/ReportPreview.h"
+#include "gui/printing/SystemPrinters.h"
 #include "storage/Failure.h"
 #include "storage/TextForms.h"
-#include "widgets/DataGrid.h"
-#include "widgets/RecordSetModel.h"
+#include "gui/widgets/DataGrid.h"
+#include "gui/widgets/RecordSetModel.h"
 
 #include <QAction>
 #include <QApplication>

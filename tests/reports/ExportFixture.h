@@ -4,9 +4,9 @@
 // ready to export through a spreadsheet application of the test's choice.
 
 #include "TestProgramFolder.h"
-#include "app/MainWindow.h"
-#include "reports/ResultsBox.h"
-#include "reports/SpreadsheetExports.h"
+#include "gui/app/MainWindow.h"
+#include "gui/reports/ResultsBox.h"
+#include "gui/reports/SpreadsheetExports.h"
 
 #include <QDate>
 

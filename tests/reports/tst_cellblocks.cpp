@@ -1,4 +1,4 @@
-#include "reports/CellBlocks.h"
+#include "spreadsheet/CellBlocks.h"
 
 #include <QMap>
 #include <QPair>

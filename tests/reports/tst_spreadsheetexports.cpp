@@ -1,15 +1,15 @@
 #include "ExportFixture.h"
 #include "RecordingSpreadsheets.h"
 #include "WindowTest.h"
-#include "app/MainWindow.h"
+#include "gui/app/MainWindow.h"
 #include "reports/LibreOfficeCalc.h"
 #include "reports/PeriodSelection.h"
-#include "reports/ResultsBox.h"
+#include "gui/reports/ResultsBox.h"
 #include "reports/SpreadsheetExport.h"
-#include "reports/SpreadsheetExports.h"
-#include "stock/StockListArea.h"
-#include "widgets/DataGrid.h"
-#include "widgets/DateEdit.h"
+#include "gui/reports/SpreadsheetExports.h"
+#include "gui/stock/StockListArea.h"
+#include "gui/widgets/DataGrid.h"
+#include "gui/widgets/DateEdit.h"
 
 #include <QComboBox>
 #include <QProgressDialog>

@@ -2,12 +2,12 @@
 #include "ScriptedMessageBoxes.h"
 #include "TypeText.h"
 #include "WindowTest.h"
-#include "app/MainWindow.h"
-#include "stock/CurrentRecordPanel.h"
-#include "stock/StockListArea.h"
-#include "widgets/DataGrid.h"
-#include "widgets/NumberEdit.h"
-#include "widgets/TextEdit.h"
+#include "gui/app/MainWindow.h"
+#include "gui/stock/CurrentRecordPanel.h"
+#include "gui/stock/StockListArea.h"
+#include "gui/widgets/DataGrid.h"
+#include "gui/widgets/NumberEdit.h"
+#include "gui/widgets/TextEdit.h"
 
 #include <QAbstractItemModel>
 #include <QCheckBox>

@@ -3,13 +3,13 @@
 #include "ScriptedMessageBoxes.h"
 #include "TypeText.h"
 #include "WindowTest.h"
-#include "app/MainWindow.h"
-#include "invoices/PendingInvoicePanel.h"
-#include "stock/DateDialog.h"
-#include "stock/DateFilterMenu.h"
-#include "stock/DisplayOptions.h"
-#include "stock/StockListArea.h"
-#include "widgets/DataGrid.h"
+#include "gui/app/MainWindow.h"
+#include "gui/invoices/PendingInvoicePanel.h"
+#include "gui/stock/DateDialog.h"
+#include "gui/stock/DateFilterMenu.h"
+#include "gui/stock/DisplayOptions.h"
+#include "gui/stock/StockListArea.h"
+#include "gui/widgets/DataGrid.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>

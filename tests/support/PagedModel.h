@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/GridRoles.h"
+#include "gui/widgets/GridRoles.h"
 
 #include <QAbstractTableModel>
 #include <QString>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "printing/PdfFile.h"
-#include "printing/PrintedGrid.h"
-#include "printing/Printers.h"
+#include "gui/printing/PdfFile.h"
+#include "gui/printing/PrintedGrid.h"
+#include "gui/printing/Printers.h"
 
 #include <QProcess>
 #include <QStringList>

@@ -3,7 +3,7 @@
 #include "FixedClock.h"
 #include "ScriptedMessageBoxes.h"
 #include "TestProgramFolder.h"
-#include "app/MainWindow.h"
+#include "gui/app/MainWindow.h"
 
 #include <QObject>
 #include <QTest>

@@ -1,10 +1,10 @@
 // The shared data grid, as real widgets on the offscreen platform.
 #include "AccessibleTree.h"
 #include "PagedModel.h"
-#include "widgets/DataGrid.h"
-#include "widgets/GridDelegate.h"
-#include "widgets/GridRoles.h"
-#include "widgets/GridView.h"
+#include "gui/widgets/DataGrid.h"
+#include "gui/widgets/GridDelegate.h"
+#include "gui/widgets/GridRoles.h"
+#include "gui/widgets/GridView.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,6 +1,6 @@
 // The data grid's columns apart from any window: fields to model columns, shown and frozen
 // columns, given and fitted widths.
-#include "widgets/GridColumns.h"
+#include "gui/widgets/GridColumns.h"
 
 #include <QTest>
 

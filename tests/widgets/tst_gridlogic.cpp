@@ -1,6 +1,6 @@
 // The data grid's window-free rules: sort toggling, width fitting, text search.
 #include "PagedModel.h"
-#include "widgets/GridLogic.h"
+#include "gui/widgets/GridLogic.h"
 
 #include <QStandardItemModel>
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "widgets/MessageBoxes.h"
-#include "widgets/WaitCursor.h"
+#include "gui/widgets/MessageBoxes.h"
+#include "gui/widgets/WaitCursor.h"
 
 #include <QApplication>
 #include <QMessageBox>

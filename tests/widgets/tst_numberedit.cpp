@@ -1,7 +1,7 @@
 #include "TypeText.h"
-#include "widgets/Calculator.h"
-#include "widgets/CalculatorPopup.h"
-#include "widgets/NumberEdit.h"
+#include "gui/widgets/Calculator.h"
+#include "gui/widgets/CalculatorPopup.h"
+#include "gui/widgets/NumberEdit.h"
 
 #include <QAction>
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
 #include "ScriptedMessageBoxes.h"
 #include "TypeText.h"
-#include "widgets/GridRoles.h"
-#include "widgets/TextEdit.h"
+#include "gui/widgets/GridRoles.h"
+#include "gui/widgets/TextEdit.h"
 
 #include <QAbstractItemView>
 #include <QAction>

@@ -1,0 +1,254 @@
+#include "gui/settings/SettingsArea.h"
+
+#include "gui/settings/FilenameEdit.h"
+#include "gui/settings/SideTabWidget.h"
+#include "settings/StartUpSettings.h"
+#include "storage/Failure.h"
+#include "stock/StockLists.h"
+#include "gui/widgets/DataGrid.h"
+#include "gui/widgets/GridBinding.h"
+#include "gui/widgets/HintButton.h"
+#include "gui/widgets/Looks.h"
+#include "gui/widgets/MessageBoxes.h"
+#include "gui/widgets/RecordSetModel.h"
+#include "gui/widgets/TextEdit.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace {
+
+constexpr int settingsPage = 6; // "Настройки таблицы": no list
+
+QString renameQuestion()
+{
+    return QObject::tr("Применить изменения по всей базе данных?");
+}
+
+QString renameFailed()
+{
+    return QObject::tr("Не удалось произвести обновление записи.\r\nПопробуйте перезапустить программу");
+}
+
+} // namespace
+
+SettingsArea::SettingsArea(Database &database, StockLists &stock, InvoiceLists &invoices, MessageBoxes &boxes,
+                           QWidget *parent)
+    : QWidget(parent), m_stock(stock), m_boxes(boxes), m_rename(database, stock, invoices)
+{
+    setObjectName(QStringLiteral("SettingsArea"));
+    auto *separator = new QFrame(this);
+    separator->setObjectName(QStringLiteral("Bevel1"));
+    separator->setFrameShape(QFrame::VLine);
+    separator->setFrameShadow(QFrame::Sunken);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->addWidget(makeListsPart(), 1);
+    layout->addWidget(separator);
+    layout->addWidget(makeSettingsPart(), 1);
+
+    connect(m_lists, &QTabWidget::currentChanged, this, &SettingsArea::PageControl2Change);
+}
+
+QWidget *SettingsArea::makeListsPart()
+{
+    auto *part = new QWidget(this);
+    part->setObjectName(QStringLiteral("ReferenceListsPart"));
+    // Its tabs in a column at the left, all seven in sight at the window's designed size.
+    m_lists = new SideTabWidget(part);
+    m_lists->setObjectName(QStringLiteral("PageControl2"));
+    m_lists->setAccessibleName(tr("Справочники"));
+    Looks::bold(m_lists->tabBar());
+
+    const QList<ReferenceListPage> &pages = referenceListPages();
+    for (int index = 0; index < pages.size(); ++index) {
+        const ReferenceListPage &page = pages.at(index);
+        auto *sheet = new QWidget;
+        auto *grid = new DataGrid(sheet);
+        grid->setObjectName(QString::fromLatin1(page.grid));
+        grid->setAccessibleName(page.tab);
+        grid->setColumns({{.field = page.field, .title = page.title, .width = 250, .sortable = false}});
+        grid->setFooterRowCount(0);
+        grid->setCellsColor(QApplication::palette().color(QPalette::ToolTipBase));
+        Looks::boldColoured(grid->tableView()->horizontalHeader(), Qt::blue, QPalette::ButtonText);
+        // The sender and recipient lists fit their column to the grid's width.
+        grid->setAutoFitWidths(page.invoiceParties);
+        RecordSet &list = m_rename.listOfPage(index);
+        grid->setModel(new RecordSetModel(list, grid));
+        GridBinding::followCurrentRow(*grid, list);
+        connect(grid, &DataGrid::cellClicked, this, [this, &list](int row) {
+            runGuarded(m_boxes, [&list, row] {
+                if (row >= 0 && list.currentRow() != row)
+                    list.moveTo(row);
+            });
+            DBGridEh2CellClick();
+        });
+        // Enter on a row loads it as a click does, for those who work from the keyboard.
+        connect(grid->tableView(), &QAbstractItemView::activated, this, &SettingsArea::DBGridEh2CellClick);
+        auto *sheetLayout = new QVBoxLayout(sheet);
+        sheetLayout->setContentsMargins(0, 0, 0, 0);
+        sheetLayout->addWidget(grid);
+        m_lists->addTab(sheet, page.tab);
+        m_grids << grid;
+    }
+    m_columnsPage = new QWidget;
+    m_columnsPage->setObjectName(QStringLiteral("TabSheetColumns"));
+    // Its boxes scroll in a narrow window, so that beside the column of tabs they never make the
+    // window wider than it could be before.
+    auto *columnsScroll = new QScrollArea;
+    columnsScroll->setObjectName(QStringLiteral("TabSheetColumnsScroll"));
+    columnsScroll->setFrameShape(QFrame::NoFrame);
+    columnsScroll->setWidgetResizable(true);
+    columnsScroll->setWidget(m_columnsPage);
+    m_lists->addTab(columnsScroll, tr("Настройки таблицы"));
+
+    m_edit = new TextEdit(&m_boxes, part);
+    m_edit->setObjectName(QStringLiteral("Edit2"));
+    m_edit->setAccessibleName(tr("Новое значение записи справочника"));
+    QPalette palette = m_edit->palette();
+    palette.setColor(QPalette::Base, QApplication::palette().color(QPalette::ToolTipBase));
+    m_edit->setPalette(palette);
+
+    m_renameButton = makeHintButton(QStringLiteral("SpeedButton4"), tr("Обновить запись"),
+                                    style()->standardIcon(QStyle::SP_DialogApplyButton), part);
+    connect(m_renameButton, &QToolButton::clicked, this, &SettingsArea::SpeedButton4Click);
+
+    auto *editRow = new QHBoxLayout;
+    editRow->addWidget(m_edit, 1);
+    editRow->addWidget(m_renameButton);
+    auto *layout = new QVBoxLayout(part);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_lists, 1);
+    layout->addLayout(editRow);
+    return part;
+}
+
+QWidget *SettingsArea::makeSettingsPart()
+{
+    auto *part = new QWidget(this);
+    part->setObjectName(QStringLiteral("SettingsRight"));
+    auto *grid = new QGridLayout(part);
+
+    auto *pathLabel = new QLabel(tr("Путь до базы данных"), part);
+    Looks::bold(pathLabel);
+    m_picker = new FilenameEdit(part);
+    m_picker->setObjectName(QStringLiteral("FilenameEdit1"));
+    m_picker->setMessageBoxes(&m_boxes);
+    m_picker->setFilter(tr("Файлы БД (*.DB)"), QStringLiteral("ZarvoBase.DB"));
+    m_picker->setDefaultExtension(QStringLiteral("db"));
+    m_picker->setFileName(QStringLiteral("ZarvoBase.DB"));
+    pathLabel->setBuddy(m_picker->field());
+    grid->addWidget(pathLabel, 0, 0, 1, 3);
+    grid->addWidget(m_picker, 1, 0, 1, 3);
+
+    const auto dayCount = [&](int row, const char *boxName, const QString &caption, const char *spinName, const DayRange &range,
+                              QCheckBox *&box, QSpinBox *&spin) {
+        box = new QCheckBox(caption, part);
+        box->setObjectName(QString::fromLatin1(boxName));
+        box->setChecked(true);
+        Looks::bold(box);
+        spin = new QSpinBox(part);
+        spin->setObjectName(QString::fromLatin1(spinName));
+        spin->setRange(range.minimum, range.maximum);
+        spin->setValue(range.initial);
+        spin->setAccessibleName(caption + tr(", дней"));
+        auto *days = new QLabel(tr("дней"), part);
+        Looks::bold(days);
+        grid->addWidget(box, row, 0);
+        grid->addWidget(spin, row, 1);
+        grid->addWidget(days, row, 2);
+    };
+    dayCount(2, "CheckBox9", tr("Максимальный возраст резервной базы"), "RxSpinEdit2", backupAgeRange, m_backupOn, m_backupAge);
+    dayCount(3, "CheckBox15", tr("Максимальный возраст накладной"), "RxSpinEdit1", invoiceAgeRange, m_invoicesOn, m_invoiceAge);
+    dayCount(4, "CheckBox17", tr("Максимальный возраст товара с кол-ом = 0"), "RxSpinEdit3", stockAgeRange, m_stockOn,
+             m_stockAge);
+
+    m_gridOptions = new QWidget(part);
+    m_gridOptions->setObjectName(QStringLiteral("GridOptions"));
+    grid->addWidget(m_gridOptions, 5, 0, 1, 3);
+    grid->setRowStretch(6, 1);
+    grid->setColumnStretch(0, 1);
+    return part;
+}
+
+RetentionSettings SettingsArea::retentionSettings() const
+{
+    return {.invoicesOn = m_invoicesOn->isChecked(),
+            .invoiceAge = m_invoiceAge->value(),
+            .stockOn = m_stockOn->isChecked(),
+            .stockAge = m_stockAge->value(),
+            .backupOn = m_backupOn->isChecked(),
+            .backupAge = m_backupAge->value()};
+}
+
+void SettingsArea::showDatabaseLocation(const DatabaseLocation &location)
+{
+    m_picker->setInitialDir(location.folder);
+    m_picker->setFileName(location.stockTablePath);
+}
+
+void SettingsArea::showBackupSettings(const BackupSettings &settings)
+{
+    m_backupAge->setValue(settings.age);
+    m_backupOn->setChecked(settings.enabled);
+}
+
+void SettingsArea::loadCurrentValue(int page)
+{
+    const RecordSet &list = m_rename.listOfPage(page);
+    const QString field = referenceListPages().at(page).field;
+    m_edit->setText(list.isOpen() && list.hasCurrentRow() ? list.text(field) : QString());
+}
+
+void SettingsArea::DBGridEh2CellClick()
+{
+    runGuarded(m_boxes, [this] {
+        const int page = m_lists->currentIndex();
+        if (page >= 0 && page < settingsPage)
+            loadCurrentValue(page);
+        m_oldValue = m_edit->text();
+    });
+}
+
+void SettingsArea::PageControl2Change(int index)
+{
+    runGuarded(m_boxes, [this, index] {
+        const bool listPage = index >= 0 && index < settingsPage;
+        m_edit->setVisible(listPage);
+        m_renameButton->setVisible(listPage);
+        if (listPage)
+            loadCurrentValue(index);
+        m_oldValue = m_edit->text();
+    });
+}
+
+void SettingsArea::SpeedButton4Click()
+{
+    const int page = m_lists->currentIndex();
+    if (page >= 0 && page < settingsPage && m_boxes.confirm(renameQuestion(), MessageBoxes::Buttons::OkCancel)) {
+        try {
+            m_rename.run(page, m_oldValue, m_edit->text());
+        } catch (const Failure &failure) {
+            m_boxes.error(withCause(renameFailed(), failure.message()));
+        } catch (const std::exception &error) {
+            m_boxes.error(withCause(renameFailed(), QString::fromLocal8Bit(error.what())));
+        }
+    }
+    // The stock list is read again in every case.
+    runGuarded(m_boxes, [this] { m_stock.list.refresh(); });
+}

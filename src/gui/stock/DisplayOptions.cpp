@@ -1,0 +1,164 @@
+#include "gui/stock/DisplayOptions.h"
+
+#include "gui/widgets/DataGrid.h"
+#include "gui/widgets/Looks.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <optional>
+
+namespace {
+
+QCheckBox *makeBox(const char *name, const QString &caption, bool checked, QWidget *parent)
+{
+    auto *box = new QCheckBox(caption, parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setChecked(checked);
+    Looks::bold(box);
+    return box;
+}
+
+} // namespace
+
+DisplayOptions::DisplayOptions(DataGrid &stockGrid, QWidget *columnsArea, QWidget *optionsArea, QObject *parent)
+    : QObject(parent), m_stockGrid(stockGrid)
+{
+    auto *columnsLayout = new QVBoxLayout(columnsArea);
+    auto *title = new QLabel(tr("Отображение столбцов в таблице"), columnsArea);
+    Looks::bold(title);
+    columnsLayout->addWidget(title);
+    const struct {
+        const char *name;
+        QString caption;
+        const char *field;
+    } columnBoxes[] = {
+        {.name = "CheckBox10", .caption = tr("Категория"), .field = "Name"},
+        {.name = "CheckBox2", .caption = tr("Раздел"), .field = "Podgroup"},
+        {.name = "CheckBox3", .caption = tr("Артикул"), .field = "Artikul"},
+        {.name = "CheckBox4", .caption = tr("Фирма"), .field = "Firma"},
+        {.name = "CheckBox5", .caption = tr("Страна"), .field = "Strana"},
+        {.name = "CheckBox6", .caption = tr("Количество"), .field = "Kol"},
+        {.name = "CheckBox7", .caption = tr("Цена"), .field = "Price"},
+        {.name = "CheckBox8", .caption = tr("Всего"), .field = "Summa"},
+        {.name = "CheckBox12", .caption = tr("Дата"), .field = "Data"},
+    };
+    for (const auto &entry : columnBoxes) {
+        QCheckBox *box = makeBox(entry.name, entry.caption, true, columnsArea);
+        const QString field = QString::fromLatin1(entry.field);
+        connect(box, &QCheckBox::toggled, this, [this, box, field] { columnBoxClick(box, field); });
+        columnsLayout->addWidget(box);
+        m_boxes << box;
+    }
+    columnsLayout->addStretch(1);
+
+    auto *optionsLayout = new QVBoxLayout(optionsArea);
+    optionsLayout->setContentsMargins(0, 0, 0, 0);
+    const struct {
+        const char *name;
+        QString caption;
+        bool checked;
+        void (DisplayOptions::*handler)();
+    } optionBoxes[] = {
+        {.name = "CheckBox11",
+         .caption = tr("Автоподбор ширины столбцов для всех таблиц"),
+         .checked = false,
+         .handler = &DisplayOptions::CheckBox11Click},
+        {.name = "CheckBox13",
+         .caption = tr("Раскраска таблицы построчно"),
+         .checked = false,
+         .handler = &DisplayOptions::CheckBox13Click},
+        {.name = "CheckBox14",
+         .caption = tr("Зафиксировать столбец \"Наименование\""),
+         .checked = false,
+         .handler = &DisplayOptions::CheckBox14Click},
+        {.name = "CheckBox16",
+         .caption = tr("Отображать строчку в таблицах \"Итого:\""),
+         .checked = true,
+         .handler = &DisplayOptions::CheckBox16Click},
+    };
+    for (const auto &entry : optionBoxes) {
+        QCheckBox *box = makeBox(entry.name, entry.caption, entry.checked, optionsArea);
+        connect(box, &QCheckBox::toggled, this, entry.handler);
+        optionsLayout->addWidget(box);
+        m_boxes << box;
+    }
+
+    m_stockGrid.setCellBackgroundHook([this](int row, const QString &) -> std::optional<QColor> {
+        if (box(QStringLiteral("CheckBox13"))->isChecked())
+            return rowColor(row);
+        return std::nullopt;
+    });
+}
+
+QCheckBox *DisplayOptions::box(const QString &objectName) const
+{
+    for (QCheckBox *box : m_boxes) {
+        if (box->objectName() == objectName)
+            return box;
+    }
+    return nullptr;
+}
+
+QColor DisplayOptions::rowColor(int row)
+{
+    // Rows at odd positions counting from 1 (row 0, 2, ...) take the first colour.
+    return row % 2 == 0 ? QColor(196, 196, 255) : QColor(221, 221, 255);
+}
+
+void DisplayOptions::addSharedGrid(DataGrid *grid)
+{
+    m_sharedGrids << grid;
+    grid->setAutoFitWidths(box(QStringLiteral("CheckBox11"))->isChecked());
+    grid->setFooterRowCount(box(QStringLiteral("CheckBox16"))->isChecked() ? 1 : 0);
+}
+
+QList<DataGrid *> DisplayOptions::widthAndFooterGrids() const
+{
+    QList<DataGrid *> grids{&m_stockGrid};
+    for (const QPointer<DataGrid> &grid : m_sharedGrids) {
+        if (grid)
+            grids << grid.data();
+    }
+    return grids;
+}
+
+void DisplayOptions::columnBoxClick(QCheckBox *box, const QString &field)
+{
+    // A lookup that finds no column changes nothing.
+    if (const std::optional<int> column = m_stockGrid.columnByName(field))
+        m_stockGrid.setColumnVisible(m_stockGrid.columnSpec(*column).field, box->isChecked());
+}
+
+void DisplayOptions::CheckBox11Click()
+{
+    for (DataGrid *grid : widthAndFooterGrids())
+        grid->setAutoFitWidths(box(QStringLiteral("CheckBox11"))->isChecked());
+}
+
+void DisplayOptions::CheckBox13Click()
+{
+    m_stockGrid.repaintCells();
+}
+
+void DisplayOptions::CheckBox14Click()
+{
+    if (!box(QStringLiteral("CheckBox14"))->isChecked()) {
+        m_stockGrid.setFrozenColumnCount(0);
+        return;
+    }
+    // The count is set only here: later changes of column visibility do not recompute it.
+    const bool categoryShown = m_stockGrid.isColumnVisible(QStringLiteral("Name"));
+    const bool nameShown = m_stockGrid.isColumnVisible(QStringLiteral("Grup"));
+    if (categoryShown && nameShown)
+        m_stockGrid.setFrozenColumnCount(2);
+    else if (!categoryShown && nameShown)
+        m_stockGrid.setFrozenColumnCount(1);
+}
+
+void DisplayOptions::CheckBox16Click()
+{
+    for (DataGrid *grid : widthAndFooterGrids())
+        grid->setFooterRowCount(box(QStringLiteral("CheckBox16"))->isChecked() ? 1 : 0);
+}

@@ -1,0 +1,784 @@
+#include "gui/widgets/DataGrid.h"
+
+#include "gui/widgets/GridDelegate.h"
+#include "gui/widgets/GridFilterRow.h"
+#include "gui/widgets/GridFindDialog.h"
+#include "gui/widgets/GridFooter.h"
+#include "gui/widgets/GridFrozenColumns.h"
+#include "gui/widgets/GridHeader.h"
+#include "gui/widgets/GridRoles.h"
+#include "gui/widgets/GridView.h"
+
+#include <QAbstractItemModel>
+#include <QEvent>
+#include <QIdentityProxyModel>
+#include <QMenu>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+// The owner's model as the views show it: the same rows and cells, and the grid's titles as the
+// column headers, so that assistive technology reads a column by the title on the screen. The field
+// names are read from the owner's model itself.
+class DataGrid::TitledModel : public QIdentityProxyModel {
+public:
+    explicit TitledModel(DataGrid &grid) : QIdentityProxyModel(&grid), m_grid(grid) {}
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
+            if (const std::optional<int> column = m_grid.m_columns.ofModelColumn(section))
+                return m_grid.m_columns.setup(*column).shownTitle();
+        }
+        return QIdentityProxyModel::headerData(section, orientation, role);
+    }
+
+    void titlesChanged()
+    {
+        if (const int columns = columnCount(); columns > 0)
+            emit headerDataChanged(Qt::Horizontal, 0, columns - 1);
+    }
+
+private:
+    const DataGrid &m_grid;
+};
+
+DataGrid::DataGrid(QWidget *parent)
+    : QFrame(parent), m_titled(new TitledModel(*this)), m_view(new GridView(this)),
+      m_frozenColumns(new GridFrozenColumns(*m_view, this)), m_delegate(new GridDelegate(this)),
+      m_filterRow(new GridFilterRow(this)), m_footer(new GridFooter(this)), m_hbar(new QScrollBar(Qt::Horizontal, this))
+{
+    setFrameShape(QFrame::StyledPanel);
+
+    m_view->setObjectName(QStringLiteral("tableView"));
+    m_view->setFrameShape(QFrame::NoFrame);
+    // The view's own horizontal bar would sit above the footer; the grid shows its own under it.
+    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    m_hbar->setObjectName(QStringLiteral("horizontalScrollBar"));
+    m_hbar->setFocusPolicy(Qt::NoFocus);
+    m_hbar->hide();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_view, 1);
+    layout->addWidget(m_footer);
+    layout->addWidget(m_hbar);
+    m_filterRow->raise(); // over the views
+    setFocusProxy(m_view);
+
+    const GridHeader::LookProvider look = [this](int logical) -> std::optional<GridHeader::SectionLook> {
+        const std::optional<int> column = m_columns.ofModelColumn(logical);
+        if (!column)
+            return std::nullopt;
+        return GridHeader::SectionLook{m_columns.setup(*column).shownTitle(), m_columns.marker(*column)};
+    };
+    for (GridView *view : views()) {
+        view->setItemDelegate(m_delegate);
+        GridHeader *header = view->gridHeader();
+        header->setLookProvider(look);
+        header->setMinimumSectionSize(8); // each column's own minimum is kept in onSectionResized
+        connect(header, &QHeaderView::sectionClicked, this, &DataGrid::onTitleClicked);
+        connect(view, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
+            if (const std::optional<int> column = m_columns.ofModelColumn(index.column()))
+                emit cellClicked(index.row(), m_columns.setup(*column).field);
+        });
+        connect(view, &GridView::contextMenuWanted, this, [this](const QPoint &globalPos) {
+            if (m_contextMenu)
+                m_contextMenu->popup(globalPos);
+        });
+        view->viewport()->installEventFilter(this);
+    }
+
+    connect(m_view, &GridView::geometriesUpdated, this, [this] {
+        m_frozenColumns->updateGeometry(m_columns);
+        syncScrollBar();
+        layoutBands();
+    });
+    QScrollBar *inner = m_view->horizontalScrollBar();
+    connect(inner, &QScrollBar::rangeChanged, this, &DataGrid::syncScrollBar);
+    connect(inner, &QScrollBar::valueChanged, this, [this](int value) {
+        m_hbar->setValue(value);
+        layoutBands();
+    });
+    connect(m_hbar, &QScrollBar::valueChanged, inner, &QScrollBar::setValue);
+
+    connect(m_filterRow, &GridFilterRow::applied, this, &DataGrid::filterApplied);
+    connect(m_filterRow, &GridFilterRow::cellFocused, this, [this](int column) {
+        if (column < m_columns.count() && !m_columns.isFrozen(column))
+            m_view->ensureColumnVisible(m_columns.modelColumn(column));
+    });
+    connect(m_footer, &GridFooter::resized, this, &DataGrid::layoutBands);
+    connect(m_frozenColumns, &GridFrozenColumns::sectionResized, this, &DataGrid::onSectionResized);
+
+    auto *find = new QShortcut(QKeySequence::Find, this);
+    find->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(find, &QShortcut::activated, this, &DataGrid::showFindDialog);
+
+    showTitledModel();
+    m_frozenColumns->setRowHeight(defaultRowHeight());
+    applyPalettes();
+    updateAccessibleNames();
+    setModel(nullptr);
+}
+
+DataGrid::~DataGrid()
+{
+    // QWidget's destructor hides and deletes the children after this one has run; none of their
+    // signals may reach the grid or its parts by then.
+    const QList<QObject *> children = findChildren<QObject *>();
+    for (QObject *receiver : std::initializer_list<QObject *>{this, m_frozenColumns, m_filterRow, m_footer}) {
+        for (QObject *child : children)
+            disconnect(child, nullptr, receiver, nullptr);
+    }
+    for (const QMetaObject::Connection &connection : std::as_const(m_modelConnections))
+        disconnect(connection);
+    // A grid shown as a window of its own is hidden while its parts stand: QWidget's destructor
+    // would close it, and the closing asks the titles of the columns that are gone by then.
+    if (isWindow())
+        hide();
+}
+
+int DataGrid::defaultRowHeight() const
+{
+    return fontMetrics().height() + 6; // a compact line with a little air, as in list-like grids
+}
+
+QList<GridView *> DataGrid::views() const
+{
+    return {m_view, m_frozenColumns->view()};
+}
+
+QTableView *DataGrid::tableView() const
+{
+    return m_view;
+}
+
+// ---- model and columns ----
+
+void DataGrid::showTitledModel()
+{
+    // Both views show the titled model from the start; a new model of the owner only becomes its
+    // source.
+    m_frozenColumns->showModel(m_titled);
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) { emit currentRowChanged(current.isValid() ? current.row() : -1); });
+}
+
+void DataGrid::setModel(QAbstractItemModel *model)
+{
+    for (const QMetaObject::Connection &connection : std::as_const(m_modelConnections))
+        disconnect(connection);
+    m_modelConnections.clear();
+
+    m_model = model;
+    if (m_titled->sourceModel() != model)
+        m_titled->setSourceModel(model);
+    connectModel();
+    mapColumns();
+    applyLayout();
+}
+
+QAbstractItemModel *DataGrid::model() const
+{
+    return m_model;
+}
+
+void DataGrid::connectModel()
+{
+    if (!m_model)
+        return;
+    const auto remap = [this] {
+        mapColumns();
+        applyLayout();
+    };
+    m_modelConnections = {
+        connect(m_model, &QAbstractItemModel::headerDataChanged, this,
+                [remap](Qt::Orientation orientation) {
+                    if (orientation == Qt::Horizontal)
+                        remap();
+                }),
+        connect(m_model, &QAbstractItemModel::columnsInserted, this, remap),
+        connect(m_model, &QAbstractItemModel::columnsRemoved, this, remap),
+        connect(m_model, &QAbstractItemModel::columnsMoved, this, remap),
+        connect(m_model, &QAbstractItemModel::modelReset, this, remap),
+        connect(m_model, &QAbstractItemModel::layoutChanged, this, remap),
+        // m_model is already null here. The titled model drops its source without telling the
+        // views; told here, they forget the rows they knew.
+        connect(m_model, &QObject::destroyed, this,
+                [this, remap] {
+                    m_titled->setSourceModel(nullptr);
+                    remap();
+                }),
+    };
+}
+
+void DataGrid::mapColumns()
+{
+    const int modelColumns = m_model ? m_model->columnCount() : 0;
+    QStringList fields;
+    for (int column = 0; column < modelColumns; ++column) {
+        QVariant field = m_model->headerData(column, Qt::Horizontal, GridRoles::FieldNameRole);
+        if (!field.isValid())
+            field = m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole);
+        fields << field.toString();
+    }
+    m_columns.mapToModel(fields);
+    QList<GridDelegate::ColumnLook> looks(modelColumns);
+    for (int column = 0; column < m_columns.count(); ++column) {
+        const ColumnSpec &setup = m_columns.setup(column);
+        if (const int modelColumn = m_columns.modelColumn(column); modelColumn >= 0)
+            looks[modelColumn] = {setup.field, setup.valueAlignment, setup.tooltipWhenNarrow};
+    }
+    m_delegate->setColumnLooks(std::move(looks));
+    m_titled->titlesChanged();
+}
+
+void DataGrid::setColumns(const QList<ColumnSpec> &columns)
+{
+    m_columns.setSetups(columns);
+    m_sortToggle.reset();
+    m_filterRow->setColumns(columns);
+    m_footer->setColumns(columns);
+    mapColumns();
+    applyLayout();
+    updateAccessibleNames();
+}
+
+int DataGrid::columnCount() const
+{
+    return m_columns.count();
+}
+
+const DataGrid::ColumnSpec &DataGrid::columnSpec(int column) const
+{
+    return m_columns.setup(column);
+}
+
+std::optional<int> DataGrid::columnByName(const QString &field) const
+{
+    return m_columns.indexOf(field);
+}
+
+void DataGrid::setColumnVisible(const QString &field, bool visible)
+{
+    const std::optional<int> column = columnByName(field);
+    if (!column || m_columns.setup(*column).visible == visible)
+        return;
+    m_columns.setVisible(*column, visible);
+    applyLayout();
+}
+
+bool DataGrid::isColumnVisible(const QString &field) const
+{
+    const std::optional<int> column = columnByName(field);
+    return column && m_columns.setup(*column).visible;
+}
+
+void DataGrid::setColumnWidth(const QString &field, int width)
+{
+    if (const std::optional<int> column = columnByName(field)) {
+        m_columns.setWidth(*column, width);
+        applyLayout();
+    }
+}
+
+int DataGrid::columnWidth(const QString &field) const
+{
+    const std::optional<int> column = columnByName(field);
+    if (!column || m_columns.modelColumn(*column) < 0)
+        return 0;
+    return m_view->horizontalHeader()->sectionSize(m_columns.modelColumn(*column));
+}
+
+int DataGrid::givenColumnWidth(const QString &field) const
+{
+    const std::optional<int> column = columnByName(field);
+    return column ? m_columns.givenWidth(*column, m_view->horizontalHeader()->defaultSectionSize()) : 0;
+}
+
+// ---- layout of the columns ----
+
+void DataGrid::applyLayout()
+{
+    m_frozenColumns->arrangeSections(m_columns);
+    m_frozenColumns->setSectionsResizable(!m_autoFit);
+    if (!m_autoFit)
+        m_frozenColumns->resizeSections(m_columns.givenWidths(m_view->horizontalHeader()->defaultSectionSize()));
+    fitWidths();
+    updateBandHeights();
+    m_frozenColumns->updateGeometry(m_columns);
+    layoutBands();
+    m_filterRow->chainTabOrder(m_view);
+}
+
+void DataGrid::fitWidths()
+{
+    if (!m_autoFit)
+        return;
+    m_frozenColumns->resizeSections(
+        m_columns.fittedWidths(m_view->viewport()->width(), m_view->horizontalHeader()->defaultSectionSize()));
+    m_frozenColumns->updateGeometry(m_columns);
+    layoutBands();
+}
+
+void DataGrid::onSectionResized(GridView *source, int modelColumn, int newSize)
+{
+    QHeaderView *header = source->horizontalHeader();
+    const std::optional<int> column = m_columns.ofModelColumn(modelColumn);
+    if (column && newSize > 0 && !header->isSectionHidden(modelColumn)) {
+        const int minimum = m_columns.setup(*column).minimumWidth;
+        if (newSize < minimum) {
+            header->resizeSection(modelColumn, minimum);
+            return;
+        }
+        if (!m_autoFit)
+            m_columns.setWidth(*column, newSize); // the user's width is kept when the layout is applied again
+        m_frozenColumns->mirrorSection(source, modelColumn, newSize);
+    }
+    m_frozenColumns->updateGeometry(m_columns);
+    layoutBands();
+}
+
+// ---- the bands: filter row and footer ----
+
+void DataGrid::updateBandHeights()
+{
+    const int filterHeight = m_filterRow->bandHeight();
+    for (GridView *view : views())
+        view->gridHeader()->setBandHeight(filterHeight);
+    m_footer->updateHeight(m_columns);
+}
+
+void DataGrid::layoutBands()
+{
+    const int frozen = m_frozenColumns->areaWidth(m_columns);
+    const QList<GridCellPlace> places = m_frozenColumns->cellPlaces(m_columns);
+    const QRect viewport = m_view->viewport()->geometry();
+    m_footer->placeCells(places, m_view->x() + viewport.x() - m_footer->x(), frozen, viewport.width());
+
+    // The filter row covers the band under the titles.
+    const GridHeader *titles = m_view->gridHeader();
+    const int filterHeight = titles->bandHeight();
+    const QRect titlesRect = titles->geometry();
+    const QRect band(m_view->x() + titlesRect.x(), m_view->y() + titlesRect.bottom() + 1 - filterHeight, titlesRect.width(),
+                     filterHeight);
+    m_filterRow->place(band, !titles->isHidden(), places, frozen);
+}
+
+void DataGrid::syncScrollBar()
+{
+    const QScrollBar *inner = m_view->horizontalScrollBar();
+    m_hbar->setRange(inner->minimum(), inner->maximum());
+    m_hbar->setPageStep(inner->pageStep());
+    m_hbar->setSingleStep(inner->singleStep());
+    m_hbar->setValue(inner->value());
+    m_hbar->setVisible(inner->maximum() > inner->minimum());
+}
+
+void DataGrid::updateAccessibleNames()
+{
+    const QString name = accessibleName();
+    m_view->setAccessibleName(name);
+    m_frozenColumns->view()->setAccessibleName(name.isEmpty() ? QStringLiteral("Закреплённые столбцы")
+                                                              : name + QStringLiteral(": закреплённые столбцы"));
+}
+
+void DataGrid::applyPalettes()
+{
+    for (GridView *view : views()) {
+        // The selected row keeps its colour when the grid loses focus. The colours come from the
+        // grid's own palette: on a palette change the grid hears of it before its children.
+        QPalette palette = view->palette();
+        for (const QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+            palette.setColor(QPalette::Inactive, role, this->palette().color(QPalette::Active, role));
+        view->setPalette(palette);
+
+        if (m_cellsColor.isValid()) {
+            QPalette cells = view->viewport()->palette();
+            cells.setColor(QPalette::Base, m_cellsColor);
+            view->viewport()->setPalette(cells);
+        }
+        if (m_titleColor.isValid()) {
+            QPalette titles = view->horizontalHeader()->palette();
+            titles.setColor(QPalette::Button, m_titleColor);
+            titles.setColor(QPalette::Window, m_titleColor);
+            view->horizontalHeader()->setPalette(titles);
+        }
+    }
+    // The filter row and its cells take the titles' colour, as the band under the titles does.
+    QPalette filterRow = palette();
+    if (m_titleColor.isValid()) {
+        filterRow.setColor(QPalette::Button, m_titleColor);
+        filterRow.setColor(QPalette::Window, m_titleColor);
+    }
+    m_filterRow->setPalette(filterRow);
+    if (m_footerColor.isValid()) {
+        QPalette footer = m_footer->palette();
+        footer.setColor(QPalette::Window, m_footerColor);
+        m_footer->setPalette(footer);
+    }
+}
+
+// ---- title row ----
+
+void DataGrid::onTitleClicked(int modelColumn)
+{
+    const std::optional<int> column = m_columns.ofModelColumn(modelColumn);
+    if (!column || !m_columns.setup(*column).sortable)
+        return;
+    const QString field = m_columns.setup(*column).field;
+    const Qt::SortOrder order = m_sortToggle.click(field);
+    // The owner orders its record set by one field, so only that title shows a marker.
+    m_columns.clearMarkers();
+    m_columns.setMarker(*column, order);
+    updateTitles();
+    emit sortRequested(field, order);
+}
+
+void DataGrid::updateTitles()
+{
+    for (GridView *view : views())
+        view->horizontalHeader()->viewport()->update();
+}
+
+void DataGrid::setSortMarker(const QString &field, Qt::SortOrder order)
+{
+    if (const std::optional<int> column = columnByName(field)) {
+        m_columns.setMarker(*column, order);
+        updateTitles();
+    }
+}
+
+void DataGrid::clearSortMarker(const QString &field)
+{
+    if (const std::optional<int> column = columnByName(field)) {
+        m_columns.setMarker(*column, std::nullopt);
+        updateTitles();
+    }
+}
+
+void DataGrid::clearSortMarkers()
+{
+    m_columns.clearMarkers();
+    updateTitles();
+}
+
+std::optional<Qt::SortOrder> DataGrid::sortMarker(const QString &field) const
+{
+    const std::optional<int> column = columnByName(field);
+    return column ? m_columns.marker(*column) : std::nullopt;
+}
+
+// ---- filter row ----
+
+void DataGrid::setFilterRowVisible(bool visible)
+{
+    if (m_filterRow->isRowVisible() == visible)
+        return;
+    m_filterRow->setRowVisible(visible);
+    updateBandHeights();
+    layoutBands();
+}
+
+bool DataGrid::isFilterRowVisible() const
+{
+    return m_filterRow->isRowVisible();
+}
+
+void DataGrid::setFilterListModel(const QString &field, QAbstractItemModel *model, int modelColumn)
+{
+    if (const std::optional<int> column = columnByName(field))
+        m_filterRow->setListModel(*column, model, modelColumn);
+}
+
+QList<FilterEntry> DataGrid::filterEntries() const
+{
+    QList<FilterEntry> entries;
+    for (int column = 0; column < columnCount(); ++column) {
+        const GridColumnSpec &setup = columnSpec(column);
+        if (setup.filter != GridColumnSpec::FilterCell::None)
+            entries << FilterEntry{setup.field, setup.title, setup.filter, filterText(setup.field)};
+    }
+    return entries;
+}
+
+QString DataGrid::filterText(const QString &field) const
+{
+    const std::optional<int> column = columnByName(field);
+    return column ? m_filterRow->text(*column) : QString();
+}
+
+void DataGrid::setFilterText(const QString &field, const QString &text)
+{
+    if (const std::optional<int> column = columnByName(field))
+        m_filterRow->setText(*column, text);
+}
+
+QMap<QString, QString> DataGrid::filterTexts() const
+{
+    return m_filterRow->texts();
+}
+
+void DataGrid::clearFilterTexts()
+{
+    m_filterRow->clearTexts();
+}
+
+// ---- footer row ----
+
+void DataGrid::setFooterRowCount(int count)
+{
+    m_footer->setRowCount(count);
+    updateBandHeights();
+    layoutBands();
+}
+
+int DataGrid::footerRowCount() const
+{
+    return m_footer->rowCount();
+}
+
+void DataGrid::setFooterValue(const QString &field, const QString &value)
+{
+    if (const std::optional<int> column = columnByName(field))
+        m_footer->setSum(*column, value);
+}
+
+QString DataGrid::footerText(const QString &field) const
+{
+    const std::optional<int> column = columnByName(field);
+    return column ? m_footer->text(*column) : QString();
+}
+
+// ---- frozen columns, widths ----
+
+void DataGrid::setFrozenColumnCount(int count)
+{
+    count = std::max(count, 0);
+    if (count == m_columns.frozenCount())
+        return;
+    m_columns.setFrozenCount(count);
+    applyLayout();
+}
+
+int DataGrid::frozenColumnCount() const
+{
+    return m_columns.frozenCount();
+}
+
+void DataGrid::setAutoFitWidths(bool on)
+{
+    if (on == m_autoFit)
+        return;
+    m_autoFit = on;
+    applyLayout();
+}
+
+bool DataGrid::autoFitWidths() const
+{
+    return m_autoFit;
+}
+
+// ---- selection ----
+
+void DataGrid::setWheelMovesCurrentRow(bool on)
+{
+    m_wheelMovesRow = on;
+    m_wheelAngle = 0;
+}
+
+bool DataGrid::wheelMovesCurrentRow() const
+{
+    return m_wheelMovesRow;
+}
+
+bool DataGrid::moveRowByWheel(QWheelEvent *wheel)
+{
+    const QPoint angle = wheel->angleDelta();
+    if (angle.y() == 0 || std::abs(angle.x()) > std::abs(angle.y()))
+        return false; // sideways the view scrolls as usual
+    // A fine-grained wheel sends parts of a notch; the row moves once a whole notch is turned.
+    m_wheelAngle += angle.y();
+    const int notches = m_wheelAngle / QWheelEvent::DefaultDeltasPerStep;
+    m_wheelAngle -= notches * QWheelEvent::DefaultDeltasPerStep;
+    if (notches != 0)
+        setCurrentRow(std::max(currentRow() - notches, 0)); // turning away from oneself moves down
+    wheel->accept();
+    return true;
+}
+
+int DataGrid::currentRow() const
+{
+    const QItemSelectionModel *selection = m_view->selectionModel();
+    const QModelIndex current = selection ? selection->currentIndex() : QModelIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void DataGrid::setCurrentRow(int row)
+{
+    QItemSelectionModel *selection = m_view->selectionModel();
+    if (!m_model || !selection)
+        return;
+    if (row < 0) {
+        selection->clear();
+        return;
+    }
+    while (row >= m_model->rowCount() && m_model->canFetchMore({})) {
+        const int before = m_model->rowCount();
+        m_model->fetchMore({});
+        if (m_model->rowCount() == before)
+            break;
+    }
+    row = std::min(row, m_model->rowCount() - 1);
+    if (row < 0)
+        return;
+    // Keep the column of the current cell, so the view does not jump sideways.
+    int column = selection->currentIndex().column();
+    if (column < 0 || m_view->isColumnHidden(column)) {
+        const QList<int> shown = m_columns.shownColumns();
+        column = shown.isEmpty() ? 0 : m_columns.modelColumn(shown.first());
+    }
+    const QModelIndex index = m_titled->index(row, column);
+    selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_view->scrollTo(index);
+}
+
+// ---- painting ----
+
+void DataGrid::setCellBackgroundHook(CellBackgroundHook hook)
+{
+    m_delegate->setBackgroundHook(std::move(hook));
+    repaintCells();
+}
+
+const DataGrid::CellBackgroundHook &DataGrid::cellBackgroundHook() const
+{
+    return m_delegate->backgroundHook();
+}
+
+void DataGrid::repaintCells()
+{
+    for (GridView *view : views())
+        view->viewport()->update();
+}
+
+void DataGrid::setCellsColor(const QColor &color)
+{
+    m_cellsColor = color;
+    applyPalettes();
+}
+
+void DataGrid::setTitleColor(const QColor &color)
+{
+    m_titleColor = color;
+    applyPalettes();
+}
+
+void DataGrid::setFooterColor(const QColor &color)
+{
+    m_footerColor = color;
+    applyPalettes();
+}
+
+void DataGrid::setContextMenu(QMenu *menu)
+{
+    m_contextMenu = menu;
+}
+
+// ---- finding ----
+
+void DataGrid::setSearchHook(SearchHook hook)
+{
+    m_searchHook = std::move(hook);
+}
+
+std::optional<int> DataGrid::searchNext(const QString &text, Qt::CaseSensitivity sensitivity)
+{
+    if (!m_model || text.isEmpty())
+        return -1;
+    QList<int> columns;
+    QStringList fields;
+    for (const int column : m_columns.shownColumns()) {
+        columns << m_columns.modelColumn(column);
+        fields << m_columns.setup(column).field;
+    }
+    if (columns.isEmpty())
+        return -1;
+    if (m_searchHook)
+        return m_searchHook(fields, text, sensitivity, currentRow() + 1);
+    const std::optional<int> row =
+        GridLogic::findRow(*m_model, columns, currentRow() + 1, text, sensitivity,
+                           [this](const QModelIndex &index) { return m_delegate->cellText(index, m_view->locale()); });
+    return row.value_or(-1);
+}
+
+std::optional<bool> DataGrid::moveToNextMatch(const QString &text, Qt::CaseSensitivity sensitivity)
+{
+    const std::optional<int> row = searchNext(text, sensitivity);
+    if (!row)
+        return std::nullopt;
+    if (*row < 0)
+        return false;
+    setCurrentRow(*row);
+    return true;
+}
+
+bool DataGrid::findNext(const QString &text, Qt::CaseSensitivity sensitivity)
+{
+    return moveToNextMatch(text, sensitivity).value_or(false);
+}
+
+void DataGrid::showFindDialog()
+{
+    if (!m_findDialog) {
+        m_findDialog = new GridFindDialog(this);
+        connect(m_findDialog, &GridFindDialog::findNextRequested, this,
+                [this](const QString &text, Qt::CaseSensitivity sensitivity) {
+                    const std::optional<bool> found = moveToNextMatch(text, sensitivity);
+                    // A failed search has been reported already; it does not say "not found".
+                    m_findDialog->setNotFound(found && !*found);
+                });
+    }
+    m_findDialog->present();
+}
+
+// ---- events ----
+
+bool DataGrid::event(QEvent *event)
+{
+    if (event->type() == QEvent::Show)
+        updateAccessibleNames(); // owners name the grid before showing it
+    return QFrame::event(event);
+}
+
+void DataGrid::changeEvent(QEvent *event)
+{
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        applyPalettes();
+    } else if (event->type() == QEvent::FontChange) {
+        m_frozenColumns->setRowHeight(defaultRowHeight());
+        updateBandHeights();
+        layoutBands();
+    }
+}
+
+// The cells of both views: a resize fits the widths again, the wheel may move the current row.
+bool DataGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool mainCells = watched == m_view->viewport();
+    if (!mainCells && watched != m_frozenColumns->view()->viewport())
+        return QFrame::eventFilter(watched, event);
+    if (event->type() == QEvent::Resize && mainCells)
+        fitWidths();
+    if (event->type() == QEvent::Wheel && m_wheelMovesRow)
+        return moveRowByWheel(static_cast<QWheelEvent *>(event));
+    return false;
+}

@@ -1,0 +1,44 @@
+#include "gui/widgets/ReadFailureReporter.h"
+
+#include "storage/RecordSet.h"
+#include "gui/widgets/MessageBoxes.h"
+
+#include <QScopedValueRollback>
+
+#include <utility>
+
+ReadFailureReporter::ReadFailureReporter(MessageBoxes &boxes, QObject *parent) : QObject(parent), m_boxes(boxes) {}
+
+void ReadFailureReporter::watch(RecordSet &recordSet)
+{
+    connect(&recordSet, &RecordSet::readFailed, this, &ReadFailureReporter::report);
+}
+
+void ReadFailureReporter::report(const QString &message)
+{
+    if (!m_pending.contains(message))
+        m_pending << message;
+    // While a box is up, its own event loop paints: what fails meanwhile waits for the box to close.
+    if (m_posted || m_showing)
+        return;
+    m_posted = true;
+    QMetaObject::invokeMethod(this, &ReadFailureReporter::showPending, Qt::QueuedConnection);
+}
+
+void ReadFailureReporter::showPending()
+{
+    m_posted = false;
+    const QStringList messages = std::exchange(m_pending, {});
+    if (messages.isEmpty())
+        return;
+    {
+        const QScopedValueRollback showing(m_showing, true);
+        m_boxes.error(messages.join(QLatin1Char('\n')));
+    }
+    for (const QString &shown : messages)
+        m_pending.removeAll(shown);
+    if (!m_pending.isEmpty()) {
+        m_posted = true;
+        QMetaObject::invokeMethod(this, &ReadFailureReporter::showPending, Qt::QueuedConnection);
+    }
+}
