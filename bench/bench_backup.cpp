@@ -3,12 +3,12 @@
 
 #include "BenchWindow.h"
 
-#include "gui/app/MainWindow.h"
-#include "gui/backups/BackupBrowser.h"
 #include "backups/BackupNames.h"
 #include "backups/DailyBackup.h"
-#include "storage/Clock.h"
+#include "gui/app/MainWindow.h"
+#include "gui/backups/BackupBrowser.h"
 #include "gui/widgets/DataGrid.h"
+#include "storage/Clock.h"
 
 #include <QApplication>
 #include <QDir>

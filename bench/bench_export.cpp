@@ -6,9 +6,9 @@
 #include "BenchWindow.h"
 
 #include "gui/app/MainWindow.h"
+#include "gui/reports/SpreadsheetExports.h"
 #include "reports/LibreOfficeCalc.h"
 #include "reports/SpreadsheetExport.h"
-#include "gui/reports/SpreadsheetExports.h"
 
 #include <QApplication>
 #include <QFile>

@@ -6,9 +6,9 @@
 
 #include "gui/app/MainWindow.h"
 #include "gui/invoices/JournalArea.h"
-#include "stock/ListFilters.h"
 #include "gui/stock/StockListArea.h"
 #include "gui/widgets/DataGrid.h"
+#include "stock/ListFilters.h"
 
 #include <QApplication>
 #include <QCheckBox>

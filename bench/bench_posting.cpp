@@ -4,13 +4,13 @@
 
 #include "BenchData.h"
 
+#include "ProgramLists.h"
+#include "gui/widgets/MessageBoxes.h"
 #include "invoices/InvoicePosting.h"
 #include "invoices/PendingInvoice.h"
 #include "storage/Clock.h"
 #include "storage/Database.h"
-#include "ProgramLists.h"
 #include "storage/Values.h"
-#include "gui/widgets/MessageBoxes.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -12,9 +12,7 @@ namespace {
 constexpr qsizetype keysPerStatement = 200;
 } // namespace
 
-RetentionPurge::RetentionPurge(Database &database, const Clock &clock) : m_database(database), m_clock(clock)
-{
-}
+RetentionPurge::RetentionPurge(Database &database, const Clock &clock) : m_database(database), m_clock(clock) {}
 
 QString RetentionPurge::oldInvoicesStatement()
 {
@@ -67,7 +65,8 @@ int RetentionPurge::purgeStep(const QString &statement, const QString &bound, co
 
 QVariantList RetentionPurge::oldKeys(const QString &statement, const QString &bound, const QString &keyField) const
 {
-    Statement select(m_database, QStringLiteral("SELECT %1 FROM (%2) AS zarvo_rows").arg(Database::quoteIdentifier(keyField), statement));
+    Statement select(m_database,
+                     QStringLiteral("SELECT %1 FROM (%2) AS zarvo_rows").arg(Database::quoteIdentifier(keyField), statement));
     QVariantList keys;
     for (bool row = select.bind(QStringLiteral("D1"), bound).run(); row; row = select.next())
         keys << select.value(0);
@@ -82,8 +81,9 @@ void RetentionPurge::deleteWhereIn(const QString &table, const QString &field, c
         QStringList placeholders;
         for (qsizetype i = 0; i < part.size(); ++i)
             placeholders << QStringLiteral(":K%1").arg(i);
-        Statement deletion(m_database, QStringLiteral("DELETE FROM %1 WHERE %2 IN (%3)")
-                                           .arg(table, field, placeholders.join(QStringLiteral(", "))));
+        Statement deletion(
+            m_database,
+            QStringLiteral("DELETE FROM %1 WHERE %2 IN (%3)").arg(table, field, placeholders.join(QStringLiteral(", "))));
         for (qsizetype i = 0; i < part.size(); ++i)
             deletion.bind(QStringLiteral("K%1").arg(i), part.at(i));
         deletion.run();

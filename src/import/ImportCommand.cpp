@@ -3,7 +3,10 @@
 #include "import/ParadoxImport.h"
 #include "storage/Clock.h"
 #include "storage/Failure.h"
+#include "storage/Places.h"
+#include "storage/ProgramLock.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QObject>
@@ -86,4 +89,29 @@ int runImportCommand(const QString &folder, const Clock &clock, QTextStream &out
         err << QObject::tr("Ошибка: %1").arg(QString::fromLocal8Bit(exception.what())) << Qt::endl;
     }
     return 1;
+}
+
+int runImportCommandLine(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() != 3) {
+        err << QObject::tr("Вызов: zarvo --import ПАПКА") << Qt::endl;
+        return 2;
+    }
+    try {
+        const Places places = Places::forExecutableFolder(QCoreApplication::applicationDirPath());
+        ProgramLock lock(places);
+        if (!lock.acquire()) {
+            err << lock.refusal() << Qt::endl;
+            return 1;
+        }
+        const Clock clock;
+        return runImportCommand(arguments.at(2), clock, out, err);
+    } catch (const Failure &failure) {
+        err << failure.message() << Qt::endl;
+        return 1;
+    }
 }

@@ -148,9 +148,7 @@ void postReceiptLines(Database &database, const QVector<PendingLine> &lines, Sta
         write.run();
 
         bindGoodsKey(invoiceLine, QStringLiteral("T"), line.goods);
-        invoiceLine.bind(QStringLiteral("TKol"), line.kol)
-            .bind(QStringLiteral("TPrice"), line.price)
-            .run();
+        invoiceLine.bind(QStringLiteral("TKol"), line.kol).bind(QStringLiteral("TPrice"), line.price).run();
     }
 }
 
@@ -175,9 +173,7 @@ void postShipmentLines(Database &database, const QVector<PendingLine> &lines, St
         update.bind(QStringLiteral("TKol"), left).bind(QStringLiteral("TID"), line.id).run();
 
         bindGoodsKey(invoiceLine, QStringLiteral("T"), goods);
-        invoiceLine.bind(QStringLiteral("TKol"), line.kol)
-            .bind(QStringLiteral("TPrice"), line.price)
-            .run();
+        invoiceLine.bind(QStringLiteral("TKol"), line.kol).bind(QStringLiteral("TPrice"), line.price).run();
     }
 }
 

@@ -31,9 +31,7 @@ void bindValues(Statement &statement, const PanelValues &values)
 
 } // namespace
 
-PendingInvoice::PendingInvoice(RecordSet &pending, const RecordSet &stockList) : m_pending(pending), m_stockList(stockList)
-{
-}
+PendingInvoice::PendingInvoice(RecordSet &pending, const RecordSet &stockList) : m_pending(pending), m_stockList(stockList) {}
 
 void PendingInvoice::clear()
 {

@@ -30,10 +30,10 @@ public:
     void reopen();
 
     enum class Added {
-        Inserted, // a new line
-        Updated,  // the line of the same goods took the new quantity and price
-        Declined, // the new price was declined; nothing written
-        Refused,  // a quantity check failed; nothing written: InvoiceMessages::checkQuantity() is told
+        Inserted,          // a new line
+        Updated,           // the line of the same goods took the new quantity and price
+        Declined,          // the new price was declined; nothing written
+        Refused,           // a quantity check failed; nothing written: InvoiceMessages::checkQuantity() is told
         NewPriceToConfirm, // nothing written yet: InvoiceMessages::newPriceQuestion() is asked (Yes, No)
                            // and add called again with the answer
     };

@@ -1,8 +1,8 @@
 #include "settings/ReferenceListRename.h"
 
-#include "storage/Database.h"
 #include "invoices/InvoiceLists.h"
 #include "stock/StockLists.h"
+#include "storage/Database.h"
 #include "storage/Statement.h"
 
 #include <QObject>
@@ -12,14 +12,10 @@ const QList<ReferenceListPage> &referenceListPages()
     static const QList<ReferenceListPage> pages{
         {QObject::tr("Категории"), "DBGridEh2", QStringLiteral("Name"), QObject::tr("Категория"), false},
         {QObject::tr("Раздел"), "DBGridEh3", QStringLiteral("Podgroup"), QObject::tr("Раздел"), false},
-        {QObject::tr("Фирма"), "DBGridEh5", QStringLiteral("Firma"), QObject::tr("Фирма производитель"),
-         false},
-        {QObject::tr("Страна"), "DBGridEh6", QStringLiteral("Strana"), QObject::tr("Страна производитель"),
-         false},
-        {QObject::tr("Отправители"), "DBGridEh11", QStringLiteral("Sender"), QObject::tr("Отправитель"),
-         true},
-        {QObject::tr("Получатели"), "DBGridEh4", QStringLiteral("Recipien"), QObject::tr("Получатель"),
-         true},
+        {QObject::tr("Фирма"), "DBGridEh5", QStringLiteral("Firma"), QObject::tr("Фирма производитель"), false},
+        {QObject::tr("Страна"), "DBGridEh6", QStringLiteral("Strana"), QObject::tr("Страна производитель"), false},
+        {QObject::tr("Отправители"), "DBGridEh11", QStringLiteral("Sender"), QObject::tr("Отправитель"), true},
+        {QObject::tr("Получатели"), "DBGridEh4", QStringLiteral("Recipien"), QObject::tr("Получатель"), true},
     };
     return pages;
 }
@@ -31,7 +27,7 @@ ReferenceListRename::ReferenceListRename(Database &database, StockLists &stock, 
 
 RecordSet &ReferenceListRename::listOfPage(int page) const
 {
-    RecordSet *const lists[] = {&m_stock.categories, &m_stock.sections, &m_stock.makers,
+    RecordSet *const lists[] = {&m_stock.categories, &m_stock.sections,   &m_stock.makers,
                                 &m_stock.countries,  &m_invoices.senders, &m_invoices.recipients};
     return *lists[page];
 }

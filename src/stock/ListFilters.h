@@ -1,7 +1,7 @@
 #pragma once
 
-#include "storage/RecordSet.h"
 #include "storage/FilterEntry.h"
+#include "storage/RecordSet.h"
 
 #include <QDate>
 #include <QList>

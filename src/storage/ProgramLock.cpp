@@ -1,8 +1,8 @@
 #include "storage/ProgramLock.h"
 
+#include "storage/Failure.h"
 #include "storage/FailureCauses.h"
 #include "storage/Places.h"
-#include "storage/Failure.h"
 
 #include <QDir>
 #include <QObject>

@@ -7,8 +7,8 @@
 #include "gui/invoices/PendingInvoicePanel.h"
 #include "gui/stock/CurrentRecordPanel.h"
 #include "gui/stock/StockListArea.h"
-#include "storage/TextForms.h"
 #include "gui/widgets/DataGrid.h"
+#include "storage/TextForms.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

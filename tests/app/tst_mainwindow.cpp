@@ -54,9 +54,10 @@ private slots:
         QCOMPARE(pages, (QStringList{QStringLiteral("Склад"), QStringLiteral("Накладные"), QStringLiteral("Откат по дате"),
                                      QStringLiteral("Настройки")}));
         QCOMPARE(window->stockLists().list.rowCount(), 1);
-        for (RecordSet *set : {&window->stockLists().list, &window->invoiceLists().journal, &window->invoiceLists().lines,
-                               &window->invoiceLists().senders, &window->invoiceLists().recipients, &window->stockLists().categories,
-                               &window->stockLists().sections, &window->stockLists().makers, &window->stockLists().countries})
+        for (RecordSet *set :
+             {&window->stockLists().list, &window->invoiceLists().journal, &window->invoiceLists().lines,
+              &window->invoiceLists().senders, &window->invoiceLists().recipients, &window->stockLists().categories,
+              &window->stockLists().sections, &window->stockLists().makers, &window->stockLists().countries})
             QVERIFY2(set->isOpen(), qPrintable(set->name()));
         auto *rightPanel = window->findChild<QWidget *>(QStringLiteral("SecretPanel1"));
         QVERIFY(rightPanel);

@@ -3,10 +3,10 @@
 #include "gui/invoices/JournalArea.h"
 #include "gui/invoices/PendingInvoicePanel.h"
 #include "gui/settings/FilenameEdit.h"
-#include "settings/IniFile.h"
 #include "gui/settings/SettingsArea.h"
 #include "gui/stock/StockListArea.h"
 #include "gui/widgets/DataGrid.h"
+#include "settings/IniFile.h"
 
 #include <QCheckBox>
 #include <QFileDialog>

@@ -206,7 +206,8 @@ private slots:
         QCOMPARE(count("Invoice2.DB", QStringLiteral("Name='Обувь'")), 1);
         // The list shows the new name in its place in the list's order; the cursor keeps its row number.
         QCOMPARE(window->stockLists().categories.rowCount(), 3);
-        QCOMPARE(window->stockLists().categories.valueAt(0, QStringLiteral("Name")).toString(), QStringLiteral("Ботинки и сапоги"));
+        QCOMPARE(window->stockLists().categories.valueAt(0, QStringLiteral("Name")).toString(),
+                 QStringLiteral("Ботинки и сапоги"));
         QCOMPARE(window->stockLists().categories.currentRow(), 0);
         QCOMPARE(window->stockLists().list.currentRow(), 0); // the stock list was read again
         QCOMPARE(area()->Edit2()->text(), QStringLiteral("Ботинки и сапоги"));
@@ -245,7 +246,8 @@ private slots:
         QCOMPARE(page == 4 ? window->invoiceLists().senders.currentRow() : window->invoiceLists().recipients.currentRow(), row);
         // The journal shows the new name at once.
         QCOMPARE(window->invoiceLists().journal.valueAt(0, QStringLiteral("Sender")).toString(), QStringLiteral("ООО \"Альфа\""));
-        QCOMPARE(window->invoiceLists().journal.valueAt(1, QStringLiteral("Recipien")).toString(), QStringLiteral("ООО \"Альфа\""));
+        QCOMPARE(window->invoiceLists().journal.valueAt(1, QStringLiteral("Recipien")).toString(),
+                 QStringLiteral("ООО \"Альфа\""));
         // Both lists know the new name.
         for (RecordSet *list : {&window->invoiceLists().senders, &window->invoiceLists().recipients}) {
             bool found = false;

@@ -1,9 +1,9 @@
 #include "HeldImport.h"
 #include "ParadoxFixture.h"
+#include "ProgramLists.h"
 #include "WindowTest.h"
 #include "gui/app/MainWindow.h"
 #include "import/ParadoxTable.h"
-#include "ProgramLists.h"
 
 #include <QDir>
 #include <QFile>

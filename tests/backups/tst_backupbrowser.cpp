@@ -4,8 +4,8 @@
 #include "gui/app/MainWindow.h"
 #include "gui/backups/BackupBrowser.h"
 #include "gui/settings/SettingsArea.h"
-#include "storage/TextForms.h"
 #include "gui/widgets/DataGrid.h"
+#include "storage/TextForms.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,8 +4,8 @@
 #include "ScriptedMessageBoxes.h"
 #include "TestProgramFolder.h"
 #include "gui/import/ImportProgressDialog.h"
-#include "import/ParadoxTable.h"
 #include "gui/import/StartUpImport.h"
+#include "import/ParadoxTable.h"
 #include "import/TableConversion.h"
 
 #include <QLabel>

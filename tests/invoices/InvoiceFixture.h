@@ -4,12 +4,12 @@
 // pending invoice and of posting over them, with scripted message boxes and a fixed clock.
 
 #include "FixedClock.h"
+#include "ProgramLists.h"
 #include "ScriptedMessageBoxes.h"
 #include "TestProgramFolder.h"
 #include "invoices/InvoicePosting.h"
 #include "invoices/PendingInvoice.h"
 #include "storage/Database.h"
-#include "ProgramLists.h"
 #include "storage/Values.h"
 
 #include <QString>

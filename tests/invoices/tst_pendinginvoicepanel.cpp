@@ -8,11 +8,11 @@
 #include "gui/settings/SettingsArea.h"
 #include "gui/stock/CurrentRecordPanel.h"
 #include "gui/stock/StockListArea.h"
-#include "storage/TextForms.h"
 #include "gui/widgets/DataGrid.h"
 #include "gui/widgets/NumberEdit.h"
 #include "gui/widgets/RecordSetModel.h"
 #include "gui/widgets/TextEdit.h"
+#include "storage/TextForms.h"
 
 #include <QComboBox>
 #include <QCompleter>

@@ -464,8 +464,9 @@ private slots:
                            InvoiceFixture::typed(goods(QStringLiteral("Чай"), QString::fromUtf8(grup)), 1, 1));
         // A statement whose reading fails at its second line once an invoice is stored: the
         // reading breaks off in the middle, as on a damaged page or a share that stalls.
-        f->sets.invoices.pending.setStatement(QStringLiteral("Select * From Temp Where ID < 100000002 "
-                                                    "Or (Select Count(*) From Invoice1) = 0 Or json('no json') Is Null"));
+        f->sets.invoices.pending.setStatement(
+            QStringLiteral("Select * From Temp Where ID < 100000002 "
+                           "Or (Select Count(*) From Invoice1) = 0 Or json('no json') Is Null"));
         f->sets.invoices.pending.open();
         QCOMPARE(f->sets.invoices.pending.rowCount(), 3);
         f->folder.addHeader(QStringLiteral("2004-01-01 10:00:00"), QStringLiteral("Другая"), QStringLiteral("Станция"), 1);
@@ -481,8 +482,9 @@ private slots:
         f->pending.add(InvoiceMode::Receipt, InvoiceFixture::typed(goods(QStringLiteral("Чай"), QStringLiteral("А")), 1, 1));
         f->folder.addHeader(QStringLiteral("2004-01-01 10:00:00"), QStringLiteral("Ранний"), QStringLiteral("Склад"), 1);
         QStringList opened;
-        for (RecordSet *set : {&f->sets.stock.list, &f->sets.invoices.journal, &f->sets.invoices.senders, &f->sets.invoices.recipients, &f->sets.stock.categories,
-                               &f->sets.stock.sections, &f->sets.stock.makers, &f->sets.stock.countries})
+        for (RecordSet *set :
+             {&f->sets.stock.list, &f->sets.invoices.journal, &f->sets.invoices.senders, &f->sets.invoices.recipients,
+              &f->sets.stock.categories, &f->sets.stock.sections, &f->sets.stock.makers, &f->sets.stock.countries})
             connect(set, &RecordSet::opened, this, [&opened, set] { opened << set->name(); });
         QCOMPARE(f->posting.post(QStringLiteral("Поставщик"), QStringLiteral("Склад"), InvoiceMode::Receipt).outcome,
                  Outcome::Posted);

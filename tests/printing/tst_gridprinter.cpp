@@ -7,10 +7,10 @@
 #include "gui/printing/GridPrinter.h"
 #include "gui/printing/ReportPreview.h"
 #include "gui/printing/SystemPrinters.h"
-#include "storage/Failure.h"
-#include "storage/TextForms.h"
 #include "gui/widgets/DataGrid.h"
 #include "gui/widgets/RecordSetModel.h"
+#include "storage/Failure.h"
+#include "storage/TextForms.h"
 
 #include <QAction>
 #include <QApplication>

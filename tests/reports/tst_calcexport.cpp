@@ -1,10 +1,10 @@
 #include "ExportFixture.h"
 #include "WindowTest.h"
 #include "gui/app/MainWindow.h"
-#include "reports/LibreOfficeCalc.h"
 #include "gui/reports/ResultsBox.h"
 #include "gui/reports/SpreadsheetExports.h"
 #include "gui/widgets/DateEdit.h"
+#include "reports/LibreOfficeCalc.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

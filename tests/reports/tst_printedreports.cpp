@@ -7,13 +7,13 @@
 #include "gui/invoices/JournalArea.h"
 #include "gui/printing/GridPrinter.h"
 #include "gui/reports/PrintedReports.h"
-#include "reports/ReportTexts.h"
 #include "gui/reports/ResultsBox.h"
 #include "gui/stock/StockListArea.h"
-#include "storage/Failure.h"
-#include "storage/TextForms.h"
 #include "gui/widgets/DataGrid.h"
 #include "gui/widgets/DateEdit.h"
+#include "reports/ReportTexts.h"
+#include "storage/Failure.h"
+#include "storage/TextForms.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>

@@ -2,14 +2,14 @@
 #include "RecordingSpreadsheets.h"
 #include "WindowTest.h"
 #include "gui/app/MainWindow.h"
-#include "reports/LibreOfficeCalc.h"
-#include "reports/PeriodSelection.h"
 #include "gui/reports/ResultsBox.h"
-#include "reports/SpreadsheetExport.h"
 #include "gui/reports/SpreadsheetExports.h"
 #include "gui/stock/StockListArea.h"
 #include "gui/widgets/DataGrid.h"
 #include "gui/widgets/DateEdit.h"
+#include "reports/LibreOfficeCalc.h"
+#include "reports/PeriodSelection.h"
+#include "reports/SpreadsheetExport.h"
 
 #include <QComboBox>
 #include <QProgressDialog>

@@ -1,10 +1,10 @@
 #include "FixedClock.h"
+#include "ProgramLists.h"
 #include "ReadOnlyFile.h"
 #include "TableLock.h"
 #include "TestProgramFolder.h"
 #include "storage/Database.h"
 #include "storage/Failure.h"
-#include "ProgramLists.h"
 #include "storage/Values.h"
 
 #include <QtTest>
@@ -115,7 +115,7 @@ private slots:
         QCOMPARE(sets.stock.list.text(QStringLiteral("Grup")), QStringLiteral("Скидка 50%"));
 
         sets.stock.list.setFilter({{QStringLiteral("Name"), Condition::Op::Equal, QStringLiteral("Обувь")},
-                               {QStringLiteral("Kol"), Condition::Op::Greater, 1}});
+                                   {QStringLiteral("Kol"), Condition::Op::Greater, 1}});
         sets.stock.list.setStatement(QStringLiteral("Select * From ZarvoBase WHERE Kol<>0"));
         sets.stock.list.refresh();
         QCOMPARE(sets.stock.list.rowCount(), 1);

@@ -1,6 +1,6 @@
+#include "ProgramLists.h"
 #include "TestProgramFolder.h"
 #include "storage/Database.h"
-#include "ProgramLists.h"
 #include "storage/TextFunctions.h"
 
 #include <QCollator>

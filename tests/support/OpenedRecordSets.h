@@ -1,8 +1,8 @@
 #pragma once
 
+#include "ProgramLists.h"
 #include "TestProgramFolder.h"
 #include "storage/Database.h"
-#include "ProgramLists.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
+#include "ProgramLists.h"
 #include "SampleData.h"
 #include "TestProgramFolder.h"
 #include "storage/Database.h"
-#include "ProgramLists.h"
 #include "storage/Values.h"
 
 #include <QFile>
@@ -105,7 +105,9 @@ void checkSample(const Places &places, const SampleSize &expected)
         QVERIFY(sets.invoices.lines.isOpen());
         QVERIFY2(!sets.invoices.lines.isEmpty(), qPrintable(sets.invoices.journal.text(QStringLiteral("Code"))));
         linesShown += sets.invoices.lines.rowCount();
-        QVERIFY2(qAbs(sets.invoices.journal.value(QStringLiteral("Summa")).toDouble() - sets.invoices.lines.sum(QStringLiteral("Summa"))) < 1e-4,
+        QVERIFY2(qAbs(sets.invoices.journal.value(QStringLiteral("Summa")).toDouble()
+                      - sets.invoices.lines.sum(QStringLiteral("Summa")))
+                     < 1e-4,
                  qPrintable(sets.invoices.journal.text(QStringLiteral("Code"))));
         QVERIFY(sets.invoices.journal.text(QStringLiteral("Sender")) != sets.invoices.journal.text(QStringLiteral("Recipien")));
         const QDateTime chislo = Values::dateTimeFromStored(sets.invoices.journal.value(QStringLiteral("Chislo")));

@@ -1,8 +1,8 @@
-#include "TestProgramFolder.h"
-#include "storage/Database.h"
 #include "ProgramLists.h"
+#include "TestProgramFolder.h"
 #include "gui/widgets/GridRoles.h"
 #include "gui/widgets/RecordSetModel.h"
+#include "storage/Database.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

@@ -1,9 +1,9 @@
 #include "gui/app/MainWindow.h"
 
-#include "gui/backups/BackupBrowser.h"
 #include "backups/BackupPurge.h"
 #include "backups/DailyBackup.h"
 #include "backups/RetentionPurge.h"
+#include "gui/backups/BackupBrowser.h"
 #include "gui/import/StartUpImport.h"
 #include "gui/invoices/JournalArea.h"
 #include "gui/invoices/PendingInvoicePanel.h"
@@ -11,19 +11,19 @@
 #include "gui/reports/PrintedReports.h"
 #include "gui/reports/ResultsBox.h"
 #include "gui/reports/SpreadsheetExports.h"
-#include "settings/IniFile.h"
 #include "gui/settings/SettingsArea.h"
 #include "gui/stock/CurrentRecordPanel.h"
 #include "gui/stock/DateDialog.h"
 #include "gui/stock/DateFilterMenu.h"
 #include "gui/stock/DisplayOptions.h"
 #include "gui/stock/StockListArea.h"
-#include "storage/Clock.h"
-#include "storage/Failure.h"
 #include "gui/widgets/DataGrid.h"
 #include "gui/widgets/HintButton.h"
 #include "gui/widgets/MessageBoxes.h"
 #include "gui/widgets/ReadFailureReporter.h"
+#include "settings/IniFile.h"
+#include "storage/Clock.h"
+#include "storage/Failure.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -209,8 +209,9 @@ void MainWindow::registerLayout()
 void MainWindow::buildPrintedReports()
 {
     m_printers = new SystemPrinters(m_boxes, this);
-    m_printedReports = new PrintedReports(m_reports, m_invoices, {*m_stockList->grid(), *m_journal->journalGrid(), *m_journal->linesGrid()},
-                                          *m_results, m_boxes, m_clock, *m_printers, this);
+    m_printedReports =
+        new PrintedReports(m_reports, m_invoices, {*m_stockList->grid(), *m_journal->journalGrid(), *m_journal->linesGrid()},
+                           *m_results, m_boxes, m_clock, *m_printers, this);
     // The stock list's print button first under the list; the current invoice's above the group
     // "Результаты"; the period lists' inside it, beside their export buttons.
     m_stockButtons->insertWidget(0, m_printedReports->SpeedButton1());

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "backups/BackupLists.h"
-#include "invoices/InvoiceLists.h"
-#include "reports/ReportLists.h"
 #include "gui/settings/FormStorage.h"
 #include "gui/settings/LayoutStorage.h"
+#include "invoices/InvoiceLists.h"
+#include "reports/ReportLists.h"
 #include "settings/RetentionSettings.h"
 #include "settings/StartUpSettings.h"
-#include "storage/Database.h"
 #include "stock/StockLists.h"
+#include "storage/Database.h"
 #include "storage/Places.h"
 
 #include <QMainWindow>

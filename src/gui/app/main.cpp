@@ -1,10 +1,10 @@
 #include "gui/app/Localization.h"
 #include "gui/app/MainWindow.h"
-#include "storage/ProgramLock.h"
+#include "gui/widgets/MessageBoxes.h"
 #include "import/ImportCommand.h"
 #include "storage/Clock.h"
 #include "storage/Failure.h"
-#include "gui/widgets/MessageBoxes.h"
+#include "storage/ProgramLock.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -26,30 +26,6 @@ std::optional<Places> placesOfThisRun(const std::function<void(const QString &)>
     }
 }
 
-// "zarvo --import FOLDER": the conversion of the earlier program's tables without a window, so it
-// also runs where there is no display.
-int importFromCommandLine(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    QTextStream out(stdout);
-    QTextStream err(stderr);
-    const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() != 3) {
-        err << QObject::tr("Вызов: zarvo --import ПАПКА") << Qt::endl;
-        return 2;
-    }
-    const std::optional<Places> places = placesOfThisRun([&err](const QString &message) { err << message << Qt::endl; });
-    if (!places)
-        return 1;
-    ProgramLock lock(*places);
-    if (!lock.acquire()) {
-        err << lock.refusal() << Qt::endl;
-        return 1;
-    }
-    const Clock clock;
-    return runImportCommand(arguments.at(2), clock, out, err);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -59,8 +35,10 @@ int main(int argc, char **argv)
         QTextStream(stdout) << "Zarvo " << ZARVO_VERSION << Qt::endl;
         return 0;
     }
+    // "zarvo --import FOLDER": the conversion of the earlier program's tables without a window, so it
+    // also runs where there is no display.
     if (argc >= 2 && qstrcmp(argv[1], "--import") == 0)
-        return importFromCommandLine(argc, argv);
+        return runImportCommandLine(argc, argv);
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zarvo"));

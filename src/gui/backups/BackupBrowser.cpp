@@ -1,16 +1,16 @@
 #include "gui/backups/BackupBrowser.h"
 
-#include "backups/BackupNames.h"
-#include "stock/ListFilters.h"
-#include "gui/stock/StockGrid.h"
-#include "storage/Database.h"
-#include "storage/Failure.h"
 #include "backups/BackupLists.h"
-#include "stock/StockLists.h"
-#include "storage/TextForms.h"
+#include "backups/BackupNames.h"
+#include "gui/stock/StockGrid.h"
 #include "gui/widgets/DataGrid.h"
 #include "gui/widgets/MessageBoxes.h"
 #include "gui/widgets/RecordSetModel.h"
+#include "stock/ListFilters.h"
+#include "stock/StockLists.h"
+#include "storage/Database.h"
+#include "storage/Failure.h"
+#include "storage/TextForms.h"
 
 #include <QDir>
 #include <QEvent>
@@ -55,8 +55,7 @@ QList<DataGrid::ColumnSpec> copyColumns()
 
 } // namespace
 
-BackupBrowser::BackupBrowser(const Places &places, BackupLists &lists, StockLists &stock, MessageBoxes &boxes,
-                             QWidget *parent)
+BackupBrowser::BackupBrowser(const Places &places, BackupLists &lists, StockLists &stock, MessageBoxes &boxes, QWidget *parent)
     : QWidget(parent), m_places(places), m_view(lists.view), m_tables(lists.view.database()),
       m_copy(QStringLiteral("Query2-") + QUuid::createUuid().toString(QUuid::WithoutBraces)), m_boxes(boxes),
       m_list(new QTableWidget(1, 1, this)), m_grid(new DataGrid(this))

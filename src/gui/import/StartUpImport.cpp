@@ -1,10 +1,10 @@
 #include "gui/import/StartUpImport.h"
 
 #include "gui/import/ImportProgressDialog.h"
+#include "gui/widgets/MessageBoxes.h"
 #include "import/ParadoxImport.h"
 #include "storage/Clock.h"
 #include "storage/Places.h"
-#include "gui/widgets/MessageBoxes.h"
 
 #include <QDir>
 #include <QFileInfo>

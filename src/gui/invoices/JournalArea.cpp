@@ -1,12 +1,12 @@
 #include "gui/invoices/JournalArea.h"
 
-#include "invoices/JournalFilter.h"
-#include "storage/Failure.h"
-#include "invoices/InvoiceLists.h"
 #include "gui/widgets/DataGrid.h"
 #include "gui/widgets/GridBinding.h"
 #include "gui/widgets/MessageBoxes.h"
 #include "gui/widgets/RecordSetModel.h"
+#include "invoices/InvoiceLists.h"
+#include "invoices/JournalFilter.h"
+#include "storage/Failure.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -152,7 +152,8 @@ void JournalArea::DBGridEh10CellClick()
     runGuarded(m_boxes, [this] {
         if (!m_lists.journal.hasCurrentRow())
             return;
-        emit invoicePartiesChosen(m_lists.journal.text(QStringLiteral("Sender")), m_lists.journal.text(QStringLiteral("Recipien")));
+        emit invoicePartiesChosen(m_lists.journal.text(QStringLiteral("Sender")),
+                                  m_lists.journal.text(QStringLiteral("Recipien")));
     });
 }
 

@@ -4,9 +4,7 @@
 #include "stock/StockLists.h"
 
 #include "gui/stock/CurrentRecordPanel.h"
-#include "stock/ListFilters.h"
 #include "gui/stock/ReferenceLists.h"
-#include "storage/TextForms.h"
 #include "gui/widgets/DataGrid.h"
 #include "gui/widgets/GridBinding.h"
 #include "gui/widgets/Looks.h"
@@ -14,6 +12,8 @@
 #include "gui/widgets/RecordSetModel.h"
 #include "gui/widgets/TextEdit.h"
 #include "gui/widgets/WaitCursor.h"
+#include "stock/ListFilters.h"
+#include "storage/TextForms.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -72,8 +72,8 @@ QToolButton *makeButton(const QString &name, const QString &caption, const QStri
 } // namespace
 
 PendingInvoicePanel::PendingInvoicePanel(Database &database, InvoiceLists &invoices, StockLists &stock,
-                                         CurrentRecordPanel &currentRecord,
-                                         MessageBoxes &boxes, const Clock &clock, QWidget *parent)
+                                         CurrentRecordPanel &currentRecord, MessageBoxes &boxes, const Clock &clock,
+                                         QWidget *parent)
     : QWidget(parent), m_invoices(invoices), m_currentRecord(currentRecord), m_boxes(boxes),
       m_lines(invoices.pending, stock.list), m_posting(database, invoices, stock, clock),
       m_model(new RecordSetModel(invoices.pending, this)), m_senders(new RecordSetModel(invoices.senders, this)),

@@ -26,8 +26,8 @@ class StockLists;
 class PendingInvoicePanel : public QWidget {
     Q_OBJECT
 public:
-    PendingInvoicePanel(Database &database, InvoiceLists &invoices, StockLists &stock, CurrentRecordPanel &currentRecord, MessageBoxes &boxes,
-                        const Clock &clock, QWidget *parent = nullptr);
+    PendingInvoicePanel(Database &database, InvoiceLists &invoices, StockLists &stock, CurrentRecordPanel &currentRecord,
+                        MessageBoxes &boxes, const Clock &clock, QWidget *parent = nullptr);
     ~PendingInvoicePanel() override;
 
     QLabel *Label18() const { return m_caption; }

@@ -2,8 +2,8 @@
 
 #include "gui/printing/PrintedGrid.h"
 #include "gui/printing/Printers.h"
-#include "storage/Failure.h"
 #include "gui/widgets/DataGrid.h"
+#include "storage/Failure.h"
 
 #include <algorithm>
 

@@ -3,9 +3,9 @@
 #include "gui/printing/GridPageLayout.h"
 #include "gui/printing/PdfFile.h"
 #include "gui/printing/PrintedGrid.h"
-#include "storage/Failure.h"
 #include "gui/widgets/MessageBoxes.h"
 #include "gui/widgets/WaitCursor.h"
+#include "storage/Failure.h"
 
 #include <QAction>
 #include <QDir>

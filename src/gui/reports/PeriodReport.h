@@ -1,7 +1,7 @@
 #pragma once
 
-#include "reports/PeriodSelection.h"
 #include "gui/widgets/MessageBoxes.h"
+#include "reports/PeriodSelection.h"
 
 #include <functional>
 

@@ -3,16 +3,16 @@
 #include "gui/printing/GridPrinter.h"
 #include "gui/printing/Printers.h"
 #include "gui/reports/PeriodReport.h"
-#include "reports/PeriodSelection.h"
-#include "reports/ReportTexts.h"
 #include "gui/reports/ResultsBox.h"
-#include "storage/Clock.h"
-#include "invoices/InvoiceLists.h"
-#include "reports/ReportLists.h"
 #include "gui/widgets/DataGrid.h"
 #include "gui/widgets/HintButton.h"
 #include "gui/widgets/MessageBoxes.h"
 #include "gui/widgets/RecordSetModel.h"
+#include "invoices/InvoiceLists.h"
+#include "reports/PeriodSelection.h"
+#include "reports/ReportLists.h"
+#include "reports/ReportTexts.h"
+#include "storage/Clock.h"
 
 #include <QIcon>
 #include <QPainter>
@@ -83,10 +83,10 @@ private:
 
 } // namespace
 
-PrintedReports::PrintedReports(ReportLists &reports, InvoiceLists &invoices, Grids grids, ResultsBox &results, MessageBoxes &boxes, const Clock &clock,
-                               Printers &printers, QWidget *window)
-    : QObject(window), m_period(reports.period), m_invoices(invoices), m_grids(grids), m_results(results), m_boxes(boxes), m_clock(clock), m_printers(&printers),
-      m_scratchModel(new RecordSetModel(reports.period, this)),
+PrintedReports::PrintedReports(ReportLists &reports, InvoiceLists &invoices, Grids grids, ResultsBox &results,
+                               MessageBoxes &boxes, const Clock &clock, Printers &printers, QWidget *window)
+    : QObject(window), m_period(reports.period), m_invoices(invoices), m_grids(grids), m_results(results), m_boxes(boxes),
+      m_clock(clock), m_printers(&printers), m_scratchModel(new RecordSetModel(reports.period, this)),
       m_stockPrinter(new GridPrinter(QStringLiteral("PrintDBGridEh1"), &grids.stockList, this)),
       m_journalPrinter(new GridPrinter(QStringLiteral("PrintDBGridEh3"), &grids.journal, this)),
       m_stockListButton(makeButton("SpeedButton1", {}, tr("Распечатать"), window)),

@@ -32,8 +32,8 @@ public:
     };
 
     // The buttons are made as children of the window, until it places them.
-    PrintedReports(ReportLists &reports, InvoiceLists &invoices, Grids grids, ResultsBox &results, MessageBoxes &boxes, const Clock &clock,
-                   Printers &printers, QWidget *window);
+    PrintedReports(ReportLists &reports, InvoiceLists &invoices, Grids grids, ResultsBox &results, MessageBoxes &boxes,
+                   const Clock &clock, Printers &printers, QWidget *window);
 
     // The printers and the preview window the reports go to.
     void setPrinters(Printers &printers) { m_printers = &printers; }

@@ -1,9 +1,9 @@
 #include "gui/reports/ResultsBox.h"
 
-#include "invoices/InvoiceLists.h"
 #include "gui/widgets/DateEdit.h"
 #include "gui/widgets/ListText.h"
 #include "gui/widgets/RecordSetModel.h"
+#include "invoices/InvoiceLists.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -1,17 +1,17 @@
 #include "gui/reports/SpreadsheetExports.h"
 
 #include "gui/reports/ExportProgress.h"
-#include "reports/LibreOfficeCalc.h"
 #include "gui/reports/PeriodReport.h"
-#include "reports/PeriodSelection.h"
 #include "gui/reports/ResultsBox.h"
-#include "storage/Places.h"
-#include "invoices/InvoiceLists.h"
-#include "reports/ReportLists.h"
-#include "stock/StockLists.h"
 #include "gui/widgets/HintButton.h"
 #include "gui/widgets/MessageBoxes.h"
 #include "gui/widgets/WaitCursor.h"
+#include "invoices/InvoiceLists.h"
+#include "reports/LibreOfficeCalc.h"
+#include "reports/PeriodSelection.h"
+#include "reports/ReportLists.h"
+#include "stock/StockLists.h"
+#include "storage/Places.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -57,10 +57,11 @@ QToolButton *makeButton(const char *name, const QString &caption, const QIcon &i
 
 } // namespace
 
-SpreadsheetExports::SpreadsheetExports(StockLists &stock, InvoiceLists &invoices, ReportLists &reports, const Places &places, const ResultsBox &results, MessageBoxes &boxes,
-                                       QWidget *window)
-    : QObject(window), m_stock(stock), m_invoices(invoices), m_period(reports.period), m_programFolder(places.programFolder()), m_results(results), m_boxes(boxes),
-      m_window(window), m_calc(std::make_unique<LibreOfficeCalc>(places.installedFolder())), m_applications(m_calc.get())
+SpreadsheetExports::SpreadsheetExports(StockLists &stock, InvoiceLists &invoices, ReportLists &reports, const Places &places,
+                                       const ResultsBox &results, MessageBoxes &boxes, QWidget *window)
+    : QObject(window), m_stock(stock), m_invoices(invoices), m_period(reports.period), m_programFolder(places.programFolder()),
+      m_results(results), m_boxes(boxes), m_window(window), m_calc(std::make_unique<LibreOfficeCalc>(places.installedFolder())),
+      m_applications(m_calc.get())
 {
     const QIcon icon = spreadsheetIcon();
     m_stockList = makeButton("SpeedButton2", QString(), icon, window);

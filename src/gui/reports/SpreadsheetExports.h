@@ -28,7 +28,8 @@ class SpreadsheetExports : public QObject {
     Q_OBJECT
 public:
     // The templates are read from the program folder, the module from the installed folder.
-    SpreadsheetExports(StockLists &stock, InvoiceLists &invoices, ReportLists &reports, const Places &places, const ResultsBox &results, MessageBoxes &boxes, QWidget *window);
+    SpreadsheetExports(StockLists &stock, InvoiceLists &invoices, ReportLists &reports, const Places &places,
+                       const ResultsBox &results, MessageBoxes &boxes, QWidget *window);
     ~SpreadsheetExports() override;
 
     QToolButton *stockListButton() const { return m_stockList; }     // SpeedButton2

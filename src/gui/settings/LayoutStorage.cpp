@@ -1,8 +1,8 @@
 #include "gui/settings/LayoutStorage.h"
 
+#include "gui/widgets/DataGrid.h"
 #include "settings/IniFile.h"
 #include "settings/LayoutBlock.h"
-#include "gui/widgets/DataGrid.h"
 
 #include <QHash>
 #include <QSplitter>

@@ -2,9 +2,6 @@
 
 #include "gui/settings/FilenameEdit.h"
 #include "gui/settings/SideTabWidget.h"
-#include "settings/StartUpSettings.h"
-#include "storage/Failure.h"
-#include "stock/StockLists.h"
 #include "gui/widgets/DataGrid.h"
 #include "gui/widgets/GridBinding.h"
 #include "gui/widgets/HintButton.h"
@@ -12,6 +9,9 @@
 #include "gui/widgets/MessageBoxes.h"
 #include "gui/widgets/RecordSetModel.h"
 #include "gui/widgets/TextEdit.h"
+#include "settings/StartUpSettings.h"
+#include "stock/StockLists.h"
+#include "storage/Failure.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -47,8 +47,7 @@ QString renameFailed()
 
 } // namespace
 
-SettingsArea::SettingsArea(Database &database, StockLists &stock, InvoiceLists &invoices, MessageBoxes &boxes,
-                           QWidget *parent)
+SettingsArea::SettingsArea(Database &database, StockLists &stock, InvoiceLists &invoices, MessageBoxes &boxes, QWidget *parent)
     : QWidget(parent), m_stock(stock), m_boxes(boxes), m_rename(database, stock, invoices)
 {
     setObjectName(QStringLiteral("SettingsArea"));

@@ -2,14 +2,14 @@
 
 #include "gui/widgets/Looks.h"
 
-#include "stock/InvoiceMode.h"
-#include "storage/Failure.h"
-#include "stock/StockLists.h"
-#include "storage/Values.h"
 #include "gui/widgets/MessageBoxes.h"
 #include "gui/widgets/NumberEdit.h"
 #include "gui/widgets/TextEdit.h"
 #include "gui/widgets/WaitCursor.h"
+#include "stock/InvoiceMode.h"
+#include "stock/StockLists.h"
+#include "storage/Failure.h"
+#include "storage/Values.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #include "gui/stock/DateFilterMenu.h"
 
 #include "gui/stock/DateDialog.h"
+#include "gui/widgets/MessageBoxes.h"
 #include "stock/ListFilters.h"
 #include "storage/RecordSet.h"
-#include "gui/widgets/MessageBoxes.h"
 
 DateFilterMenu::DateFilterMenu(DateDialog &dialog, RecordSet &stockList, RecordSet &journal, std::function<int()> activePage,
                                MessageBoxes &boxes, QWidget *parent)

@@ -1,8 +1,8 @@
 #include "gui/stock/ReferenceLists.h"
 
-#include "stock/StockLists.h"
 #include "gui/widgets/DataGrid.h"
 #include "gui/widgets/RecordSetModel.h"
+#include "stock/StockLists.h"
 
 namespace ReferenceLists {
 

@@ -1,13 +1,13 @@
 #include "gui/stock/StockListArea.h"
 
-#include "stock/ListFilters.h"
 #include "gui/stock/StockGrid.h"
-#include "stock/StockLists.h"
-#include "storage/TextForms.h"
 #include "gui/widgets/DataGrid.h"
 #include "gui/widgets/Looks.h"
 #include "gui/widgets/MessageBoxes.h"
 #include "gui/widgets/RecordSetModel.h"
+#include "stock/ListFilters.h"
+#include "stock/StockLists.h"
+#include "storage/TextForms.h"
 
 #include <QCheckBox>
 #include <QVBoxLayout>

@@ -18,7 +18,6 @@ public:
     DataGrid *grid() const { return m_grid; }
     QCheckBox *zeroCheckBox() const { return m_zeroBox; }
 
-
 public slots:
     void CheckBox1Click();
     // The filter row's cells, applied as the conjunction of the non-empty ones.

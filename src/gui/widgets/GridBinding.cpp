@@ -1,9 +1,9 @@
 #include "gui/widgets/GridBinding.h"
 
-#include "storage/RecordSet.h"
 #include "gui/widgets/DataGrid.h"
 #include "gui/widgets/MessageBoxes.h"
 #include "gui/widgets/RecordSetModel.h"
+#include "storage/RecordSet.h"
 
 namespace GridBinding {
 

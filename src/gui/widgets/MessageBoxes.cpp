@@ -68,4 +68,3 @@ bool runGuarded(MessageBoxes &boxes, const std::function<void()> &handler)
     }
     return false;
 }
-

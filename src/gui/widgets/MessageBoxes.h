@@ -37,4 +37,3 @@ private:
 // Runs a handler; an error it does not catch ends it and is shown in the error box with its own
 // message. Returns whether the handler ran to its end.
 bool runGuarded(MessageBoxes &boxes, const std::function<void()> &handler);
-

@@ -1,7 +1,7 @@
 #include "gui/widgets/NumberEdit.h"
 
-#include "storage/TextForms.h"
 #include "gui/widgets/CalculatorPopup.h"
+#include "storage/TextForms.h"
 
 #include <QAction>
 #include <QFocusEvent>

@@ -1,7 +1,7 @@
 #include "gui/widgets/ReadFailureReporter.h"
 
-#include "storage/RecordSet.h"
 #include "gui/widgets/MessageBoxes.h"
+#include "storage/RecordSet.h"
 
 #include <QScopedValueRollback>
 

@@ -1,10 +1,10 @@
 #include "gui/widgets/RecordSetModel.h"
 
+#include "gui/widgets/GridRoles.h"
 #include "storage/Failure.h"
 #include "storage/RecordSet.h"
 #include "storage/TextForms.h"
 #include "storage/Values.h"
-#include "gui/widgets/GridRoles.h"
 
 RecordSetModel::RecordSetModel(RecordSet &recordSet, QObject *parent) : QAbstractTableModel(parent), m_recordSet(recordSet)
 {

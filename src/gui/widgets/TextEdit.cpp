@@ -1,9 +1,9 @@
 #include "gui/widgets/TextEdit.h"
 
-#include "storage/Values.h"
 #include "gui/widgets/GridRoles.h"
 #include "gui/widgets/MessageBoxes.h"
 #include "gui/widgets/RecordSetModel.h"
+#include "storage/Values.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
