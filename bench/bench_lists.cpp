@@ -78,11 +78,11 @@ void stockFilterCell(benchmark::State &state)
     DataGrid *grid = window.stockList()->grid();
     for (auto _ : state) {
         grid->setFilterText(QStringLiteral("Grup"), QStringLiteral("номер 5"));
-        window.stockList()->DBGridEh1ApplyFilter();
+        window.stockList()->applyFilterRow();
         paint();
         grid->setFilterText(QStringLiteral("Grup"), QString());
         state.PauseTiming();
-        window.stockList()->DBGridEh1ApplyFilter();
+        window.stockList()->applyFilterRow();
         state.ResumeTiming();
     }
 }

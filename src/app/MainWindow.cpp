@@ -219,7 +219,7 @@ void MainWindow::connectStockGridClicks()
         runGuarded(m_boxes, [this, row] {
             if (row >= 0 && m_sets.Query1.currentRow() != row)
                 m_sets.Query1.moveTo(row);
-            m_currentRecord->DBGridEh1CellClick();
+            m_currentRecord->loadCurrentRecord();
         });
     });
 }
@@ -305,7 +305,7 @@ void MainWindow::fillBackupList()
 
 void MainWindow::reloadCurrentRecord()
 {
-    m_currentRecord->DBGridEh1CellClick();
+    m_currentRecord->loadCurrentRecord();
 }
 
 void MainWindow::setPeriodDatesToToday()

@@ -45,12 +45,12 @@ public:
     }
     Statement &bindGoods(const QString &prefix, const GoodsKey &goods)
     {
-        bind(prefix + QStringLiteral("Name"), storedText(goods.name));
-        bind(prefix + QStringLiteral("Grup"), storedText(goods.grup));
-        bind(prefix + QStringLiteral("Podgroup"), storedText(goods.podgroup));
-        bind(prefix + QStringLiteral("Artikul"), storedText(goods.artikul));
-        bind(prefix + QStringLiteral("Firma"), storedText(goods.firma));
-        bind(prefix + QStringLiteral("Strana"), storedText(goods.strana));
+        bind(prefix + QStringLiteral("Name"), storedText(goods.category));
+        bind(prefix + QStringLiteral("Grup"), storedText(goods.name));
+        bind(prefix + QStringLiteral("Podgroup"), storedText(goods.section));
+        bind(prefix + QStringLiteral("Artikul"), storedText(goods.article));
+        bind(prefix + QStringLiteral("Firma"), storedText(goods.maker));
+        bind(prefix + QStringLiteral("Strana"), storedText(goods.country));
         return *this;
     }
     // Runs the statement; for a selection, stands on its first row and returns whether there is one.
@@ -78,7 +78,7 @@ void checkName(const QString &name)
 QString goodsName(const GoodsKey &goods)
 {
     QStringList parts;
-    for (const QString &part : {goods.name, goods.grup, goods.artikul}) {
+    for (const QString &part : {goods.category, goods.name, goods.article}) {
         if (!part.trimmed().isEmpty())
             parts << part.trimmed();
     }

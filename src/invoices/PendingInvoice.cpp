@@ -95,12 +95,12 @@ QString updateLineStatement()
 void PendingInvoice::bindValues(const PanelValues &values)
 {
     RecordSet &scratch = m_sets.Query3;
-    scratch.setParameter(QStringLiteral("TName"), storedText(values.goods.name));
-    scratch.setParameter(QStringLiteral("TGrup"), storedText(values.goods.grup));
-    scratch.setParameter(QStringLiteral("TPodgroup"), storedText(values.goods.podgroup));
-    scratch.setParameter(QStringLiteral("TArtikul"), storedText(values.goods.artikul));
-    scratch.setParameter(QStringLiteral("TFirma"), storedText(values.goods.firma));
-    scratch.setParameter(QStringLiteral("TStrana"), storedText(values.goods.strana));
+    scratch.setParameter(QStringLiteral("TName"), storedText(values.goods.category));
+    scratch.setParameter(QStringLiteral("TGrup"), storedText(values.goods.name));
+    scratch.setParameter(QStringLiteral("TPodgroup"), storedText(values.goods.section));
+    scratch.setParameter(QStringLiteral("TArtikul"), storedText(values.goods.article));
+    scratch.setParameter(QStringLiteral("TFirma"), storedText(values.goods.maker));
+    scratch.setParameter(QStringLiteral("TStrana"), storedText(values.goods.country));
     scratch.setParameter(QStringLiteral("TKol"), values.quantity);
     scratch.setParameter(QStringLiteral("TPrice"), Values::money(values.price));
 }
@@ -111,12 +111,12 @@ int PendingInvoice::updateLineOf(const PanelValues &values)
     scratch.setStatement(updateLineStatement() + goodsKeyCondition());
     scratch.clearParameters();
     bindValues(values);
-    scratch.setParameter(QStringLiteral("WName"), storedText(values.goods.name));
-    scratch.setParameter(QStringLiteral("WGrup"), storedText(values.goods.grup));
-    scratch.setParameter(QStringLiteral("WPodgroup"), storedText(values.goods.podgroup));
-    scratch.setParameter(QStringLiteral("WArtikul"), storedText(values.goods.artikul));
-    scratch.setParameter(QStringLiteral("WFirma"), storedText(values.goods.firma));
-    scratch.setParameter(QStringLiteral("WStrana"), storedText(values.goods.strana));
+    scratch.setParameter(QStringLiteral("WName"), storedText(values.goods.category));
+    scratch.setParameter(QStringLiteral("WGrup"), storedText(values.goods.name));
+    scratch.setParameter(QStringLiteral("WPodgroup"), storedText(values.goods.section));
+    scratch.setParameter(QStringLiteral("WArtikul"), storedText(values.goods.article));
+    scratch.setParameter(QStringLiteral("WFirma"), storedText(values.goods.maker));
+    scratch.setParameter(QStringLiteral("WStrana"), storedText(values.goods.country));
     return scratch.execute();
 }
 

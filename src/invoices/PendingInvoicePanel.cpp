@@ -97,7 +97,7 @@ PendingInvoicePanel::PendingInvoicePanel(Database &database, RecordSets &sets, C
     connect(m_grid, &DataGrid::filterApplied, this, &PendingInvoicePanel::DBGridEh7ApplyFilter);
     // A click in the pending grid loads the stock list's current record, not the clicked line.
     connect(m_grid, &DataGrid::cellClicked, this,
-            [this] { runGuarded(m_boxes, [this] { m_currentRecord.DBGridEh1CellClick(); }); });
+            [this] { runGuarded(m_boxes, [this] { m_currentRecord.loadCurrentRecord(); }); });
     connect(&sets.Query14, &RecordSet::opened, this, &PendingInvoicePanel::updateTotals);
     connect(&sets.Query14, &RecordSet::closed, this, &PendingInvoicePanel::updateTotals);
 
@@ -239,7 +239,7 @@ void PendingInvoicePanel::SpeedButton20Click()
             m_boxes.error(verdict.message);
             return;
         }
-        m_currentRecord.ReadClick();
+        m_currentRecord.setFreeEntry();
         if (outcome == Outcome::Posted) {
             // The invoice is stored: whatever happens while the lists are reopened, the panel
             // leaves the mode, so the same lines cannot be posted twice by a second press.

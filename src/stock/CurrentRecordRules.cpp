@@ -16,11 +16,11 @@ QuantityLimits freeEntry()
     return {0.0, 100000000.0, true};
 }
 
-QuantityLimits shipment(double stockKol)
+QuantityLimits shipment(double stockQuantity)
 {
-    if (stockKol != 0.0)
-        return {0.0, stockKol, false};
-    return {std::nullopt, stockKol, true};
+    if (stockQuantity != 0.0)
+        return {0.0, stockQuantity, false};
+    return {std::nullopt, stockQuantity, true};
 }
 
 QString writeBackStatement()
@@ -35,12 +35,12 @@ int writeBack(RecordSet &scratch, const QVariant &id, const WriteBack &values)
     scratch.clearParameters();
     scratch.setStatement(writeBackStatement());
     // An emptied editor writes an empty text, never NULL, so the field reads back as it was shown.
-    scratch.setParameter(QStringLiteral("TName"), storedText(values.name));
-    scratch.setParameter(QStringLiteral("TGrup"), storedText(values.grup));
-    scratch.setParameter(QStringLiteral("TPodgroup"), storedText(values.podgroup));
-    scratch.setParameter(QStringLiteral("TArtikul"), storedText(values.artikul));
-    scratch.setParameter(QStringLiteral("TFirma"), storedText(values.firma));
-    scratch.setParameter(QStringLiteral("TStrana"), storedText(values.strana));
+    scratch.setParameter(QStringLiteral("TName"), storedText(values.category));
+    scratch.setParameter(QStringLiteral("TGrup"), storedText(values.name));
+    scratch.setParameter(QStringLiteral("TPodgroup"), storedText(values.section));
+    scratch.setParameter(QStringLiteral("TArtikul"), storedText(values.article));
+    scratch.setParameter(QStringLiteral("TFirma"), storedText(values.maker));
+    scratch.setParameter(QStringLiteral("TStrana"), storedText(values.country));
     scratch.setParameter(QStringLiteral("TPrice"), Values::money(values.price));
     scratch.setParameter(QStringLiteral("TID"), id);
     return scratch.execute();

@@ -22,14 +22,14 @@ QuantityLimits startUp();
 QuantityLimits freeEntry();
 // Shipment: at most the stock quantity; editable unless that quantity is 0, in which case the
 // editor is read-only with the maximum 0 and its minimum is left alone.
-QuantityLimits shipment(double stockKol);
+QuantityLimits shipment(double stockQuantity);
 
 // The one statement that writes the edited fields back: the six texts and the price, for the
 // record with the given ID. Kol and Data are never written.
 QString writeBackStatement();
 // What the write-back writes: the texts as they are, the price as currency (four places).
 struct WriteBack {
-    QString name, grup, podgroup, artikul, firma, strana;
+    QString category, name, section, article, maker, country;
     double price = 0.0;
 };
 // Runs the write-back through a scratch record set; returns the number of rows changed.

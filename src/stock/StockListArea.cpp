@@ -2,6 +2,7 @@
 
 #include "stock/ListFilters.h"
 #include "stock/StockGrid.h"
+#include "stock/StockObjectNames.h"
 #include "storage/RecordSets.h"
 #include "storage/TextForms.h"
 #include "widgets/DataGrid.h"
@@ -61,21 +62,21 @@ StockListArea::StockListArea(RecordSets &sets, MessageBoxes &boxes, QWidget *par
     : QWidget(parent), m_sets(sets), m_boxes(boxes), m_model(new RecordSetModel(sets.Query1, this)), m_grid(new DataGrid(this)),
       m_zeroBox(new QCheckBox(tr("Убрать нулевые значения"), this))
 {
-    m_grid->setObjectName(QStringLiteral("DBGridEh1"));
+    m_grid->setObjectName(StockObjectNames::stockGrid);
     m_grid->setAccessibleName(tr("Склад"));
     StockGrid::showStockRecords(*m_grid, *m_model, stockColumns(), sets, boxes);
     // The wheel walks the list row by row, so the current-record panel can follow it.
     m_grid->setWheelMovesCurrentRow(true);
     // The list comes in the table's stored order until a title is clicked.
     m_grid->setSortMarker(QStringLiteral("Name"), Qt::AscendingOrder);
-    connect(m_grid, &DataGrid::filterApplied, this, &StockListArea::DBGridEh1ApplyFilter);
+    connect(m_grid, &DataGrid::filterApplied, this, &StockListArea::applyFilterRow);
     connect(&sets.Query1, &RecordSet::opened, this, &StockListArea::updateTotals);
     connect(&sets.Query1, &RecordSet::closed, this, &StockListArea::updateTotals);
 
-    m_zeroBox->setObjectName(QStringLiteral("CheckBox1"));
+    m_zeroBox->setObjectName(StockObjectNames::hideSoldOutBox);
     m_zeroBox->setToolTip(tr("Не отображать товар с нулевым количеством"));
     Looks::boldColoured(m_zeroBox, Qt::blue);
-    connect(m_zeroBox, &QCheckBox::toggled, this, &StockListArea::CheckBox1Click);
+    connect(m_zeroBox, &QCheckBox::toggled, this, &StockListArea::applyHideSoldOut);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -92,7 +93,7 @@ void StockListArea::updateTotals()
     });
 }
 
-void StockListArea::CheckBox1Click()
+void StockListArea::applyHideSoldOut()
 {
     runGuarded(m_boxes, [this] {
         m_sets.Query1.close();
@@ -101,7 +102,7 @@ void StockListArea::CheckBox1Click()
     });
 }
 
-void StockListArea::DBGridEh1ApplyFilter()
+void StockListArea::applyFilterRow()
 {
     runGuarded(m_boxes, [this] {
         const Filter filter = ListFilters::fromCells(ListFilters::cellsOf(*m_grid));

@@ -22,9 +22,9 @@ public:
     static QString nonZeroStatement();
 
 public slots:
-    void CheckBox1Click();
+    void applyHideSoldOut();
     // The filter row's cells, applied as the conjunction of the non-empty ones.
-    void DBGridEh1ApplyFilter();
+    void applyFilterRow();
 
 private:
     void updateTotals();

@@ -24,7 +24,7 @@ std::optional<StockRecord> StockRecord::current(const RecordSet &stockList)
     StockRecord record;
     record.id = stockList.value(QStringLiteral("ID")).toInt();
     record.goods = GoodsKey::of(stockList);
-    record.kol = Values::number(stockList.value(QStringLiteral("Kol")));
+    record.quantity = Values::number(stockList.value(QStringLiteral("Kol")));
     record.price = Values::number(stockList.value(QStringLiteral("Price")));
     return record;
 }

@@ -135,7 +135,7 @@ private slots:
         if (grid == QLatin1String("DBGridEh7")) {
             // The pending grid has columns once it shows a line.
             QTest::mouseClick(window.pendingInvoice()->SpeedButton17(), Qt::LeftButton);
-            QTest::mouseClick(window.currentRecordPanel()->SpeedButton8(), Qt::LeftButton);
+            QTest::mouseClick(window.currentRecordPanel()->addLineButton(), Qt::LeftButton);
             QCOMPARE(shown->model()->rowCount(), 1);
         }
 

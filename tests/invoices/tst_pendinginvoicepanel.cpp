@@ -66,7 +66,7 @@ class PendingInvoicePanelTest : public WindowTest<> {
     void leave(QWidget *editor)
     {
         QVERIFY(editor->hasFocus());
-        panel()->DBEditEh2()->setFocus();
+        panel()->nameEdit()->setFocus();
         QVERIFY(!editor->hasFocus());
     }
     QString listOf(ComboTextEdit *editor) const
@@ -91,7 +91,7 @@ class PendingInvoicePanelTest : public WindowTest<> {
         click(invoice()->SpeedButton17());
         for (int row : {0, 1}) {
             clickRow(window->stockList()->grid(), row);
-            click(panel()->SpeedButton8());
+            click(panel()->addLineButton());
         }
     }
 
@@ -124,14 +124,14 @@ private slots:
         for (QWidget *shownInMode : std::initializer_list<QWidget *>{
                  invoice()->Label18(), invoice()->DBGridEh7(), invoice()->Label11(), invoice()->DBLookupComboboxEh5(),
                  invoice()->Label1(), invoice()->DBLookupComboboxEh1(), invoice()->SpeedButton19(), invoice()->SpeedButton20(),
-                 panel()->SpeedButton7(), panel()->SpeedButton8()})
+                 panel()->removeLineButton(), panel()->addLineButton()})
             QVERIFY2(shownInMode->isVisible() == open, qPrintable(shownInMode->objectName()));
-        for (QWidget *shownIdle :
-             std::initializer_list<QWidget *>{invoice()->SpeedButton17(), invoice()->SpeedButton18(), panel()->SpeedButton6()})
+        for (QWidget *shownIdle : std::initializer_list<QWidget *>{invoice()->SpeedButton17(), invoice()->SpeedButton18(),
+                                                                   panel()->updateRecordButton()})
             QVERIFY2(shownIdle->isVisible() == !open, qPrintable(shownIdle->objectName()));
-        QCOMPARE(panel()->DBEditEh2()->isReadOnly(), mode == InvoiceMode::Shipment);
-        QCOMPARE(panel()->DBNumberEditEh2()->isReadOnly(), mode == InvoiceMode::Idle);
-        QCOMPARE(panel()->DBNumberEditEh2()->maxValue(), mode == InvoiceMode::Shipment ? 4.0 : 1000000.0);
+        QCOMPARE(panel()->nameEdit()->isReadOnly(), mode == InvoiceMode::Shipment);
+        QCOMPARE(panel()->quantityEdit()->isReadOnly(), mode == InvoiceMode::Idle);
+        QCOMPARE(panel()->quantityEdit()->maxValue(), mode == InvoiceMode::Shipment ? 4.0 : 1000000.0);
         if (!open)
             return;
         // Beginning a mode empties the working table, even of lines left from before; the grid shows none.
@@ -166,7 +166,7 @@ private slots:
         start();
         click(invoice()->SpeedButton17());
         if (withLine)
-            click(panel()->SpeedButton8());
+            click(panel()->addLineButton());
         enterText(invoice()->DBLookupComboboxEh5(), QStringLiteral("Поставщик"));
         boxes.answers.assign(answers.begin(), answers.end());
         click(invoice()->SpeedButton19());
@@ -178,8 +178,8 @@ private slots:
             QCOMPARE(invoice()->DBLookupComboboxEh5()->text(), QStringLiteral("Поставщик"));
             QCOMPARE(sets().Query14.rowCount(), 1);
         } else {
-            QVERIFY(panel()->DBNumberEditEh2()->isReadOnly());
-            QCOMPARE(panel()->DBNumberEditEh2()->maxValue(), 100000000.0);
+            QVERIFY(panel()->quantityEdit()->isReadOnly());
+            QCOMPARE(panel()->quantityEdit()->maxValue(), 100000000.0);
         }
     }
 
@@ -191,9 +191,9 @@ private slots:
         clickRow(window->stockList()->grid(), 0);
         click(invoice()->SpeedButton17());
         // The quantity starts with the stock quantity; the user enters another.
-        QCOMPARE(panel()->DBNumberEditEh2()->value(), 4.0);
-        enterText(panel()->DBNumberEditEh2(), QStringLiteral("6"));
-        click(panel()->SpeedButton8());
+        QCOMPARE(panel()->quantityEdit()->value(), 4.0);
+        enterText(panel()->quantityEdit(), QStringLiteral("6"));
+        click(panel()->addLineButton());
         QCOMPARE(invoice()->DBGridEh7()->model()->rowCount(), 1);
         QCOMPARE(invoice()->DBGridEh7()->footerText(QStringLiteral("Summa")), TextForms::money(15));
         enterText(invoice()->DBLookupComboboxEh5(), QStringLiteral("Поставщик"));
@@ -203,29 +203,29 @@ private slots:
         QCOMPARE(stockKol(tea), 10.0);
         QCOMPARE(invoice()->mode(), InvoiceMode::Idle);
         QVERIFY(!invoice()->DBGridEh7()->isVisible());
-        QVERIFY(panel()->SpeedButton6()->isVisible());
+        QVERIFY(panel()->updateRecordButton()->isVisible());
         QCOMPARE(sets().Query4.rowCount(), 1);
         QCOMPARE(sets().Query6.value(QStringLiteral("Sender")).toString(), QStringLiteral("Поставщик"));
 
         // Shipment: the quantity is limited to the stock, the texts cannot be changed.
         click(invoice()->SpeedButton18());
         clickRow(window->stockList()->grid(), 0);
-        QCOMPARE(panel()->DBNumberEditEh2()->maxValue(), 10.0);
-        QVERIFY(panel()->DBEditEh2()->isReadOnly());
-        enterText(panel()->DBNumberEditEh2(), QStringLiteral("11"));
-        leave(panel()->DBNumberEditEh2());
+        QCOMPARE(panel()->quantityEdit()->maxValue(), 10.0);
+        QVERIFY(panel()->nameEdit()->isReadOnly());
+        enterText(panel()->quantityEdit(), QStringLiteral("11"));
+        leave(panel()->quantityEdit());
         QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Превышено количество товара!")});
-        click(panel()->SpeedButton8());
+        click(panel()->addLineButton());
         QCOMPARE(boxes.texts().last(), QStringLiteral("Проверьте количество товара!"));
         QCOMPARE(pendingLines(), 0);
-        enterText(panel()->DBNumberEditEh2(), QStringLiteral("10"));
-        click(panel()->SpeedButton8());
+        enterText(panel()->quantityEdit(), QStringLiteral("10"));
+        click(panel()->addLineButton());
         QCOMPARE(pendingLines(), 1);
         // A click in the pending grid loads the stock list's current record with its limit again.
-        enterText(panel()->DBNumberEditEh2(), QStringLiteral("3"));
+        enterText(panel()->quantityEdit(), QStringLiteral("3"));
         clickRow(invoice()->DBGridEh7(), 0);
-        QCOMPARE(panel()->DBNumberEditEh2()->value(), 10.0);
-        QCOMPARE(panel()->DBNumberEditEh2()->maxValue(), 10.0);
+        QCOMPARE(panel()->quantityEdit()->value(), 10.0);
+        QCOMPARE(panel()->quantityEdit()->maxValue(), 10.0);
 
         boxes.shown.clear();
         enterText(invoice()->DBLookupComboboxEh5(), QStringLiteral("Склад"));
@@ -239,7 +239,7 @@ private slots:
         QCOMPARE(invoice()->mode(), InvoiceMode::Idle);
         QCOMPARE(sets().Query4.rowCount(), 2);
         QCOMPARE(sets().Query4.currentRow(), 1);
-        QVERIFY(!panel()->DBEditEh2()->isReadOnly());
+        QVERIFY(!panel()->nameEdit()->isReadOnly());
     }
 
     void aShipmentAfterACategoryRenameStoresTheNewName()
@@ -248,8 +248,8 @@ private slots:
         start();
         click(invoice()->SpeedButton18());
         clickRow(window->stockList()->grid(), 0);
-        enterText(panel()->DBNumberEditEh2(), QStringLiteral("3"));
-        click(panel()->SpeedButton8());
+        enterText(panel()->quantityEdit(), QStringLiteral("3"));
+        click(panel()->addLineButton());
         QCOMPARE(pendingLines(), 1);
 
         // On the tab "Настройки" the category is renamed while the line waits.
@@ -282,7 +282,7 @@ private slots:
         const int tea = folder->addStock(QStringLiteral("Чай"), QStringLiteral("Зелёный"), 4, 2.5);
         start();
         click(invoice()->SpeedButton18());
-        click(panel()->SpeedButton8());
+        click(panel()->addLineButton());
         folder->exec(QStringLiteral("ZarvoBase.DB"), QStringLiteral("DELETE FROM ZarvoBase WHERE ID=?"), {tea}); // elsewhere
         enterText(invoice()->DBLookupComboboxEh5(), QStringLiteral("Склад"));
         enterText(invoice()->DBLookupComboboxEh1(), QStringLiteral("Магазин"));
@@ -322,7 +322,7 @@ private slots:
         start();
         click(invoice()->SpeedButton18());
         if (withLine)
-            click(panel()->SpeedButton8());
+            click(panel()->addLineButton());
         if (goodsGone)
             folder->exec(QStringLiteral("ZarvoBase.DB"), QStringLiteral("DELETE FROM ZarvoBase WHERE ID=?"), {tea});
         enterText(invoice()->DBLookupComboboxEh5(), QStringLiteral("Склад"));
@@ -337,7 +337,7 @@ private slots:
         }
         QCOMPARE(invoice()->mode(), staysInMode ? InvoiceMode::Shipment : InvoiceMode::Idle);
         QCOMPARE(invoice()->DBGridEh7()->isVisible(), staysInMode);
-        QCOMPARE(panel()->DBEditEh2()->isReadOnly(), staysInMode);
+        QCOMPARE(panel()->nameEdit()->isReadOnly(), staysInMode);
         QCOMPARE(posted.count(), withLine && !staysInMode ? 1 : 0);
     }
 
@@ -365,11 +365,11 @@ private slots:
         QCOMPARE(grid->footerText(QStringLiteral("Summa")), TextForms::money(90));
         QVERIFY(sets().Query1.filter().isEmpty()); // the stock list is not touched
         // Removing takes the line the grid stands on.
-        click(panel()->SpeedButton7());
+        click(panel()->removeLineButton());
         QCOMPARE(pendingLines(), 1);
         QCOMPARE(folder->scalar(QStringLiteral("Temp.db"), QStringLiteral("SELECT Name FROM Temp")).toString(),
                  QStringLiteral("Чай"));
-        click(panel()->SpeedButton7());
+        click(panel()->removeLineButton());
         QCOMPARE(boxes.errors(), QStringList{QStringLiteral("Нет данных для удаления!")});
     }
 
@@ -403,7 +403,7 @@ private slots:
         QVERIFY(grid->filterTexts().isEmpty());
         QVERIFY(sets().Query14.filter().isEmpty());
         clickRow(window->stockList()->grid(), 0);
-        click(panel()->SpeedButton8());
+        click(panel()->addLineButton());
         QCOMPARE(grid->model()->rowCount(), 1);
         QCOMPARE(grid->footerText(QStringLiteral("Summa")), TextForms::money(8));
     }
@@ -413,7 +413,7 @@ private slots:
         folder->addStock(QStringLiteral("Чай"), QStringLiteral("Зелёный"), 4, 2.5);
         start();
         click(invoice()->SpeedButton17());
-        for (NumberEdit *editor : {panel()->DBNumberEditEh2(), panel()->DBNumberEditEh1()}) {
+        for (NumberEdit *editor : {panel()->quantityEdit(), panel()->priceEdit()}) {
             enterText(editor, QString());
             QVERIFY(!editor->hasValue());
             leave(editor);

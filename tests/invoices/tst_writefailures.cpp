@@ -99,8 +99,8 @@ class WriteFailuresTest : public WindowTest<CursorNotingBoxes> {
     void assembleReceipt()
     {
         click(invoice()->SpeedButton17());
-        enterText(panel()->DBNumberEditEh2(), QStringLiteral("6"));
-        click(panel()->SpeedButton8());
+        enterText(panel()->quantityEdit(), QStringLiteral("6"));
+        click(panel()->addLineButton());
         enterText(invoice()->DBLookupComboboxEh5(), QStringLiteral("Поставщик"));
         enterText(invoice()->DBLookupComboboxEh1(), QStringLiteral("Склад"));
         QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.texts().join('\n')));
@@ -184,12 +184,12 @@ private slots:
         QFETCH(QString, message);
         start();
         if (button == QLatin1String("SpeedButton6")) {
-            enterText(panel()->DBEditEh2(), QStringLiteral("Чёрный"));
+            enterText(panel()->nameEdit(), QStringLiteral("Чёрный"));
             boxes.answers = {true}; // "Применить изменения?"
         } else {
             click(invoice()->SpeedButton17());
             if (button == QLatin1String("SpeedButton7"))
-                click(panel()->SpeedButton8());
+                click(panel()->addLineButton());
         }
         const QString before = folder->scalar(QStringLiteral("Temp.db"), QStringLiteral("SELECT COUNT(*) FROM Temp")).toString();
         TableLock lock(folder->dataFile(file), TableLock::Kind::Write);
@@ -219,12 +219,12 @@ private slots:
         QFETCH(QString, box);
         start();
         if (button == QLatin1String("SpeedButton6")) {
-            enterText(panel()->DBEditEh2(), QStringLiteral("Чёрный"));
+            enterText(panel()->nameEdit(), QStringLiteral("Чёрный"));
             folder->exec(QStringLiteral("ZarvoBase.DB"), QStringLiteral("DELETE FROM ZarvoBase WHERE ID=?"), {tea});
             boxes.answers = {true};
         } else {
             click(invoice()->SpeedButton17());
-            enterText(panel()->DBNumberEditEh1(), QStringLiteral("3"));
+            enterText(panel()->priceEdit(), QStringLiteral("3"));
             boxes.answers = {true};
         }
         boxes.waitCursorAtBox.clear();

@@ -125,7 +125,7 @@ private slots:
         folder->addStock(QStringLiteral("Чай"), QStringLiteral("Зелёный"), 1, 1);
         start();
         window->stockList()->grid()->setFilterText(QStringLiteral("Name"), QStringLiteral("Чай"));
-        window->stockList()->DBGridEh1ApplyFilter();
+        window->stockList()->applyFilterRow();
         exports().SpeedButton2Click();
         QCOMPARE(spreadsheets.rows(), QList<int>{6});
         QCOMPARE(spreadsheets.text(6, 1), QStringLiteral("Чай"));
