@@ -185,11 +185,11 @@ void journalFilter(benchmark::State &state, const char *field, const QString &te
     JournalArea *journal = window.journal();
     for (auto _ : state) {
         journal->journalGrid()->setFilterText(QString::fromLatin1(field), text);
-        journal->DBGridEh10ApplyFilter();
+        journal->applyFilterRow();
         paint();
         state.PauseTiming();
         journal->journalGrid()->setFilterText(QString::fromLatin1(field), QString());
-        journal->DBGridEh10ApplyFilter();
+        journal->applyFilterRow();
         state.ResumeTiming();
     }
 }

@@ -1,5 +1,6 @@
 #include "invoices/JournalArea.h"
 
+#include "invoices/InvoiceObjectNames.h"
 #include "invoices/JournalFilter.h"
 #include "storage/Failure.h"
 #include "storage/RecordSets.h"
@@ -33,13 +34,13 @@ DataGrid *makeGrid(const char *name, const QString &accessibleName, QWidget *par
 JournalArea::JournalArea(RecordSets &sets, MessageBoxes &boxes, QWidget *parent) : QWidget(parent), m_sets(sets), m_boxes(boxes)
 {
     auto *splitter = new QSplitter(Qt::Vertical, this);
-    splitter->setObjectName(QStringLiteral("RxSplitter2"));
+    splitter->setObjectName(InvoiceObjectNames::journalSplitter);
     splitter->setHandleWidth(3);
     splitter->setChildrenCollapsible(false);
 
     auto *upper = new QWidget(splitter);
-    upper->setObjectName(QStringLiteral("SecretPanel4"));
-    m_journalGrid = makeGrid("DBGridEh10", tr("Накладные"), upper);
+    upper->setObjectName(InvoiceObjectNames::journalPanel);
+    m_journalGrid = makeGrid(InvoiceObjectNames::journalGrid, tr("Накладные"), upper);
     using F = DataGrid::FilterCell;
     // JournalFilter reads the cells: the number and the sum as numbers, the date as a date with
     // an optional time of day.
@@ -64,7 +65,7 @@ JournalArea::JournalArea(RecordSets &sets, MessageBoxes &boxes, QWidget *parent)
     m_journalGrid->setAutoFitWidths(true);
 
     m_side = new QWidget(upper);
-    m_side->setObjectName(QStringLiteral("JournalSide"));
+    m_side->setObjectName(InvoiceObjectNames::journalSide);
     auto *sideLayout = new QVBoxLayout(m_side);
     sideLayout->setContentsMargins(0, 0, 0, 0);
     sideLayout->addStretch(1);
@@ -76,8 +77,8 @@ JournalArea::JournalArea(RecordSets &sets, MessageBoxes &boxes, QWidget *parent)
     upperLayout->addWidget(m_side);
 
     auto *lower = new QWidget(splitter);
-    lower->setObjectName(QStringLiteral("SecretPanel3"));
-    m_linesGrid = makeGrid("DBGridEh9", tr("Товары накладной"), lower);
+    lower->setObjectName(InvoiceObjectNames::linesPanel);
+    m_linesGrid = makeGrid(InvoiceObjectNames::linesGrid, tr("Товары накладной"), lower);
     m_linesGrid->setColumns({
         {.field = "Name", .title = tr("Категория"), .width = 98},
         {.field = "Grup", .title = tr("Наименование"), .width = 116},
@@ -117,18 +118,18 @@ JournalArea::JournalArea(RecordSets &sets, MessageBoxes &boxes, QWidget *parent)
     GridBinding::sortByTitles(*m_linesGrid, sets.Query5, boxes);
     GridBinding::findInRecordSet(*m_journalGrid, *journalModel, boxes);
     GridBinding::findInRecordSet(*m_linesGrid, *linesModel, boxes);
-    connect(m_journalGrid, &DataGrid::filterApplied, this, &JournalArea::DBGridEh10ApplyFilter);
-    connect(m_journalGrid, &DataGrid::cellClicked, this, &JournalArea::DBGridEh10CellClick);
+    connect(m_journalGrid, &DataGrid::filterApplied, this, &JournalArea::applyFilterRow);
+    connect(m_journalGrid, &DataGrid::cellClicked, this, &JournalArea::onJournalCellClicked);
 }
 
-void JournalArea::DBGridEh10ApplyFilter()
+void JournalArea::applyFilterRow()
 {
     const JournalFilter::Cells cells{
         m_journalGrid->filterText(QStringLiteral("Code")), m_journalGrid->filterText(QStringLiteral("Sender")),
         m_journalGrid->filterText(QStringLiteral("Recipien")), m_journalGrid->filterText(QStringLiteral("Summa")),
         m_journalGrid->filterText(QStringLiteral("Chislo"))};
     // A "Дата" text that is no date at all is answered before anything is filtered.
-    if (!JournalFilter::isReadableDate(cells.chislo)) {
+    if (!JournalFilter::isReadableDate(cells.date)) {
         m_boxes.inform(tr("В столбце «Дата» должна стоять дата в виде ДД.ММ.ГГГГ, при необходимости со временем "
                           "ЧЧ:ММ:СС, например 26.01.2004 или 26.01.2004 14:30:00."));
         return;
@@ -146,7 +147,7 @@ void JournalArea::DBGridEh10ApplyFilter()
     });
 }
 
-void JournalArea::DBGridEh10CellClick()
+void JournalArea::onJournalCellClicked()
 {
     runGuarded(m_boxes, [this] {
         if (!m_sets.Query4.hasCurrentRow())

@@ -180,7 +180,7 @@ private slots:
         QCOMPARE(window->recordSets().Query1.rowCount(), zeroFilterOn ? 1 : 2);
         // The display options of the stock list took effect as if clicked.
         QCOMPARE(stockGrid()->footerRowCount(), 0);
-        QCOMPARE(window->pendingInvoice()->DBGridEh7()->footerRowCount(), 0);
+        QCOMPARE(window->pendingInvoice()->pendingGrid()->footerRowCount(), 0);
         QVERIFY(!stockGrid()->isColumnVisible(QStringLiteral("Podgroup")));
     }
 

@@ -32,7 +32,7 @@ class JournalTest : public WindowTest<> {
         const char *fields[] = {"Code", "Sender", "Recipien", "Summa", "Chislo"};
         for (int i = 0; i < 5; ++i)
             journal()->journalGrid()->setFilterText(QString::fromLatin1(fields[i]), texts.value(i));
-        journal()->DBGridEh10ApplyFilter();
+        journal()->applyFilterRow();
     }
 
 private slots:

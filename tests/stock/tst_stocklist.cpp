@@ -183,7 +183,7 @@ private slots:
     // The width and totals options act on the pending grid as on the stock list.
     void widthAndTotalsOptionsReachThePendingGrid()
     {
-        DataGrid *pending = window->pendingInvoice()->DBGridEh7();
+        DataGrid *pending = window->pendingInvoice()->pendingGrid();
         QCOMPARE(pending->footerRowCount(), 1);
         QVERIFY(!pending->autoFitWidths());
         box("CheckBox16")->click();
