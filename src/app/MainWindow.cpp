@@ -207,9 +207,9 @@ void MainWindow::buildPrintedReports()
                                           *m_results, m_boxes, m_clock, *m_printers, this);
     // The stock list's print button first under the list; the current invoice's above the group
     // "Результаты"; the period lists' inside it, beside their export buttons.
-    m_stockButtons->insertWidget(0, m_printedReports->SpeedButton1());
+    m_stockButtons->insertWidget(0, m_printedReports->stockListButton());
     auto *side = qobject_cast<QBoxLayout *>(m_journal->sideArea()->layout());
-    side->insertWidget(side->indexOf(m_results), m_printedReports->SpeedButton9());
+    side->insertWidget(side->indexOf(m_results), m_printedReports->invoiceButton());
 }
 
 void MainWindow::connectStockGridClicks()
@@ -231,8 +231,8 @@ void MainWindow::placeExportButtons()
     m_stockButtons->insertWidget(m_stockButtons->indexOf(m_refreshButton), m_exports->stockListButton());
     auto *side = qobject_cast<QBoxLayout *>(m_journal->sideArea()->layout());
     side->insertWidget(side->indexOf(m_results), m_exports->invoiceButton());
-    m_results->addButtonRow({m_printedReports->SpeedButton11(), m_exports->invoiceListButton()});
-    m_results->addButtonRow({m_printedReports->SpeedButton12(), m_exports->goodsButton()});
+    m_results->addButtonRow({m_printedReports->invoiceListButton(), m_exports->invoiceListButton()});
+    m_results->addButtonRow({m_printedReports->goodsButton(), m_exports->goodsButton()});
 }
 
 void MainWindow::FormCreate()

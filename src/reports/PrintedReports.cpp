@@ -3,6 +3,7 @@
 #include "printing/GridPrinter.h"
 #include "printing/Printers.h"
 #include "reports/PeriodSelection.h"
+#include "reports/ReportObjectNames.h"
 #include "reports/ReportTexts.h"
 #include "reports/ResultsBox.h"
 #include "storage/Clock.h"
@@ -85,13 +86,14 @@ PrintedReports::PrintedReports(RecordSets &sets, Grids grids, ResultsBox &result
                                Printers &printers, QWidget *window)
     : QObject(window), m_sets(sets), m_grids(grids), m_results(results), m_boxes(boxes), m_clock(clock), m_printers(&printers),
       m_scratchModel(new RecordSetModel(sets.Query3, this)),
-      m_stockPrinter(new GridPrinter(QStringLiteral("PrintDBGridEh1"), &grids.stockList, this)),
-      m_journalPrinter(new GridPrinter(QStringLiteral("PrintDBGridEh3"), &grids.journal, this)),
-      m_stockListButton(makeButton("SpeedButton1", {}, tr("Распечатать"), window)),
-      m_invoiceButton(makeButton("SpeedButton9", tr("Текущая накладная"), tr("Распечатать текущую накладную"), window)),
-      m_invoicesButton(
-          makeButton("SpeedButton11", tr("Список накладных"), tr("Распечатать список накладных за указанный период"), window)),
-      m_goodsButton(makeButton("SpeedButton12", tr("Список товара"), {}, window))
+      m_stockPrinter(new GridPrinter(ReportObjectNames::stockListPrinter, &grids.stockList, this)),
+      m_journalPrinter(new GridPrinter(ReportObjectNames::journalPrinter, &grids.journal, this)),
+      m_stockListButton(makeButton(ReportObjectNames::printStockListButton, {}, tr("Распечатать"), window)),
+      m_invoiceButton(makeButton(ReportObjectNames::printInvoiceButton, tr("Текущая накладная"),
+                                 tr("Распечатать текущую накладную"), window)),
+      m_invoiceListButton(makeButton(ReportObjectNames::printInvoiceListButton, tr("Список накладных"),
+                                     tr("Распечатать список накладных за указанный период"), window)),
+      m_goodsButton(makeButton(ReportObjectNames::printGoodsButton, tr("Список товара"), {}, window))
 {
     // The scratch record set has no display settings of its own: numbers in the general form,
     // money in the currency form, moments as date and time, as their columns' types show them.
@@ -101,10 +103,10 @@ PrintedReports::PrintedReports(RecordSets &sets, Grids grids, ResultsBox &result
     m_scratchModel->setForm(QStringLiteral("Price"), Form::Money);
     m_scratchModel->setForm(QStringLiteral("Chislo"), Form::DateTime);
 
-    connect(m_stockListButton, &QToolButton::clicked, this, &PrintedReports::SpeedButton1Click);
-    connect(m_invoiceButton, &QToolButton::clicked, this, &PrintedReports::SpeedButton9Click);
-    connect(m_invoicesButton, &QToolButton::clicked, this, &PrintedReports::SpeedButton11Click);
-    connect(m_goodsButton, &QToolButton::clicked, this, &PrintedReports::SpeedButton12Click);
+    connect(m_stockListButton, &QToolButton::clicked, this, &PrintedReports::printStockList);
+    connect(m_invoiceButton, &QToolButton::clicked, this, &PrintedReports::printInvoice);
+    connect(m_invoiceListButton, &QToolButton::clicked, this, &PrintedReports::printInvoiceList);
+    connect(m_goodsButton, &QToolButton::clicked, this, &PrintedReports::printGoods);
 }
 
 bool PrintedReports::printerInstalled()
@@ -115,7 +117,7 @@ bool PrintedReports::printerInstalled()
     return false;
 }
 
-void PrintedReports::SpeedButton1Click()
+void PrintedReports::printStockList()
 {
     runGuarded(m_boxes, [this] {
         if (!printerInstalled())
@@ -125,7 +127,7 @@ void PrintedReports::SpeedButton1Click()
     });
 }
 
-void PrintedReports::SpeedButton9Click()
+void PrintedReports::printInvoice()
 {
     runGuarded(m_boxes, [this] {
         if (!printerInstalled())
@@ -147,7 +149,7 @@ void PrintedReports::SpeedButton9Click()
     });
 }
 
-void PrintedReports::SpeedButton11Click()
+void PrintedReports::printInvoiceList()
 {
     runPeriodReport(m_boxes, [this] {
         const PeriodChoice choice = m_results.periodChoice();
@@ -159,7 +161,7 @@ void PrintedReports::SpeedButton11Click()
     });
 }
 
-void PrintedReports::SpeedButton12Click()
+void PrintedReports::printGoods()
 {
     const QString total = QStringLiteral("Summa");
     m_grids.lines.setColumnVisible(total, false);

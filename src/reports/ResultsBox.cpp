@@ -1,5 +1,6 @@
 #include "reports/ResultsBox.h"
 
+#include "reports/ReportObjectNames.h"
 #include "storage/RecordSets.h"
 #include "widgets/DateEdit.h"
 #include "widgets/ListText.h"
@@ -39,12 +40,12 @@ DateEdit *makeDateField(const char *name, const QString &hint, QWidget *parent)
 
 ResultsBox::ResultsBox(RecordSets &sets, QWidget *parent)
     : QGroupBox(tr("Результаты"), parent),
-      m_start(makeDateField("DBDateTimeEditEh1", tr("Диапазон поиска: начальная дата"), this)),
-      m_end(makeDateField("DBDateTimeEditEh2", tr("Диапазон поиска: конечная дата"), this)),
-      m_sender(makeLookup("DBLookupComboboxEh3", sets.Query6, this)),
-      m_recipient(makeLookup("DBLookupComboboxEh8", sets.Query7, this)), m_layout(new QFormLayout(this))
+      m_start(makeDateField(ReportObjectNames::startDate, tr("Диапазон поиска: начальная дата"), this)),
+      m_end(makeDateField(ReportObjectNames::endDate, tr("Диапазон поиска: конечная дата"), this)),
+      m_sender(makeLookup(ReportObjectNames::senderBox, sets.Query6, this)),
+      m_recipient(makeLookup(ReportObjectNames::recipientBox, sets.Query7, this)), m_layout(new QFormLayout(this))
 {
-    setObjectName(QStringLiteral("GroupBoxResults"));
+    setObjectName(ReportObjectNames::resultsBox);
     auto *period = new QHBoxLayout;
     period->addWidget(m_start);
     period->addWidget(m_end);

@@ -3,6 +3,7 @@
 #include "reports/ExportProgress.h"
 #include "reports/LibreOfficeCalc.h"
 #include "reports/PeriodSelection.h"
+#include "reports/ReportObjectNames.h"
 #include "reports/ResultsBox.h"
 #include "storage/Places.h"
 #include "storage/RecordSets.h"
@@ -60,14 +61,14 @@ SpreadsheetExports::SpreadsheetExports(RecordSets &sets, const Places &places, c
       m_window(window), m_calc(std::make_unique<LibreOfficeCalc>(places.installedFolder())), m_applications(m_calc.get())
 {
     const QIcon icon = spreadsheetIcon();
-    m_stockList = makeButton("SpeedButton2", QString(), icon, window);
-    m_invoice = makeButton("SpeedButton10", tr("Текущая накладная"), icon, window);
-    m_invoiceList = makeButton("SpeedButton13", tr("Список накладных"), icon, window);
-    m_goods = makeButton("SpeedButton14", tr("Список товара"), icon, window);
-    connect(m_stockList, &QToolButton::clicked, this, &SpreadsheetExports::SpeedButton2Click);
-    connect(m_invoice, &QToolButton::clicked, this, &SpreadsheetExports::SpeedButton10Click);
-    connect(m_invoiceList, &QToolButton::clicked, this, &SpreadsheetExports::SpeedButton13Click);
-    connect(m_goods, &QToolButton::clicked, this, &SpreadsheetExports::SpeedButton14Click);
+    m_stockList = makeButton(ReportObjectNames::exportStockListButton, QString(), icon, window);
+    m_invoice = makeButton(ReportObjectNames::exportInvoiceButton, tr("Текущая накладная"), icon, window);
+    m_invoiceList = makeButton(ReportObjectNames::exportInvoiceListButton, tr("Список накладных"), icon, window);
+    m_goods = makeButton(ReportObjectNames::exportGoodsButton, tr("Список товара"), icon, window);
+    connect(m_stockList, &QToolButton::clicked, this, &SpreadsheetExports::exportStockList);
+    connect(m_invoice, &QToolButton::clicked, this, &SpreadsheetExports::exportInvoice);
+    connect(m_invoiceList, &QToolButton::clicked, this, &SpreadsheetExports::exportInvoiceList);
+    connect(m_goods, &QToolButton::clicked, this, &SpreadsheetExports::exportGoods);
 }
 
 SpreadsheetExports::~SpreadsheetExports() = default;
@@ -89,7 +90,7 @@ void SpreadsheetExports::exportRecords(const QString &templateName, const Record
     });
 }
 
-void SpreadsheetExports::SpeedButton2Click()
+void SpreadsheetExports::exportStockList()
 {
     runGuarded(m_boxes, [this] {
         // The stock list as the user sees it, filters and order included.
@@ -98,7 +99,7 @@ void SpreadsheetExports::SpeedButton2Click()
     });
 }
 
-void SpreadsheetExports::SpeedButton10Click()
+void SpreadsheetExports::exportInvoice()
 {
     runGuarded(m_boxes, [this] {
         exportRecords(invoiceTemplate(), m_sets.Query5, 7, invoiceLineColumns(),
@@ -107,7 +108,7 @@ void SpreadsheetExports::SpeedButton10Click()
     });
 }
 
-void SpreadsheetExports::SpeedButton13Click()
+void SpreadsheetExports::exportInvoiceList()
 {
     runPeriodReport(m_boxes, [this] {
         PeriodSelection::selectInvoices(m_sets.Query3, m_results.periodChoice());
@@ -116,7 +117,7 @@ void SpreadsheetExports::SpeedButton13Click()
     });
 }
 
-void SpreadsheetExports::SpeedButton14Click()
+void SpreadsheetExports::exportGoods()
 {
     runPeriodReport(m_boxes, [this] {
         const PeriodChoice choice = m_results.periodChoice();
