@@ -362,7 +362,7 @@ void MainWindow::PageControl1Change(int index)
             m_journal->showLastInvoice();
         // "Настройки": the current page of the reference lists is shown afresh.
         if (index == 3)
-            m_settings->PageControl2Change(m_settings->PageControl2()->currentIndex());
+            m_settings->onListPageChanged(m_settings->referenceListTabs()->currentIndex());
     });
 }
 

@@ -1,5 +1,6 @@
 #include "settings/ReferenceListRename.h"
 
+#include "settings/SettingsObjectNames.h"
 #include "storage/Database.h"
 #include "storage/RecordSets.h"
 
@@ -8,16 +9,18 @@
 const QList<ReferenceListPage> &referenceListPages()
 {
     static const QList<ReferenceListPage> pages{
-        {QObject::tr("Категории"), "DBGridEh2", &RecordSets::Query8, QStringLiteral("Name"), QObject::tr("Категория"), false},
-        {QObject::tr("Раздел"), "DBGridEh3", &RecordSets::Query10, QStringLiteral("Podgroup"), QObject::tr("Раздел"), false},
-        {QObject::tr("Фирма"), "DBGridEh5", &RecordSets::Query12, QStringLiteral("Firma"), QObject::tr("Фирма производитель"),
-         false},
-        {QObject::tr("Страна"), "DBGridEh6", &RecordSets::Query13, QStringLiteral("Strana"), QObject::tr("Страна производитель"),
-         false},
-        {QObject::tr("Отправители"), "DBGridEh11", &RecordSets::Query6, QStringLiteral("Sender"), QObject::tr("Отправитель"),
-         true},
-        {QObject::tr("Получатели"), "DBGridEh4", &RecordSets::Query7, QStringLiteral("Recipien"), QObject::tr("Получатель"),
-         true},
+        {QObject::tr("Категории"), SettingsObjectNames::categoryListGrid, &RecordSets::Query8, QStringLiteral("Name"),
+         QObject::tr("Категория"), false},
+        {QObject::tr("Раздел"), SettingsObjectNames::sectionListGrid, &RecordSets::Query10, QStringLiteral("Podgroup"),
+         QObject::tr("Раздел"), false},
+        {QObject::tr("Фирма"), SettingsObjectNames::makerListGrid, &RecordSets::Query12, QStringLiteral("Firma"),
+         QObject::tr("Фирма производитель"), false},
+        {QObject::tr("Страна"), SettingsObjectNames::countryListGrid, &RecordSets::Query13, QStringLiteral("Strana"),
+         QObject::tr("Страна производитель"), false},
+        {QObject::tr("Отправители"), SettingsObjectNames::senderListGrid, &RecordSets::Query6, QStringLiteral("Sender"),
+         QObject::tr("Отправитель"), true},
+        {QObject::tr("Получатели"), SettingsObjectNames::recipientListGrid, &RecordSets::Query7, QStringLiteral("Recipien"),
+         QObject::tr("Получатель"), true},
     };
     return pages;
 }

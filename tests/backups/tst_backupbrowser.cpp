@@ -318,9 +318,9 @@ private slots:
         folder->addHeader(QStringLiteral("2004-01-20 12:00:00"), QStringLiteral("Склад"), QStringLiteral("Магазин"), 1);
         folder->addStock(QStringLiteral("Обувь"), QStringLiteral("Проданные"), 0, 1, QStringLiteral("2003-01-01"));
         startWindow();
-        window->settingsArea()->RxSpinEdit1()->setValue(6);
-        window->settingsArea()->CheckBox17()->click();
-        QVERIFY(!window->settingsArea()->CheckBox17()->isChecked());
+        window->settingsArea()->invoiceAgeSpin()->setValue(6);
+        window->settingsArea()->stockOnBox()->click();
+        QVERIFY(!window->settingsArea()->stockOnBox()->isChecked());
         QVERIFY(window->close());
         QCOMPARE(folder->scalar(QStringLiteral("Invoice1.DB"), QStringLiteral("SELECT COUNT(*) FROM Invoice1")).toInt(), 0);
         QCOMPARE(folder->scalar(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT COUNT(*) FROM ZarvoBase")).toInt(), 1);

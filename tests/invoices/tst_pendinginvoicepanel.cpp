@@ -255,13 +255,13 @@ private slots:
         // On the tab "Настройки" the category is renamed while the line waits.
         window->pageControl()->setCurrentIndex(3);
         SettingsArea *settings = window->settingsArea();
-        settings->PageControl2()->setCurrentIndex(0);
+        settings->referenceListTabs()->setCurrentIndex(0);
         clickRow(settings->listGrid(0), 0, 0);
-        QCOMPARE(settings->Edit2()->text(), QStringLiteral("Чай"));
-        settings->Edit2()->setFocus();
-        replaceText(settings->Edit2(), QStringLiteral("Напитки"));
+        QCOMPARE(settings->renameEdit()->text(), QStringLiteral("Чай"));
+        settings->renameEdit()->setFocus();
+        replaceText(settings->renameEdit(), QStringLiteral("Напитки"));
         boxes.answers.push_back(true);
-        click(settings->SpeedButton4());
+        click(settings->renameButton());
         QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Применить изменения по всей базе данных?")});
 
         window->pageControl()->setCurrentIndex(0);
