@@ -184,7 +184,7 @@ void MainWindow::buildSettingsPage(QWidget *page)
     m_displayOptions = new DisplayOptions(*m_stockList->grid(), m_settings->columnsPage(), m_settings->gridOptionsArea(), this);
     // The width and totals options act on these grids too; the backup view joins them the same way.
     m_displayOptions->addSharedGrid(m_pendingInvoice->pendingGrid());
-    m_displayOptions->addSharedGrid(m_backupBrowser->DBGridEh8());
+    m_displayOptions->addSharedGrid(m_backupBrowser->backupView());
 
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -195,7 +195,7 @@ void MainWindow::registerLayout()
 {
     if (auto *rightPanel = findChild<QWidget *>(QStringLiteral("SecretPanel1")))
         m_layoutStorage.addPanel(*rightPanel);
-    for (DataGrid *grid : {m_pendingInvoice->pendingGrid(), m_stockList->grid(), m_backupBrowser->DBGridEh8(),
+    for (DataGrid *grid : {m_pendingInvoice->pendingGrid(), m_stockList->grid(), m_backupBrowser->backupView(),
                            m_journal->linesGrid(), m_journal->journalGrid()})
         m_layoutStorage.addGrid(*grid);
 }

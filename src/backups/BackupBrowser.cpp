@@ -1,6 +1,7 @@
 #include "backups/BackupBrowser.h"
 
 #include "backups/BackupNames.h"
+#include "backups/BackupObjectNames.h"
 #include "stock/ListFilters.h"
 #include "stock/StockGrid.h"
 #include "storage/Database.h"
@@ -60,7 +61,7 @@ BackupBrowser::BackupBrowser(const Places &places, RecordSets &sets, MessageBoxe
       m_list(new QTableWidget(1, 1, this)), m_grid(new DataGrid(this))
 {
     sets.Query2.setDatabase(m_copy);
-    m_list->setObjectName(QStringLiteral("EmiStringGrid1"));
+    m_list->setObjectName(BackupObjectNames::backupList);
     m_list->setAccessibleName(tr("Откат на дату"));
     m_list->setHorizontalHeaderLabels({tr("Откат на дату")});
     m_list->verticalHeader()->hide();
@@ -82,12 +83,12 @@ BackupBrowser::BackupBrowser(const Places &places, RecordSets &sets, MessageBoxe
     connect(m_list, &QTableWidget::cellClicked, this, &BackupBrowser::onListClicked);
 
     auto *model = new RecordSetModel(sets.Query2, this);
-    m_grid->setObjectName(QStringLiteral("DBGridEh8"));
+    m_grid->setObjectName(BackupObjectNames::backupView);
     m_grid->setAccessibleName(tr("Резервная копия"));
     // The drop-downs offer the values of the stock table as it is now, not those of the copy.
     StockGrid::showStockRecords(*m_grid, *model, copyColumns(), sets, boxes);
     m_grid->hide(); // until a copy has been opened
-    connect(m_grid, &DataGrid::filterApplied, this, &BackupBrowser::DBGridEh8ApplyFilter);
+    connect(m_grid, &DataGrid::filterApplied, this, &BackupBrowser::applyFilterRow);
     connect(&sets.Query2, &RecordSet::opened, this, &BackupBrowser::updateTotals);
     connect(&sets.Query2, &RecordSet::closed, this, &BackupBrowser::updateTotals);
 
@@ -128,7 +129,7 @@ void BackupBrowser::fillList()
     openCopy(names.last());
 }
 
-void BackupBrowser::EmiStringGrid1Click()
+void BackupBrowser::openSelectedCopy()
 {
     const QTableWidgetItem *item = m_list->currentItem();
     const QString name = item ? item->text() : QString();
@@ -155,7 +156,7 @@ void BackupBrowser::openCopy(const QString &fileName)
     m_grid->show();
 }
 
-void BackupBrowser::DBGridEh8ApplyFilter()
+void BackupBrowser::applyFilterRow()
 {
     runGuarded(m_boxes, [this] {
         m_sets.Query2.setFilter(ListFilters::fromCells(ListFilters::cellsOf(*m_grid)));
@@ -176,14 +177,14 @@ void BackupBrowser::onCurrentCellChanged()
 {
     if (m_pressing)
         m_pressMovedSelection = true;
-    EmiStringGrid1Click();
+    openSelectedCopy();
 }
 
 void BackupBrowser::onListClicked()
 {
     // A click on the selected row opens its copy again, as one on another row opens that one.
     if (!std::exchange(m_pressMovedSelection, false))
-        EmiStringGrid1Click();
+        openSelectedCopy();
 }
 
 bool BackupBrowser::eventFilter(QObject *watched, QEvent *event)

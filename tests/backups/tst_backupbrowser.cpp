@@ -23,8 +23,8 @@ class BackupBrowserTest : public WindowTest<> {
     Q_OBJECT
 
     BackupBrowser *browser() const { return window->backupBrowser(); }
-    QTableWidget *list() const { return browser()->EmiStringGrid1(); }
-    DataGrid *view() const { return browser()->DBGridEh8(); }
+    QTableWidget *list() const { return browser()->backupList(); }
+    DataGrid *view() const { return browser()->backupView(); }
     RecordSet &copy() const { return window->recordSets().Query2; }
     QString recoil() const { return folder->places().backupFolder(); }
     QStringList backups() const { return QDir(recoil()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot); }
@@ -287,7 +287,7 @@ private slots:
         QCOMPARE(view()->footerText(QStringLiteral("Summa")), TextForms::money(300.0));
         cell->setCurrentIndex(-1);
         view()->setFilterText(QStringLiteral("Name"), QString());
-        browser()->DBGridEh8ApplyFilter();
+        browser()->applyFilterRow();
         QCOMPARE(copy().rowCount(), 3);
 
         QHeaderView *header = view()->tableView()->horizontalHeader();
