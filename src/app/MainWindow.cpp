@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "app/AppObjectNames.h"
 #include "backups/BackupBrowser.h"
 #include "backups/BackupPurge.h"
 #include "backups/DailyBackup.h"
@@ -49,9 +50,9 @@ constexpr int rightPanelWidth = 411;
 MainWindow::MainWindow(Places places, MessageBoxes &boxes, const Clock &clock, QWidget *parent)
     : QMainWindow(parent), m_places(std::move(places)), m_boxes(boxes), m_clock(clock), m_sets(m_database),
       m_formStorage(*this, QString::fromLatin1(settingsSection), FormStorage::mainWindowProperties()),
-      m_layoutStorage(QStringLiteral("TForm1"), QString::fromLatin1(settingsSection))
+      m_layoutStorage(AppObjectNames::mainWindow, QString::fromLatin1(settingsSection))
 {
-    setObjectName(QStringLiteral("TForm1"));
+    setObjectName(AppObjectNames::mainWindow);
     // The reads no handler reports (grids painting, lists dropping down, the journal's lines
     // following their invoice) reach the user through one error box each time they fail.
     m_readFailures = new ReadFailureReporter(m_boxes, this);
@@ -62,17 +63,17 @@ MainWindow::MainWindow(Places places, MessageBoxes &boxes, const Clock &clock, Q
         move(screen->availableGeometry().center() - rect().center());
 
     m_pageControl = new QTabWidget(this);
-    m_pageControl->setObjectName(QStringLiteral("PageControl1"));
+    m_pageControl->setObjectName(AppObjectNames::pages);
     m_pageControl->setAccessibleName(tr("Разделы программы"));
     setCentralWidget(m_pageControl);
 
     auto *stockPage = new QWidget;
-    stockPage->setObjectName(QStringLiteral("TabSheet1"));
+    stockPage->setObjectName(AppObjectNames::stockPage);
     buildStockPage(stockPage);
     m_pageControl->addTab(stockPage, tr("Склад"));
 
     auto *journalPage = new QWidget;
-    journalPage->setObjectName(QStringLiteral("TabSheet10"));
+    journalPage->setObjectName(AppObjectNames::journalPage);
     m_journal = new JournalArea(m_sets, m_boxes, journalPage);
     m_results = new ResultsBox(m_sets, m_journal->sideArea());
     m_journal->sideArea()->layout()->addWidget(m_results);
@@ -86,7 +87,7 @@ MainWindow::MainWindow(Places places, MessageBoxes &boxes, const Clock &clock, Q
     m_pageControl->addTab(journalPage, tr("Накладные"));
 
     auto *backupPage = new QWidget;
-    backupPage->setObjectName(QStringLiteral("TabSheet2"));
+    backupPage->setObjectName(AppObjectNames::backupPage);
     m_backupBrowser = new BackupBrowser(m_places, m_sets, m_boxes, backupPage);
     auto *backupLayout = new QVBoxLayout(backupPage);
     backupLayout->setContentsMargins(0, 0, 0, 0);
@@ -94,16 +95,16 @@ MainWindow::MainWindow(Places places, MessageBoxes &boxes, const Clock &clock, Q
     m_pageControl->addTab(backupPage, tr("Откат по дате"));
 
     auto *settingsPage = new QWidget;
-    settingsPage->setObjectName(QStringLiteral("TabSheet3"));
+    settingsPage->setObjectName(AppObjectNames::settingsPage);
     buildSettingsPage(settingsPage);
     m_pageControl->addTab(settingsPage, tr("Настройки"));
 
     m_pageControl->setCurrentIndex(0);
     registerLayout();
-    connect(m_pageControl, &QTabWidget::currentChanged, this, &MainWindow::PageControl1Change);
+    connect(m_pageControl, &QTabWidget::currentChanged, this, &MainWindow::onPageChanged);
     qApp->installEventFilter(this);
 
-    FormCreate();
+    runStartUp();
 
     // The date dialog is made once, hidden, and serves the stock list and the journal.
     m_dateDialog = new DateDialog(m_clock, this);
@@ -127,22 +128,22 @@ MainWindow::~MainWindow()
 void MainWindow::buildStockPage(QWidget *page)
 {
     auto *splitter = new QSplitter(Qt::Horizontal, page);
-    splitter->setObjectName(QStringLiteral("RxSplitter1"));
+    splitter->setObjectName(AppObjectNames::stockSplitter);
     splitter->setHandleWidth(3);
     splitter->setChildrenCollapsible(false);
 
     auto *mainArea = new QWidget(splitter);
-    mainArea->setObjectName(QStringLiteral("SecretPanel2"));
+    mainArea->setObjectName(AppObjectNames::stockListPanel);
     m_stockList = new StockListArea(m_sets, m_boxes, mainArea);
 
-    m_refreshButton = makeHintButton(QStringLiteral("SpeedButton15"),
+    m_refreshButton = makeHintButton(AppObjectNames::refreshButton,
                                      tr("Обновить данные во всех таблицах (в многопользовательском варианте работы)"),
                                      style()->standardIcon(QStyle::SP_BrowserReload), mainArea);
-    connect(m_refreshButton, &QToolButton::clicked, this, &MainWindow::SpeedButton15Click);
+    connect(m_refreshButton, &QToolButton::clicked, this, &MainWindow::refreshAll);
 
     // Under the list: the print and export buttons, the refresh button and the zero check box.
     auto *buttonRow = new QHBoxLayout;
-    buttonRow->setObjectName(QStringLiteral("StockButtonRow"));
+    buttonRow->setObjectName(AppObjectNames::stockButtonRow);
     buttonRow->addWidget(m_refreshButton);
     buttonRow->addWidget(m_stockList->zeroCheckBox());
     buttonRow->addStretch(1);
@@ -154,12 +155,12 @@ void MainWindow::buildStockPage(QWidget *page)
     mainLayout->addLayout(buttonRow);
 
     auto *rightPanel = new QWidget(splitter);
-    rightPanel->setObjectName(QStringLiteral("SecretPanel1"));
+    rightPanel->setObjectName(AppObjectNames::rightPanel);
     rightPanel->setMinimumWidth(200);
     // Top to bottom: the pending invoice (mode caption, pending grid, sender and recipient, its
     // buttons) above the stretch, the current-record panel at the bottom.
     auto *rightLayout = new QVBoxLayout(rightPanel);
-    rightLayout->setObjectName(QStringLiteral("SecretPanel1Layout"));
+    rightLayout->setObjectName(AppObjectNames::rightPanelLayout);
     rightLayout->setContentsMargins(2, 2, 2, 2);
     m_currentRecord = new CurrentRecordPanel(m_sets, m_boxes, rightPanel);
     m_pendingInvoice = new PendingInvoicePanel(m_database, m_sets, *m_currentRecord, m_boxes, m_clock, rightPanel);
@@ -193,7 +194,7 @@ void MainWindow::buildSettingsPage(QWidget *page)
 
 void MainWindow::registerLayout()
 {
-    if (auto *rightPanel = findChild<QWidget *>(QStringLiteral("SecretPanel1")))
+    if (auto *rightPanel = findChild<QWidget *>(AppObjectNames::rightPanel))
         m_layoutStorage.addPanel(*rightPanel);
     for (DataGrid *grid : {m_pendingInvoice->pendingGrid(), m_stockList->grid(), m_backupBrowser->backupView(),
                            m_journal->linesGrid(), m_journal->journalGrid()})
@@ -235,7 +236,7 @@ void MainWindow::placeExportButtons()
     m_results->addButtonRow({m_printedReports->goodsButton(), m_exports->goodsButton()});
 }
 
-void MainWindow::FormCreate()
+void MainWindow::runStartUp()
 {
     const std::pair<const char *, std::function<void()>> steps[] = {
         {"backup folder",
@@ -355,7 +356,7 @@ void MainWindow::runRetentionPurge()
               .stockAge = settings.stockAge});
 }
 
-void MainWindow::PageControl1Change(int index)
+void MainWindow::onPageChanged(int index)
 {
     runGuarded(m_boxes, [this, index] {
         if (index == 1)
@@ -366,12 +367,12 @@ void MainWindow::PageControl1Change(int index)
     });
 }
 
-void MainWindow::SpeedButton15Click()
+void MainWindow::refreshAll()
 {
     runGuarded(m_boxes, [this] { m_sets.refreshAll(); });
 }
 
-void MainWindow::MouseWheelHandler()
+void MainWindow::reloadAfterWheel()
 {
     m_wheelReloadPending = false;
     runGuarded(m_boxes, [this] { reloadCurrentRecord(); });
@@ -385,13 +386,13 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         // once the wheel has moved whatever it was over.
         if (widget && widget->window() == this && !m_wheelReloadPending) {
             m_wheelReloadPending = true;
-            QMetaObject::invokeMethod(this, &MainWindow::MouseWheelHandler, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, &MainWindow::reloadAfterWheel, Qt::QueuedConnection);
         }
     }
     return QMainWindow::eventFilter(watched, event);
 }
 
-bool MainWindow::FormClose()
+bool MainWindow::runShutdown()
 {
     return runGuarded(m_boxes, [this] { runRetentionPurge(); });
 }
@@ -406,7 +407,7 @@ void MainWindow::showEvent(QShowEvent *event)
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     saveSettings();
-    if (!FormClose()) {
+    if (!runShutdown()) {
         // A failed purge keeps the window open; closing it again runs the purge again.
         event->ignore();
         return;

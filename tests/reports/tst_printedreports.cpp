@@ -153,7 +153,7 @@ private slots:
         // A name typed stays through a refresh of the lists.
         results()->senderBox()->setFocus();
         typeText(results()->senderBox()->lineEdit(), QStringLiteral("Рынок"));
-        window->SpeedButton15Click();
+        window->refreshAll();
         QCOMPARE(results()->senderBox()->currentText(), QStringLiteral("Рынок"));
         QCOMPARE(results()->recipientBox()->currentText(), QString());
     }
