@@ -80,8 +80,8 @@ class PrintedReportsTest : public WindowTest<> {
     void fillInvoices()
     {
         const struct {
-            const char *chislo, *sender, *recipient, *line;
-            double kol, price;
+            const char *postedAt, *sender, *recipient, *line;
+            double quantity, price;
         } invoices[] = {
             {"2004-03-09 23:59:59", "Склад", "Магазин", "накануне", 1, 10},
             {"2004-03-10 23:59:00", "Склад", "Магазин", "в23:59", 5, 2.5},
@@ -89,9 +89,9 @@ class PrintedReportsTest : public WindowTest<> {
             {"2004-03-11 00:00:01", "Склад", "Киоск", "надругойдень", 1, 10},
         };
         for (const auto &invoice : invoices) {
-            const int code = folder->addHeader(QString::fromUtf8(invoice.chislo), QString::fromUtf8(invoice.sender),
-                                               QString::fromUtf8(invoice.recipient), invoice.kol * invoice.price);
-            folder->addLine(code, QString::fromUtf8(invoice.line), QStringLiteral("Чай"), invoice.kol, invoice.price);
+            const int code = folder->addHeader(QString::fromUtf8(invoice.postedAt), QString::fromUtf8(invoice.sender),
+                                               QString::fromUtf8(invoice.recipient), invoice.quantity * invoice.price);
+            folder->addLine(code, QString::fromUtf8(invoice.line), QStringLiteral("Чай"), invoice.quantity, invoice.price);
             if (invoice.price == 2.5)
                 lateInvoice = code;
         }
