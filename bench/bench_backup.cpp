@@ -81,8 +81,8 @@ void openCopyInBrowser(benchmark::State &state)
     window.pageControl()->setCurrentIndex(2);
     BackupBrowser &browser = *window.backupBrowser();
     for (auto _ : state) {
-        browser.EmiStringGrid1Click();
-        browser.DBGridEh8()->repaint();
+        browser.openSelectedCopy();
+        browser.backupView()->repaint();
         QApplication::processEvents();
     }
     const RecordSet &view = window.backupLists().view;

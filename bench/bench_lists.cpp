@@ -78,11 +78,11 @@ void stockFilterCell(benchmark::State &state)
     DataGrid *grid = window.stockList()->grid();
     for (auto _ : state) {
         grid->setFilterText(QStringLiteral("Grup"), QStringLiteral("номер 5"));
-        window.stockList()->DBGridEh1ApplyFilter();
+        window.stockList()->applyFilterRow();
         paint();
         grid->setFilterText(QStringLiteral("Grup"), QString());
         state.PauseTiming();
-        window.stockList()->DBGridEh1ApplyFilter();
+        window.stockList()->applyFilterRow();
         state.ResumeTiming();
     }
 }
@@ -185,11 +185,11 @@ void journalFilter(benchmark::State &state, const char *field, const QString &te
     JournalArea *journal = window.journal();
     for (auto _ : state) {
         journal->journalGrid()->setFilterText(QString::fromLatin1(field), text);
-        journal->DBGridEh10ApplyFilter();
+        journal->applyFilterRow();
         paint();
         state.PauseTiming();
         journal->journalGrid()->setFilterText(QString::fromLatin1(field), QString());
-        journal->DBGridEh10ApplyFilter();
+        journal->applyFilterRow();
         state.ResumeTiming();
     }
 }

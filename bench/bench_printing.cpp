@@ -44,7 +44,7 @@ void stockListPreview(benchmark::State &state)
     window.printedReports()->setPrinters(printers);
     int pages = 0;
     for (auto _ : state) {
-        window.printedReports()->SpeedButton1Click();
+        window.printedReports()->printStockList();
         QApplication::processEvents();
         pages = printers.previewWindow() ? printers.previewWindow()->pageCount() : 0;
     }

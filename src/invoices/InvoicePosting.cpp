@@ -24,7 +24,7 @@ namespace {
 struct PendingLine {
     int id = 0;
     GoodsKey goods;
-    double kol = 0;
+    double quantity = 0;
     double price = 0;
 };
 
@@ -44,7 +44,7 @@ void checkName(const QString &name)
 QString goodsName(const GoodsKey &goods)
 {
     QStringList parts;
-    for (const QString &part : {goods.name, goods.grup, goods.artikul}) {
+    for (const QString &part : {goods.category, goods.name, goods.article}) {
         if (!part.trimmed().isEmpty())
             parts << part.trimmed();
     }
@@ -88,7 +88,7 @@ QVector<PendingLine> readPendingLines(const RecordSet &pending)
         line.id = query.value(0).toInt();
         line.goods = {storedText(query.value(1)), storedText(query.value(2)), storedText(query.value(3)),
                       storedText(query.value(4)), storedText(query.value(5)), storedText(query.value(6))};
-        line.kol = checkedNumber(query.value(7), line.goods, true);
+        line.quantity = checkedNumber(query.value(7), line.goods, true);
         line.price = checkedNumber(query.value(8), line.goods, false);
         lines.append(line);
     }
@@ -113,7 +113,7 @@ QString refusalOfNames(const QString &sender, const QString &recipient)
 // A receipt: each line adds its quantity to the stock record it was taken from, or to the first
 // of the same goods for goods entered by hand, and gives it the line's texts, price and the date;
 // goods not in stock become a new stock record.
-void postReceiptLines(Database &database, const QVector<PendingLine> &lines, Statement &invoiceLine, const QString &data)
+void postReceiptLines(Database &database, const QVector<PendingLine> &lines, Statement &invoiceLine, const QString &postedOn)
 {
     Statement byId(database, QStringLiteral("Select ID, Kol From ZarvoBase Where ID=:TID"));
     Statement byGoods(database, QStringLiteral("Select ID, Kol From ZarvoBase Where ") + goodsKeyCondition());
@@ -135,20 +135,20 @@ void postReceiptLines(Database &database, const QVector<PendingLine> &lines, Sta
             byId.bind(QStringLiteral("TID"), line.id);
         const bool found = lookUp.run();
         const QVariant stockId = found ? lookUp.value(0) : QVariant();
-        const double stockKol = found ? Values::number(lookUp.value(1)) : 0.0;
+        const double stockQuantity = found ? Values::number(lookUp.value(1)) : 0.0;
         lookUp.finish();
 
         Statement &write = found ? update : insert;
         bindGoodsKey(write, QStringLiteral("T"), line.goods);
-        write.bind(QStringLiteral("TKol"), line.kol + stockKol)
+        write.bind(QStringLiteral("TKol"), line.quantity + stockQuantity)
             .bind(QStringLiteral("TPrice"), line.price)
-            .bind(QStringLiteral("TData"), data);
+            .bind(QStringLiteral("TData"), postedOn);
         if (found)
             write.bind(QStringLiteral("TID"), stockId);
         write.run();
 
         bindGoodsKey(invoiceLine, QStringLiteral("T"), line.goods);
-        invoiceLine.bind(QStringLiteral("TKol"), line.kol).bind(QStringLiteral("TPrice"), line.price).run();
+        invoiceLine.bind(QStringLiteral("TKol"), line.quantity).bind(QStringLiteral("TPrice"), line.price).run();
     }
 }
 
@@ -166,14 +166,14 @@ void postShipmentLines(Database &database, const QVector<PendingLine> &lines, St
         const GoodsKey goods{storedText(byId.value(0)), storedText(byId.value(1)), storedText(byId.value(2)),
                              storedText(byId.value(3)), storedText(byId.value(4)), storedText(byId.value(5))};
         // Read under the write lock: no other workstation can ship the same goods meanwhile.
-        const double left = Values::number(byId.value(6)) - line.kol;
+        const double left = Values::number(byId.value(6)) - line.quantity;
         byId.finish();
         if (left < 0)
             throw Failure(InvoiceMessages::postingFailed());
         update.bind(QStringLiteral("TKol"), left).bind(QStringLiteral("TID"), line.id).run();
 
         bindGoodsKey(invoiceLine, QStringLiteral("T"), goods);
-        invoiceLine.bind(QStringLiteral("TKol"), line.kol).bind(QStringLiteral("TPrice"), line.price).run();
+        invoiceLine.bind(QStringLiteral("TKol"), line.quantity).bind(QStringLiteral("TPrice"), line.price).run();
     }
 }
 
@@ -194,8 +194,8 @@ InvoicePosting::Verdict InvoicePosting::post(const QString &sender, const QStrin
         return {Outcome::Empty, QString()};
 
     const QDateTime moment = m_clock.now();
-    const QString chislo = Values::dateTimeToStored(moment);
-    const QString data = Values::dateToStored(moment.date());
+    const QString postedAt = Values::dateTimeToStored(moment);
+    const QString postedOn = Values::dateToStored(moment.date());
     try {
         checkName(sender);
         checkName(recipient);
@@ -209,7 +209,7 @@ InvoicePosting::Verdict InvoicePosting::post(const QString &sender, const QStrin
         // The total of the lines posted: what the pending grid's footer sums over the same lines.
         double total = 0;
         for (const PendingLine &line : lines)
-            total += line.kol * line.price;
+            total += line.quantity * line.price;
         total = Values::money(total);
 
         Statement header(m_database, QStringLiteral("Insert Into Invoice1 (Sender, Recipien, Summa, Chislo) "
@@ -217,7 +217,7 @@ InvoicePosting::Verdict InvoicePosting::post(const QString &sender, const QStrin
         header.bind(QStringLiteral("TSender"), sender)
             .bind(QStringLiteral("TRecipien"), recipient)
             .bind(QStringLiteral("TSumma"), total)
-            .bind(QStringLiteral("TChislo"), chislo)
+            .bind(QStringLiteral("TChislo"), postedAt)
             .run();
         // The header is known by the key its insert was given, never searched for again.
         bool keyOk = false;
@@ -231,7 +231,7 @@ InvoicePosting::Verdict InvoicePosting::post(const QString &sender, const QStrin
                                              ":TFirma, :TStrana, :TKol, :TPrice)"));
         invoiceLine.bind(QStringLiteral("TSootv"), code);
         if (mode == InvoiceMode::Receipt)
-            postReceiptLines(m_database, lines, invoiceLine, data);
+            postReceiptLines(m_database, lines, invoiceLine, postedOn);
         else
             postShipmentLines(m_database, lines, invoiceLine);
         transaction.commit();

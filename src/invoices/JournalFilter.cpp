@@ -37,16 +37,16 @@ Filter build(const Cells &cells)
         filter << Condition{QStringLiteral("Sender"), Condition::Op::Equal, cells.sender};
     if (!cells.recipient.isEmpty())
         filter << Condition{QStringLiteral("Recipien"), Condition::Op::Equal, cells.recipient};
-    if (!cells.summa.isEmpty()) {
-        double summa = 0;
-        if (!TextForms::parseNumber(cells.summa, &summa))
-            throw Failure(QObject::tr("«%1» не является суммой.").arg(cells.summa));
-        filter << Condition{QStringLiteral("Summa"), Condition::Op::Equal, summa};
+    if (!cells.total.isEmpty()) {
+        double total = 0;
+        if (!TextForms::parseNumber(cells.total, &total))
+            throw Failure(QObject::tr("«%1» не является суммой.").arg(cells.total));
+        filter << Condition{QStringLiteral("Summa"), Condition::Op::Equal, total};
     }
-    if (!cells.chislo.trimmed().isEmpty()) {
+    if (!cells.date.trimmed().isEmpty()) {
         QDateTime from;
-        if (!TextForms::parseDateTime(dateText(cells.chislo), &from))
-            throw Failure(QObject::tr("«%1» не является датой.").arg(cells.chislo));
+        if (!TextForms::parseDateTime(dateText(cells.date), &from))
+            throw Failure(QObject::tr("«%1» не является датой.").arg(cells.date));
         const QDateTime to = from.time() == QTime(0, 0) ? from.addDays(1) : from.addSecs(1);
         filter << Condition{QStringLiteral("Chislo"), Condition::Op::GreaterOrEqual, Values::dateTimeToStored(from)}
                << Condition{QStringLiteral("Chislo"), Condition::Op::LessOrEqual, Values::dateTimeToStored(to)};

@@ -11,8 +11,8 @@ struct Cells {
     QString code;      // "Номер"
     QString sender;    // "Отправитель"
     QString recipient; // "Получатель"
-    QString summa;     // "На сумму"
-    QString chislo;    // "Дата": a date, optionally with a time of day
+    QString total;     // "На сумму"
+    QString date;      // "Дата": a date, optionally with a time of day
 };
 
 // The typed text of the "Дата" cell with a leading comparison operator taken off.

@@ -24,10 +24,10 @@ QString stockListHeader(const QDate &today)
     return tr("Список товара на ") + TextForms::shortDate(today);
 }
 
-QStringList invoiceHeader(const QVariant &code, const QVariant &chislo, const QString &sender, const QString &recipient)
+QStringList invoiceHeader(const QVariant &code, const QVariant &postedAt, const QString &sender, const QString &recipient)
 {
     const QString number = QString::number(code.toLongLong());
-    const QString date = TextForms::dateTime(Values::dateTimeFromStored(chislo));
+    const QString date = TextForms::dateTime(Values::dateTimeFromStored(postedAt));
     return {tr("Накладная № ") + number + tr(" от ") + date,
             QString(),
             tr("Отправитель: ") + sender,
@@ -36,9 +36,9 @@ QStringList invoiceHeader(const QVariant &code, const QVariant &chislo, const QS
             QString()};
 }
 
-QString invoiceTotal(const QVariant &summa)
+QString invoiceTotal(const QVariant &total)
 {
-    return tr("Итого на сумму: ") + TextForms::number(Values::money(Values::number(summa))) + tr(" руб.");
+    return tr("Итого на сумму: ") + TextForms::number(Values::money(Values::number(total))) + tr(" руб.");
 }
 
 } // namespace ReportTexts

@@ -57,7 +57,7 @@ int requiredField(const RecordSet &records, const QString &field)
 // Where a column's values are read: the field, or for the line amount the quantity and the price.
 struct Source {
     int field = -1;
-    int kol = -1;
+    int quantity = -1;
     int price = -1;
 };
 
@@ -82,9 +82,9 @@ CellValue cellOf(const RecordSet &records, int row, const Column &column, const 
 {
     if (column.form == Form::Money)
         return CellValue::ofMoney(tenThousandths(Values::number(records.valueAt(row, source.field))));
-    if (column.form == Form::KolTimesPrice)
-        return CellValue::ofMoney(
-            lineAmount(Values::number(records.valueAt(row, source.kol)), Values::number(records.valueAt(row, source.price))));
+    if (column.form == Form::QuantityTimesPrice)
+        return CellValue::ofMoney(lineAmount(Values::number(records.valueAt(row, source.quantity)),
+                                             Values::number(records.valueAt(row, source.price))));
     if (column.form == Form::Number)
         return CellValue::ofText(generalNumber(records.valueAt(row, source.field)));
     // Texts in the forms the lists show them in.
@@ -120,7 +120,7 @@ QList<Column> invoiceLineColumns()
 
 QList<Column> goodsColumns()
 {
-    return goodsColumnsEndingWith({QString(), Form::KolTimesPrice});
+    return goodsColumnsEndingWith({QString(), Form::QuantityTimesPrice});
 }
 
 QList<Column> invoiceListColumns()
@@ -137,9 +137,9 @@ qint64 tenThousandths(double amount)
     return std::llround(amount * 10000.0);
 }
 
-qint64 lineAmount(double kol, double price)
+qint64 lineAmount(double quantity, double price)
 {
-    return std::llround(double(tenThousandths(price)) * kol);
+    return std::llround(double(tenThousandths(price)) * quantity);
 }
 
 void runFrame(SpreadsheetApplications &applications, const QString &templatePath, const std::function<void(Spreadsheet &)> &write)
@@ -170,7 +170,7 @@ bool writeRows(Spreadsheet &sheet, const RecordSet &records, int firstRow, const
         return true;
     QList<Source> sources;
     for (const Column &column : columns) {
-        if (column.form == Form::KolTimesPrice)
+        if (column.form == Form::QuantityTimesPrice)
             sources.append(
                 Source{-1, requiredField(records, QStringLiteral("Kol")), requiredField(records, QStringLiteral("Price"))});
         else

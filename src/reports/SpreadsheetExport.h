@@ -21,7 +21,7 @@ QString invoiceListTemplate(); // "Накладные.xls": the list of invoices
 
 // What one column of a report writes: the field's text form as text, or money.
 struct Column {
-    enum class Form { Text, Number, Date, DateTime, Money, KolTimesPrice };
+    enum class Form { Text, Number, Date, DateTime, Money, QuantityTimesPrice };
     QString field;
     Form form = Form::Text;
 };
@@ -33,7 +33,7 @@ QList<Column> goodsColumns();
 // A money value as the currency type holds it: rounded to a whole number of ten-thousandths.
 qint64 tenThousandths(double amount);
 // The amount of a line of goods: the price as money times the quantity, rounded the same way.
-qint64 lineAmount(double kol, double price);
+qint64 lineAmount(double quantity, double price);
 
 // Creates the application object and switches its events off; from then on the application is
 // shown however the rest ends: hidden, a new workbook from the template and its first worksheet,

@@ -16,11 +16,11 @@ QuantityLimits freeEntry()
     return {0.0, 100000000.0, true};
 }
 
-QuantityLimits shipment(double stockKol)
+QuantityLimits shipment(double stockQuantity)
 {
-    if (stockKol != 0.0)
-        return {0.0, stockKol, false};
-    return {std::nullopt, stockKol, true};
+    if (stockQuantity != 0.0)
+        return {0.0, stockQuantity, false};
+    return {std::nullopt, stockQuantity, true};
 }
 
 QString writeBackStatement()

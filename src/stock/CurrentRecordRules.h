@@ -24,7 +24,7 @@ QuantityLimits startUp();
 QuantityLimits freeEntry();
 // Shipment: at most the stock quantity; editable unless that quantity is 0, in which case the
 // editor is read-only with the maximum 0 and its minimum is left alone.
-QuantityLimits shipment(double stockKol);
+QuantityLimits shipment(double stockQuantity);
 
 // The one statement that writes the edited fields back: the six texts and the price, for the
 // record with the given ID. Kol and Data are never written.

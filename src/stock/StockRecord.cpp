@@ -13,17 +13,17 @@ QString goodsKeyCondition()
 
 void bindGoodsKey(Statement &statement, const QString &prefix, const GoodsKey &goods)
 {
-    statement.bind(prefix + QStringLiteral("Name"), storedText(goods.name))
-        .bind(prefix + QStringLiteral("Grup"), storedText(goods.grup))
-        .bind(prefix + QStringLiteral("Podgroup"), storedText(goods.podgroup))
-        .bind(prefix + QStringLiteral("Artikul"), storedText(goods.artikul))
-        .bind(prefix + QStringLiteral("Firma"), storedText(goods.firma))
-        .bind(prefix + QStringLiteral("Strana"), storedText(goods.strana));
+    statement.bind(prefix + QStringLiteral("Name"), storedText(goods.category))
+        .bind(prefix + QStringLiteral("Grup"), storedText(goods.name))
+        .bind(prefix + QStringLiteral("Podgroup"), storedText(goods.section))
+        .bind(prefix + QStringLiteral("Artikul"), storedText(goods.article))
+        .bind(prefix + QStringLiteral("Firma"), storedText(goods.maker))
+        .bind(prefix + QStringLiteral("Strana"), storedText(goods.country));
 }
 
 void checkStoredTexts(const GoodsKey &goods)
 {
-    for (const QString *text : {&goods.name, &goods.grup, &goods.podgroup, &goods.artikul, &goods.firma, &goods.strana})
+    for (const QString *text : {&goods.category, &goods.name, &goods.section, &goods.article, &goods.maker, &goods.country})
         Values::checkStoredText(*text);
 }
 
@@ -41,7 +41,7 @@ std::optional<StockRecord> StockRecord::current(const RecordSet &stockList)
     StockRecord record;
     record.id = stockList.value(QStringLiteral("ID")).toInt();
     record.goods = GoodsKey::of(stockList);
-    record.kol = Values::number(stockList.value(QStringLiteral("Kol")));
+    record.quantity = Values::number(stockList.value(QStringLiteral("Kol")));
     record.price = Values::number(stockList.value(QStringLiteral("Price")));
     return record;
 }

@@ -11,12 +11,12 @@ class Statement;
 // The goods key: two records denote the same goods when these six texts are all equal, compared
 // exactly (letter case counts; an empty text equals an empty text, whether stored empty or NULL).
 struct GoodsKey {
-    QString name;     // category
-    QString grup;     // name of the goods
-    QString podgroup; // section
-    QString artikul;  // article number
-    QString firma;    // maker
-    QString strana;   // country
+    QString category; // Name
+    QString name;     // Grup, the name of the goods
+    QString section;  // Podgroup
+    QString article;  // Artikul, the article number
+    QString maker;    // Firma
+    QString country;  // Strana
 
     friend bool operator==(const GoodsKey &, const GoodsKey &) = default;
 
@@ -50,8 +50,8 @@ void checkStoredTexts(const GoodsKey &goods);
 struct StockRecord {
     int id = 0;
     GoodsKey goods;
-    double kol = 0;   // empty reads as 0
-    double price = 0; // as stored, empty reads as 0
+    double quantity = 0; // Kol; empty reads as 0
+    double price = 0;    // as stored, empty reads as 0
 
     // The current record of the stock list; none when the list is closed or empty.
     static std::optional<StockRecord> current(const RecordSet &stockList);

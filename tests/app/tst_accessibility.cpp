@@ -134,8 +134,8 @@ private slots:
         QVERIFY(shown);
         if (grid == QLatin1String("DBGridEh7")) {
             // The pending grid has columns once it shows a line.
-            QTest::mouseClick(window.pendingInvoice()->SpeedButton17(), Qt::LeftButton);
-            QTest::mouseClick(window.currentRecordPanel()->SpeedButton8(), Qt::LeftButton);
+            QTest::mouseClick(window.pendingInvoice()->receiptButton(), Qt::LeftButton);
+            QTest::mouseClick(window.currentRecordPanel()->addLineButton(), Qt::LeftButton);
             QCOMPARE(shown->model()->rowCount(), 1);
         }
 

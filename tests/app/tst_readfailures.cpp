@@ -86,7 +86,7 @@ private slots:
         // A click on a row that could not be read reads it, and the list shows it again.
         QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(1999, grup)).center());
-        QCOMPARE(window->currentRecordPanel()->DBEditEh2()->text(), QStringLiteral("товар 2000"));
+        QCOMPARE(window->currentRecordPanel()->nameEdit()->text(), QStringLiteral("товар 2000"));
         QCOMPARE(paintedText(grid, 1999, grup), QStringLiteral("товар 2000"));
         // The refresh button reads the whole list again.
         window->findChild<QToolButton *>(QStringLiteral("SpeedButton15"))->click();

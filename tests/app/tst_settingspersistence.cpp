@@ -90,7 +90,7 @@ class SettingsPersistenceTest : public WindowTest<> {
     }
     void dropOntoPicker(const QString &path)
     {
-        FilenameEdit *picker = settings()->FilenameEdit1();
+        FilenameEdit *picker = settings()->databasePicker();
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(path)});
         const QPoint at = picker->field()->rect().center();
@@ -180,7 +180,7 @@ private slots:
         QCOMPARE(window->stockLists().list.rowCount(), zeroFilterOn ? 1 : 2);
         // The display options of the stock list took effect as if clicked.
         QCOMPARE(stockGrid()->footerRowCount(), 0);
-        QCOMPARE(window->pendingInvoice()->DBGridEh7()->footerRowCount(), 0);
+        QCOMPARE(window->pendingInvoice()->pendingGrid()->footerRowCount(), 0);
         QVERIFY(!stockGrid()->isColumnVisible(QStringLiteral("Podgroup")));
     }
 
@@ -273,7 +273,7 @@ private slots:
                               "FilenameEdit1_FileName=/mnt/absent/ZarvoBase.DB\r\n");
         startWindow();
         QCOMPARE(window->places().databaseFolder(), folder->places().dataFolder());
-        FilenameEdit *picker = settings()->FilenameEdit1();
+        FilenameEdit *picker = settings()->databasePicker();
         QCOMPARE(picker->fileName(), QStringLiteral("/mnt/absent/ZarvoBase.DB"));
         QCOMPARE(picker->initialDir(), QStringLiteral("/mnt/absent/"));
         QCOMPARE(picker->field()->text(), QStringLiteral("/mnt/absent/ZarvoBase.DB"));
@@ -305,7 +305,7 @@ private slots:
         QCOMPARE(folder->scalar(QStringLiteral("../Recoil/") + copies.first(), QStringLiteral("SELECT Name FROM ZarvoBase")),
                  QVariant(QStringLiteral("Своя")));
         // The stored location shows in the picker and is kept, as a stored file that is missing is.
-        QCOMPARE(settings()->FilenameEdit1()->fileName(), shared + QStringLiteral("/ZarvoBase.DB"));
+        QCOMPARE(settings()->databasePicker()->fileName(), shared + QStringLiteral("/ZarvoBase.DB"));
         QVERIFY(window->close());
         QCOMPARE(storedValue(QStringLiteral("FilenameEdit1_InitialDir")), QString());
         QCOMPARE(storedValue(QStringLiteral("FilenameEdit1_FileName")), shared + QStringLiteral("/ZarvoBase.DB"));
@@ -321,7 +321,7 @@ private slots:
                      QStringLiteral("INSERT INTO ZarvoBase (Name, Grup, Kol, Price) VALUES ('Общая', 'папка', 1, 1)"));
         startWindow();
         window->pageControl()->setCurrentIndex(3);
-        FilenameEdit *picker = settings()->FilenameEdit1();
+        FilenameEdit *picker = settings()->databasePicker();
         dropOntoPicker(shared + QStringLiteral("/ZarvoBase.DB"));
         QCOMPARE(picker->fileName(), shared + QStringLiteral("/ZarvoBase.DB"));
         QCOMPARE(picker->initialDir(), shared + QLatin1Char('/'));
@@ -368,7 +368,7 @@ private slots:
         startWindow();
         window->pageControl()->setCurrentIndex(3);
         dropOntoPicker(shared + QStringLiteral("/ZarvoBase.DB"));
-        QCOMPARE(settings()->FilenameEdit1()->fileName(), shared + QStringLiteral("/ZarvoBase.DB"));
+        QCOMPARE(settings()->databasePicker()->fileName(), shared + QStringLiteral("/ZarvoBase.DB"));
         QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.texts().join('\n')));
         closeAndStartAgain();
         QVERIFY(storedBytes().startsWith("\xEF\xBB\xBF"));
@@ -384,7 +384,7 @@ private slots:
         folder->writeSettings(bytes);
         startWindow();
         QCOMPARE(window->retentionSettings().stockAge, 90);
-        settings()->RxSpinEdit3()->setValue(100);
+        settings()->stockAgeSpin()->setValue(100);
         QVERIFY(window->close());
         QCOMPARE(boxes.errors().size(), 1);
         QVERIFY2(boxes.errors().first().startsWith(
@@ -431,7 +431,7 @@ private slots:
         TestProgramFolder other;
         startWindow();
         window->pageControl()->setCurrentIndex(3);
-        FilenameEdit *picker = settings()->FilenameEdit1();
+        FilenameEdit *picker = settings()->databasePicker();
         QStringList filters;
         QString suffix;
         QTimer::singleShot(0, this, [&] {
@@ -454,7 +454,7 @@ private slots:
     void droppedFolderIsRefused()
     {
         startWindow();
-        FilenameEdit *picker = settings()->FilenameEdit1();
+        FilenameEdit *picker = settings()->databasePicker();
         const QString before = picker->fileName();
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(folder->path())});
@@ -471,7 +471,7 @@ private slots:
         if (!readOnly.isReadOnly())
             QSKIP("this file system cannot make a file read-only");
         startWindow();
-        settings()->RxSpinEdit3()->setValue(100);
+        settings()->stockAgeSpin()->setValue(100);
         QVERIFY(window->close());
         QCOMPARE(boxes.errors().size(), 1);
         QVERIFY2(boxes.errors().first().contains(settingsPath()), qPrintable(boxes.errors().first()));
@@ -553,7 +553,7 @@ private slots:
     void destroyedWithoutClosingSavesAsVisible()
     {
         startWindow();
-        settings()->CheckBox17()->setChecked(false);
+        settings()->stockOnBox()->setChecked(false);
         window.reset();
         QCOMPARE(storedValue(QStringLiteral("Visible")), QStringLiteral("1"));
         QCOMPARE(storedValue(QStringLiteral("CheckBox17_Checked")), QStringLiteral("False"));

@@ -35,7 +35,7 @@ class SettingsTabTest : public WindowTest<> {
     void openPage(int page)
     {
         window->pageControl()->setCurrentIndex(3);
-        area()->PageControl2()->setCurrentIndex(page);
+        area()->referenceListTabs()->setCurrentIndex(page);
     }
     // A click on the row of the page's list that shows the text.
     void clickListRow(int page, const QString &text)
@@ -52,15 +52,15 @@ class SettingsTabTest : public WindowTest<> {
         }
         QFAIL(qPrintable(QStringLiteral("no row shows ") + text));
     }
-    void typeIntoEdit2(const QString &text)
+    void typeIntoRenameEdit(const QString &text)
     {
-        area()->Edit2()->setFocus();
-        replaceText(area()->Edit2(), text);
+        area()->renameEdit()->setFocus();
+        replaceText(area()->renameEdit(), text);
     }
     void pressRename(bool answer)
     {
         boxes.answers.push_back(answer);
-        QTest::mouseClick(area()->SpeedButton4(), Qt::LeftButton);
+        QTest::mouseClick(area()->renameButton(), Qt::LeftButton);
     }
 
 private slots:
@@ -77,7 +77,7 @@ private slots:
     void pagesInTheirOrder()
     {
         startWindow();
-        QTabWidget *lists = area()->PageControl2();
+        QTabWidget *lists = area()->referenceListTabs();
         QStringList tabs;
         for (int page = 0; page < lists->count(); ++page)
             tabs << lists->tabText(page);
@@ -92,7 +92,7 @@ private slots:
             QCOMPARE(area()->listGrid(page)->tableView()->model()->headerData(0, Qt::Horizontal).toString(), titles.at(page));
             QCOMPARE(area()->listGrid(page)->autoFitWidths(), page >= 4);
         }
-        QCOMPARE(area()->SpeedButton4()->toolTip(), QStringLiteral("Обновить запись"));
+        QCOMPARE(area()->renameButton()->toolTip(), QStringLiteral("Обновить запись"));
     }
 
     void everyTabIsInSightAtTheDesignedSize()
@@ -100,7 +100,7 @@ private slots:
         startWindow();
         QCOMPARE(window->size(), QSize(1027, 650));
         window->pageControl()->setCurrentIndex(3);
-        QTabWidget *lists = area()->PageControl2();
+        QTabWidget *lists = area()->referenceListTabs();
         QTabBar *tabs = lists->tabBar();
         QTRY_VERIFY(tabs->isVisible());
         const QRect inSight = tabs->visibleRegion().boundingRect();
@@ -119,11 +119,11 @@ private slots:
         // A click on the last tab and on the first, as on any page, shows the page as a change does.
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(6).center());
         QCOMPARE(lists->currentIndex(), 6);
-        QVERIFY(!area()->Edit2()->isVisible());
+        QVERIFY(!area()->renameEdit()->isVisible());
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
         QCOMPARE(lists->currentIndex(), 0);
-        QVERIFY(area()->Edit2()->isVisible());
-        QCOMPARE(area()->Edit2()->text(), QStringLiteral("Обувь"));
+        QVERIFY(area()->renameEdit()->isVisible());
+        QCOMPARE(area()->renameEdit()->text(), QStringLiteral("Обувь"));
 
         // The keys walk the column: Down and Up, Right and Left, Ctrl+Tab and Ctrl+Shift+Tab.
         tabs->setFocus();
@@ -139,7 +139,7 @@ private slots:
             QTest::keyClick(tabs, keys.at(press).first, keys.at(press).second);
             QCOMPARE(lists->currentIndex(), pages.at(press));
         }
-        QCOMPARE(area()->Edit2()->text(), window->stockLists().sections.text(QStringLiteral("Podgroup")));
+        QCOMPARE(area()->renameEdit()->text(), window->stockLists().sections.text(QStringLiteral("Podgroup")));
         QTest::keyClick(tabs, Qt::Key_Up);
         QTest::keyClick(tabs, Qt::Key_Up);
         QCOMPARE(lists->currentIndex(), 0); // the first tab stays the first
@@ -149,19 +149,19 @@ private slots:
     {
         startWindow();
         openPage(0);
-        QVERIFY(area()->Edit2()->isVisible());
-        QCOMPARE(area()->Edit2()->text(), QStringLiteral("Обувь"));
-        area()->PageControl2()->setCurrentIndex(6);
-        QVERIFY(!area()->Edit2()->isVisible());
-        QVERIFY(!area()->SpeedButton4()->isVisible());
+        QVERIFY(area()->renameEdit()->isVisible());
+        QCOMPARE(area()->renameEdit()->text(), QStringLiteral("Обувь"));
+        area()->referenceListTabs()->setCurrentIndex(6);
+        QVERIFY(!area()->renameEdit()->isVisible());
+        QVERIFY(!area()->renameButton()->isVisible());
         window->stockLists().countries.moveTo(0);
-        area()->PageControl2()->setCurrentIndex(3);
-        QVERIFY(area()->Edit2()->isVisible());
-        QVERIFY(area()->SpeedButton4()->isVisible());
-        QCOMPARE(area()->Edit2()->text(), QString());
+        area()->referenceListTabs()->setCurrentIndex(3);
+        QVERIFY(area()->renameEdit()->isVisible());
+        QVERIFY(area()->renameButton()->isVisible());
+        QCOMPARE(area()->renameEdit()->text(), QString());
         // Senders: an empty list loads an empty text.
-        area()->PageControl2()->setCurrentIndex(4);
-        QCOMPARE(area()->Edit2()->text(), QString());
+        area()->referenceListTabs()->setCurrentIndex(4);
+        QCOMPARE(area()->renameEdit()->text(), QString());
         QCOMPARE(area()->oldValue(), QString());
     }
 
@@ -173,16 +173,16 @@ private slots:
         openPage(0);
         clickListRow(0, QStringLiteral("Одежда"));
         QCOMPARE(area()->oldValue(), QStringLiteral("Одежда"));
-        typeIntoEdit2(QStringLiteral("что-то своё"));
+        typeIntoRenameEdit(QStringLiteral("что-то своё"));
         QCOMPARE(area()->oldValue(), QStringLiteral("Одежда")); // typing does not renew it
-        area()->PageControl2()->setCurrentIndex(1);
-        QCOMPARE(area()->Edit2()->text(), window->stockLists().sections.text(QStringLiteral("Podgroup")));
-        QCOMPARE(area()->oldValue(), area()->Edit2()->text());
+        area()->referenceListTabs()->setCurrentIndex(1);
+        QCOMPARE(area()->renameEdit()->text(), window->stockLists().sections.text(QStringLiteral("Podgroup")));
+        QCOMPARE(area()->oldValue(), area()->renameEdit()->text());
         // Entering the tab again loads the page's current value afresh.
-        typeIntoEdit2(QStringLiteral("снова своё"));
+        typeIntoRenameEdit(QStringLiteral("снова своё"));
         window->pageControl()->setCurrentIndex(0);
         window->pageControl()->setCurrentIndex(3);
-        QCOMPARE(area()->Edit2()->text(), window->stockLists().sections.text(QStringLiteral("Podgroup")));
+        QCOMPARE(area()->renameEdit()->text(), window->stockLists().sections.text(QStringLiteral("Podgroup")));
     }
 
     void renamingACategory()
@@ -192,10 +192,10 @@ private slots:
         startWindow();
         openPage(0);
         clickListRow(0, QStringLiteral("Одежда"));
-        QCOMPARE(area()->Edit2()->text(), QStringLiteral("Одежда"));
+        QCOMPARE(area()->renameEdit()->text(), QStringLiteral("Одежда"));
         clickListRow(0, QStringLiteral("Обувь"));
         QCOMPARE(window->stockLists().categories.currentRow(), 0);
-        typeIntoEdit2(QStringLiteral("Ботинки и сапоги"));
+        typeIntoRenameEdit(QStringLiteral("Ботинки и сапоги"));
         window->stockLists().list.last();
         pressRename(true);
         QCOMPARE(boxes.texts(), QStringList{question});
@@ -210,11 +210,11 @@ private slots:
                  QStringLiteral("Ботинки и сапоги"));
         QCOMPARE(window->stockLists().categories.currentRow(), 0);
         QCOMPARE(window->stockLists().list.currentRow(), 0); // the stock list was read again
-        QCOMPARE(area()->Edit2()->text(), QStringLiteral("Ботинки и сапоги"));
+        QCOMPARE(area()->renameEdit()->text(), QStringLiteral("Ботинки и сапоги"));
         QCOMPARE(area()->oldValue(), QStringLiteral("Обувь"));
         // Renaming to a value in use merges the two entries.
         clickListRow(0, QStringLiteral("Шапки"));
-        typeIntoEdit2(QStringLiteral("Одежда"));
+        typeIntoRenameEdit(QStringLiteral("Одежда"));
         pressRename(true);
         QCOMPARE(window->stockLists().categories.rowCount(), 2);
         QCOMPARE(window->stockLists().categories.currentRow(), 1);
@@ -237,7 +237,7 @@ private slots:
         openPage(page);
         clickListRow(page, QStringLiteral("Альфа"));
         const int row = page == 4 ? window->invoiceLists().senders.currentRow() : window->invoiceLists().recipients.currentRow();
-        typeIntoEdit2(QStringLiteral("ООО \"Альфа\""));
+        typeIntoRenameEdit(QStringLiteral("ООО \"Альфа\""));
         pressRename(true);
         QCOMPARE(boxes.texts(), QStringList{question});
         QCOMPARE(count("Invoice1.DB", QStringLiteral("Sender='ООО \"Альфа\"'")), 1);
@@ -262,7 +262,7 @@ private slots:
         startWindow();
         openPage(0);
         clickListRow(0, QStringLiteral("Обувь"));
-        typeIntoEdit2(QStringLiteral("Новое"));
+        typeIntoRenameEdit(QStringLiteral("Новое"));
         folder->addStock(QStringLiteral("Другая станция"), QStringLiteral("добавила"), 1, 1);
         QCOMPARE(window->stockLists().list.rowCount(), 4);
         pressRename(false);
@@ -280,7 +280,7 @@ private slots:
         view->setFocus();
         QTest::keyClick(view, Qt::Key_Down);
         QTest::keyClick(view, Qt::Key_Return);
-        QCOMPARE(area()->Edit2()->text(), QStringLiteral("Одежда"));
+        QCOMPARE(area()->renameEdit()->text(), QStringLiteral("Одежда"));
         QCOMPARE(area()->oldValue(), QStringLiteral("Одежда"));
     }
 
@@ -292,7 +292,7 @@ private slots:
         startWindow();
         openPage(1);
         clickListRow(1, QString());
-        typeIntoEdit2(QStringLiteral("Прочее"));
+        typeIntoRenameEdit(QStringLiteral("Прочее"));
         pressRename(true);
         QCOMPARE(count("ZarvoBase.DB", QStringLiteral("Podgroup='Прочее'")), 5);
     }
@@ -303,7 +303,7 @@ private slots:
         window->database().setBusyTimeout(100ms);
         openPage(0);
         clickListRow(0, QStringLiteral("Обувь"));
-        typeIntoEdit2(QStringLiteral("Новое"));
+        typeIntoRenameEdit(QStringLiteral("Новое"));
         {
             TableLock lock(folder->dataFile(QStringLiteral("ZarvoBase.DB")), TableLock::Kind::Write);
             pressRename(true);
@@ -325,7 +325,7 @@ private slots:
         startWindow();
         openPage(4);
         clickListRow(4, QStringLiteral("Альфа"));
-        typeIntoEdit2(QStringLiteral("Бета"));
+        typeIntoRenameEdit(QStringLiteral("Бета"));
         pressRename(true);
         QCOMPARE(boxes.errors().size(), 1);
         QVERIFY2(boxes.errors().first().startsWith(failed), qPrintable(boxes.errors().first()));

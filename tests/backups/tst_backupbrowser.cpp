@@ -23,8 +23,8 @@ class BackupBrowserTest : public WindowTest<> {
     Q_OBJECT
 
     BackupBrowser *browser() const { return window->backupBrowser(); }
-    QTableWidget *list() const { return browser()->EmiStringGrid1(); }
-    DataGrid *view() const { return browser()->DBGridEh8(); }
+    QTableWidget *list() const { return browser()->backupList(); }
+    DataGrid *view() const { return browser()->backupView(); }
     RecordSet &copy() const { return window->backupLists().view; }
     QString recoil() const { return folder->places().backupFolder(); }
     QStringList backups() const { return QDir(recoil()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot); }
@@ -287,7 +287,7 @@ private slots:
         QCOMPARE(view()->footerText(QStringLiteral("Summa")), TextForms::money(300.0));
         cell->setCurrentIndex(-1);
         view()->setFilterText(QStringLiteral("Name"), QString());
-        browser()->DBGridEh8ApplyFilter();
+        browser()->applyFilterRow();
         QCOMPARE(copy().rowCount(), 3);
 
         QHeaderView *header = view()->tableView()->horizontalHeader();
@@ -318,9 +318,9 @@ private slots:
         folder->addHeader(QStringLiteral("2004-01-20 12:00:00"), QStringLiteral("Склад"), QStringLiteral("Магазин"), 1);
         folder->addStock(QStringLiteral("Обувь"), QStringLiteral("Проданные"), 0, 1, QStringLiteral("2003-01-01"));
         startWindow();
-        window->settingsArea()->RxSpinEdit1()->setValue(6);
-        window->settingsArea()->CheckBox17()->click();
-        QVERIFY(!window->settingsArea()->CheckBox17()->isChecked());
+        window->settingsArea()->invoiceAgeSpin()->setValue(6);
+        window->settingsArea()->stockOnBox()->click();
+        QVERIFY(!window->settingsArea()->stockOnBox()->isChecked());
         QVERIFY(window->close());
         QCOMPARE(folder->scalar(QStringLiteral("Invoice1.DB"), QStringLiteral("SELECT COUNT(*) FROM Invoice1")).toInt(), 0);
         QCOMPARE(folder->scalar(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT COUNT(*) FROM ZarvoBase")).toInt(), 1);

@@ -36,7 +36,7 @@ inline PanelValues loadedPanel(const RecordSet &stockList, InvoiceMode mode)
     PanelValues values;
     if (stock) {
         values.goods = stock->goods;
-        values.quantity = stock->kol;
+        values.quantity = stock->quantity;
         values.price = stock->price;
     }
     values.quantityText = QString::number(values.quantity);

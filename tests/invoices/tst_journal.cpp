@@ -32,7 +32,7 @@ class JournalTest : public WindowTest<> {
         const char *fields[] = {"Code", "Sender", "Recipien", "Summa", "Chislo"};
         for (int i = 0; i < 5; ++i)
             journal()->journalGrid()->setFilterText(QString::fromLatin1(fields[i]), texts.value(i));
-        journal()->DBGridEh10ApplyFilter();
+        journal()->applyFilterRow();
     }
 
 private slots:
@@ -96,13 +96,13 @@ private slots:
     {
         QTimer::singleShot(0, window.get(), [this] {
             window->dateDialog()->calendar()->setSelectedDate(QDate(2004, 1, 28));
-            window->dateDialog()->SpeedButton11Click();
+            window->dateDialog()->acceptChosenDay();
         });
-        window->dateMenu()->N2Click();
+        window->dateMenu()->filterByChosenDay();
         QCOMPARE(headers().rowCount(), 1);
         applyCells({"", "", "Магазин"});
         QCOMPARE(headers().rowCount(), 2);
-        window->dateMenu()->N1Click();
+        window->dateMenu()->cancelFilter();
         QCOMPARE(headers().rowCount(), 4);
         QCOMPARE(journal()->journalGrid()->filterText(QStringLiteral("Recipien")), QStringLiteral("Магазин"));
     }

@@ -65,7 +65,7 @@ class PendingInvoicePanelTest : public WindowTest<> {
     void leave(QWidget *editor)
     {
         QVERIFY(editor->hasFocus());
-        panel()->DBEditEh2()->setFocus();
+        panel()->nameEdit()->setFocus();
         QVERIFY(!editor->hasFocus());
     }
     QString listOf(ComboTextEdit *editor) const
@@ -87,10 +87,10 @@ class PendingInvoicePanelTest : public WindowTest<> {
     void receiveBothStockRecords()
     {
         start();
-        click(invoice()->SpeedButton17());
+        click(invoice()->receiptButton());
         for (int row : {0, 1}) {
             clickRow(window->stockList()->grid(), row);
-            click(panel()->SpeedButton8());
+            click(panel()->addLineButton());
         }
     }
 
@@ -113,38 +113,38 @@ private slots:
                      QStringLiteral("INSERT INTO Temp (ID, Name, Kol, Price) VALUES (7, 'прошлая', 1, 1)"));
         start();
         if (mode == InvoiceMode::Receipt)
-            click(invoice()->SpeedButton17());
+            click(invoice()->receiptButton());
         if (mode == InvoiceMode::Shipment)
-            click(invoice()->SpeedButton18());
+            click(invoice()->shipmentButton());
         QVERIFY(boxes.shown.isEmpty());
         const bool open = mode != InvoiceMode::Idle;
-        QCOMPARE(invoice()->Label18()->text(), captionOfMode(mode));
+        QCOMPARE(invoice()->modeCaption()->text(), captionOfMode(mode));
         QCOMPARE(invoice()->mode(), mode);
         for (QWidget *shownInMode : std::initializer_list<QWidget *>{
-                 invoice()->Label18(), invoice()->DBGridEh7(), invoice()->Label11(), invoice()->DBLookupComboboxEh5(),
-                 invoice()->Label1(), invoice()->DBLookupComboboxEh1(), invoice()->SpeedButton19(), invoice()->SpeedButton20(),
-                 panel()->SpeedButton7(), panel()->SpeedButton8()})
+                 invoice()->modeCaption(), invoice()->pendingGrid(), invoice()->senderLabel(), invoice()->senderEdit(),
+                 invoice()->recipientLabel(), invoice()->recipientEdit(), invoice()->closeButton(), invoice()->postButton(),
+                 panel()->removeLineButton(), panel()->addLineButton()})
             QVERIFY2(shownInMode->isVisible() == open, qPrintable(shownInMode->objectName()));
-        for (QWidget *shownIdle :
-             std::initializer_list<QWidget *>{invoice()->SpeedButton17(), invoice()->SpeedButton18(), panel()->SpeedButton6()})
+        for (QWidget *shownIdle : std::initializer_list<QWidget *>{invoice()->receiptButton(), invoice()->shipmentButton(),
+                                                                   panel()->updateRecordButton()})
             QVERIFY2(shownIdle->isVisible() == !open, qPrintable(shownIdle->objectName()));
-        QCOMPARE(panel()->DBEditEh2()->isReadOnly(), mode == InvoiceMode::Shipment);
-        QCOMPARE(panel()->DBNumberEditEh2()->isReadOnly(), mode == InvoiceMode::Idle);
-        QCOMPARE(panel()->DBNumberEditEh2()->maxValue(), mode == InvoiceMode::Shipment ? 4.0 : 1000000.0);
+        QCOMPARE(panel()->nameEdit()->isReadOnly(), mode == InvoiceMode::Shipment);
+        QCOMPARE(panel()->quantityEdit()->isReadOnly(), mode == InvoiceMode::Idle);
+        QCOMPARE(panel()->quantityEdit()->maxValue(), mode == InvoiceMode::Shipment ? 4.0 : 1000000.0);
         if (!open)
             return;
         // Beginning a mode empties the working table, even of lines left from before; the grid shows none.
         QCOMPARE(pendingLines(), 0);
         QVERIFY(!window->invoiceLists().pending.isOpen());
-        QCOMPARE(invoice()->DBGridEh7()->model()->rowCount(), 0);
+        QCOMPARE(invoice()->pendingGrid()->model()->rowCount(), 0);
         // In shipment mode the lists are exchanged.
         const bool receipt = mode == InvoiceMode::Receipt;
-        QCOMPARE(listOf(invoice()->DBLookupComboboxEh5()), receipt ? QStringLiteral("Query6") : QStringLiteral("Query7"));
-        QCOMPARE(listOf(invoice()->DBLookupComboboxEh1()), receipt ? QStringLiteral("Query7") : QStringLiteral("Query6"));
-        QCOMPARE(invoice()->Label11()->buddy(), invoice()->DBLookupComboboxEh5());
-        QCOMPARE(invoice()->Label1()->buddy(), invoice()->DBLookupComboboxEh1());
-        QCOMPARE(invoice()->SpeedButton19()->toolTip(), QStringLiteral("Не проводить накладную"));
-        QCOMPARE(invoice()->SpeedButton20()->toolTip(), QStringLiteral("Провести накладную"));
+        QCOMPARE(listOf(invoice()->senderEdit()), receipt ? QStringLiteral("Query6") : QStringLiteral("Query7"));
+        QCOMPARE(listOf(invoice()->recipientEdit()), receipt ? QStringLiteral("Query7") : QStringLiteral("Query6"));
+        QCOMPARE(invoice()->senderLabel()->buddy(), invoice()->senderEdit());
+        QCOMPARE(invoice()->recipientLabel()->buddy(), invoice()->recipientEdit());
+        QCOMPARE(invoice()->closeButton()->toolTip(), QStringLiteral("Не проводить накладную"));
+        QCOMPARE(invoice()->postButton()->toolTip(), QStringLiteral("Провести накладную"));
     }
 
     void closingAsksOnlyWhenThereAreLines_data()
@@ -163,22 +163,22 @@ private slots:
         QFETCH(bool, closed);
         folder->addStock(QStringLiteral("Чай"), QStringLiteral("Зелёный"), 4, 2.5);
         start();
-        click(invoice()->SpeedButton17());
+        click(invoice()->receiptButton());
         if (withLine)
-            click(panel()->SpeedButton8());
-        enterText(invoice()->DBLookupComboboxEh5(), QStringLiteral("Поставщик"));
+            click(panel()->addLineButton());
+        enterText(invoice()->senderEdit(), QStringLiteral("Поставщик"));
         boxes.answers.assign(answers.begin(), answers.end());
-        click(invoice()->SpeedButton19());
+        click(invoice()->closeButton());
         QCOMPARE(boxes.texts(), withLine ? QStringList{QStringLiteral("Удалить накладную?")} : QStringList{});
         QCOMPARE(invoice()->mode(), closed ? InvoiceMode::Idle : InvoiceMode::Receipt);
-        QCOMPARE(invoice()->SpeedButton17()->isVisible(), closed);
+        QCOMPARE(invoice()->receiptButton()->isVisible(), closed);
         QCOMPARE(pendingLines(), closed ? 0 : 1);
         if (!closed) {
-            QCOMPARE(invoice()->DBLookupComboboxEh5()->text(), QStringLiteral("Поставщик"));
+            QCOMPARE(invoice()->senderEdit()->text(), QStringLiteral("Поставщик"));
             QCOMPARE(window->invoiceLists().pending.rowCount(), 1);
         } else {
-            QVERIFY(panel()->DBNumberEditEh2()->isReadOnly());
-            QCOMPARE(panel()->DBNumberEditEh2()->maxValue(), 100000000.0);
+            QVERIFY(panel()->quantityEdit()->isReadOnly());
+            QCOMPARE(panel()->quantityEdit()->maxValue(), 100000000.0);
         }
     }
 
@@ -188,85 +188,85 @@ private slots:
         folder->addStock(QStringLiteral("Кофе"), QStringLiteral("Молотый"), 9, 10);
         start();
         clickRow(window->stockList()->grid(), 0);
-        click(invoice()->SpeedButton17());
+        click(invoice()->receiptButton());
         // The quantity starts with the stock quantity; the user enters another.
-        QCOMPARE(panel()->DBNumberEditEh2()->value(), 4.0);
-        enterText(panel()->DBNumberEditEh2(), QStringLiteral("6"));
-        click(panel()->SpeedButton8());
-        QCOMPARE(invoice()->DBGridEh7()->model()->rowCount(), 1);
-        QCOMPARE(invoice()->DBGridEh7()->footerText(QStringLiteral("Summa")), TextForms::money(15));
-        enterText(invoice()->DBLookupComboboxEh5(), QStringLiteral("Поставщик"));
-        enterText(invoice()->DBLookupComboboxEh1(), QStringLiteral("Склад"));
-        click(invoice()->SpeedButton20());
+        QCOMPARE(panel()->quantityEdit()->value(), 4.0);
+        enterText(panel()->quantityEdit(), QStringLiteral("6"));
+        click(panel()->addLineButton());
+        QCOMPARE(invoice()->pendingGrid()->model()->rowCount(), 1);
+        QCOMPARE(invoice()->pendingGrid()->footerText(QStringLiteral("Summa")), TextForms::money(15));
+        enterText(invoice()->senderEdit(), QStringLiteral("Поставщик"));
+        enterText(invoice()->recipientEdit(), QStringLiteral("Склад"));
+        click(invoice()->postButton());
         QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.texts().join('\n')));
         QCOMPARE(stockKol(tea), 10.0);
         QCOMPARE(invoice()->mode(), InvoiceMode::Idle);
-        QVERIFY(!invoice()->DBGridEh7()->isVisible());
-        QVERIFY(panel()->SpeedButton6()->isVisible());
+        QVERIFY(!invoice()->pendingGrid()->isVisible());
+        QVERIFY(panel()->updateRecordButton()->isVisible());
         QCOMPARE(window->invoiceLists().journal.rowCount(), 1);
         QCOMPARE(window->invoiceLists().senders.value(QStringLiteral("Sender")).toString(), QStringLiteral("Поставщик"));
 
         // Shipment: the quantity is limited to the stock, the texts cannot be changed.
-        click(invoice()->SpeedButton18());
+        click(invoice()->shipmentButton());
         clickRow(window->stockList()->grid(), 0);
-        QCOMPARE(panel()->DBNumberEditEh2()->maxValue(), 10.0);
-        QVERIFY(panel()->DBEditEh2()->isReadOnly());
-        enterText(panel()->DBNumberEditEh2(), QStringLiteral("11"));
-        leave(panel()->DBNumberEditEh2());
+        QCOMPARE(panel()->quantityEdit()->maxValue(), 10.0);
+        QVERIFY(panel()->nameEdit()->isReadOnly());
+        enterText(panel()->quantityEdit(), QStringLiteral("11"));
+        leave(panel()->quantityEdit());
         QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Превышено количество товара!")});
-        click(panel()->SpeedButton8());
+        click(panel()->addLineButton());
         QCOMPARE(boxes.texts().last(), QStringLiteral("Проверьте количество товара!"));
         QCOMPARE(pendingLines(), 0);
-        enterText(panel()->DBNumberEditEh2(), QStringLiteral("10"));
-        click(panel()->SpeedButton8());
+        enterText(panel()->quantityEdit(), QStringLiteral("10"));
+        click(panel()->addLineButton());
         QCOMPARE(pendingLines(), 1);
         // A click in the pending grid loads the stock list's current record with its limit again.
-        enterText(panel()->DBNumberEditEh2(), QStringLiteral("3"));
-        clickRow(invoice()->DBGridEh7(), 0);
-        QCOMPARE(panel()->DBNumberEditEh2()->value(), 10.0);
-        QCOMPARE(panel()->DBNumberEditEh2()->maxValue(), 10.0);
+        enterText(panel()->quantityEdit(), QStringLiteral("3"));
+        clickRow(invoice()->pendingGrid(), 0);
+        QCOMPARE(panel()->quantityEdit()->value(), 10.0);
+        QCOMPARE(panel()->quantityEdit()->maxValue(), 10.0);
 
         boxes.shown.clear();
-        enterText(invoice()->DBLookupComboboxEh5(), QStringLiteral("Склад"));
-        click(invoice()->SpeedButton20());
+        enterText(invoice()->senderEdit(), QStringLiteral("Склад"));
+        click(invoice()->postButton());
         QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Заполните поле \"Получателя\" товара!")});
         QCOMPARE(invoice()->mode(), InvoiceMode::Shipment);
-        enterText(invoice()->DBLookupComboboxEh1(), QStringLiteral("Магазин"));
-        click(invoice()->SpeedButton20());
+        enterText(invoice()->recipientEdit(), QStringLiteral("Магазин"));
+        click(invoice()->postButton());
         QCOMPARE(boxes.shown.size(), 1);
         QCOMPARE(stockKol(tea), 0.0);
         QCOMPARE(invoice()->mode(), InvoiceMode::Idle);
         QCOMPARE(window->invoiceLists().journal.rowCount(), 2);
         QCOMPARE(window->invoiceLists().journal.currentRow(), 1);
-        QVERIFY(!panel()->DBEditEh2()->isReadOnly());
+        QVERIFY(!panel()->nameEdit()->isReadOnly());
     }
 
     void aShipmentAfterACategoryRenameStoresTheNewName()
     {
         folder->addStock(QStringLiteral("Чай"), QStringLiteral("Зелёный"), 4, 2.5);
         start();
-        click(invoice()->SpeedButton18());
+        click(invoice()->shipmentButton());
         clickRow(window->stockList()->grid(), 0);
-        enterText(panel()->DBNumberEditEh2(), QStringLiteral("3"));
-        click(panel()->SpeedButton8());
+        enterText(panel()->quantityEdit(), QStringLiteral("3"));
+        click(panel()->addLineButton());
         QCOMPARE(pendingLines(), 1);
 
         // On the tab "Настройки" the category is renamed while the line waits.
         window->pageControl()->setCurrentIndex(3);
         SettingsArea *settings = window->settingsArea();
-        settings->PageControl2()->setCurrentIndex(0);
+        settings->referenceListTabs()->setCurrentIndex(0);
         clickRow(settings->listGrid(0), 0, 0);
-        QCOMPARE(settings->Edit2()->text(), QStringLiteral("Чай"));
-        settings->Edit2()->setFocus();
-        replaceText(settings->Edit2(), QStringLiteral("Напитки"));
+        QCOMPARE(settings->renameEdit()->text(), QStringLiteral("Чай"));
+        settings->renameEdit()->setFocus();
+        replaceText(settings->renameEdit(), QStringLiteral("Напитки"));
         boxes.answers.push_back(true);
-        click(settings->SpeedButton4());
+        click(settings->renameButton());
         QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Применить изменения по всей базе данных?")});
 
         window->pageControl()->setCurrentIndex(0);
-        enterText(invoice()->DBLookupComboboxEh5(), QStringLiteral("Склад"));
-        enterText(invoice()->DBLookupComboboxEh1(), QStringLiteral("Магазин"));
-        click(invoice()->SpeedButton20());
+        enterText(invoice()->senderEdit(), QStringLiteral("Склад"));
+        enterText(invoice()->recipientEdit(), QStringLiteral("Магазин"));
+        click(invoice()->postButton());
         QCOMPARE(boxes.shown.size(), 1);
         QCOMPARE(invoice()->mode(), InvoiceMode::Idle);
         QCOMPARE(
@@ -280,16 +280,16 @@ private slots:
     {
         const int tea = folder->addStock(QStringLiteral("Чай"), QStringLiteral("Зелёный"), 4, 2.5);
         start();
-        click(invoice()->SpeedButton18());
-        click(panel()->SpeedButton8());
+        click(invoice()->shipmentButton());
+        click(panel()->addLineButton());
         folder->exec(QStringLiteral("ZarvoBase.DB"), QStringLiteral("DELETE FROM ZarvoBase WHERE ID=?"), {tea}); // elsewhere
-        enterText(invoice()->DBLookupComboboxEh5(), QStringLiteral("Склад"));
-        enterText(invoice()->DBLookupComboboxEh1(), QStringLiteral("Магазин"));
-        click(invoice()->SpeedButton20());
+        enterText(invoice()->senderEdit(), QStringLiteral("Склад"));
+        enterText(invoice()->recipientEdit(), QStringLiteral("Магазин"));
+        click(invoice()->postButton());
         QCOMPARE(boxes.errors(), QStringList{QStringLiteral("Произошла ошибка: на складе не числится указанный товар!")});
         QCOMPARE(invoice()->mode(), InvoiceMode::Shipment);
-        QVERIFY(invoice()->DBGridEh7()->isVisible());
-        QCOMPARE(invoice()->DBLookupComboboxEh1()->text(), QStringLiteral("Магазин"));
+        QVERIFY(invoice()->pendingGrid()->isVisible());
+        QCOMPARE(invoice()->recipientEdit()->text(), QStringLiteral("Магазин"));
         QCOMPARE(window->invoiceLists().pending.rowCount(), 1);
         QCOMPARE(folder->scalar(QStringLiteral("Invoice1.DB"), QStringLiteral("SELECT COUNT(*) FROM Invoice1")).toInt(), 0);
     }
@@ -319,24 +319,24 @@ private slots:
         QFETCH(bool, staysInMode);
         const int tea = folder->addStock(QStringLiteral("Чай"), QStringLiteral("Зелёный"), 4, 2.5);
         start();
-        click(invoice()->SpeedButton18());
+        click(invoice()->shipmentButton());
         if (withLine)
-            click(panel()->SpeedButton8());
+            click(panel()->addLineButton());
         if (goodsGone)
             folder->exec(QStringLiteral("ZarvoBase.DB"), QStringLiteral("DELETE FROM ZarvoBase WHERE ID=?"), {tea});
-        enterText(invoice()->DBLookupComboboxEh5(), QStringLiteral("Склад"));
-        enterText(invoice()->DBLookupComboboxEh1(), recipient);
+        enterText(invoice()->senderEdit(), QStringLiteral("Склад"));
+        enterText(invoice()->recipientEdit(), recipient);
         QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.texts().join('\n')));
         QSignalSpy posted(invoice(), &PendingInvoicePanel::posted);
-        click(invoice()->SpeedButton20());
+        click(invoice()->postButton());
         QCOMPARE(boxes.shown.size(), kind < 0 ? 0 : 1);
         if (kind >= 0) {
             QCOMPARE(int(boxes.shown.first().kind), kind);
             QCOMPARE(boxes.shown.first().text, text);
         }
         QCOMPARE(invoice()->mode(), staysInMode ? InvoiceMode::Shipment : InvoiceMode::Idle);
-        QCOMPARE(invoice()->DBGridEh7()->isVisible(), staysInMode);
-        QCOMPARE(panel()->DBEditEh2()->isReadOnly(), staysInMode);
+        QCOMPARE(invoice()->pendingGrid()->isVisible(), staysInMode);
+        QCOMPARE(panel()->nameEdit()->isReadOnly(), staysInMode);
         QCOMPARE(posted.count(), withLine && !staysInMode ? 1 : 0);
     }
 
@@ -344,11 +344,11 @@ private slots:
     {
         start();
         window->database().connection().exec(QStringLiteral("DROP TABLE working.Temp"));
-        click(invoice()->SpeedButton17());
+        click(invoice()->receiptButton());
         QCOMPARE(boxes.errors().size(), 1);
         QCOMPARE(invoice()->mode(), InvoiceMode::Idle);
-        QVERIFY(invoice()->SpeedButton17()->isVisible());
-        QVERIFY(!invoice()->DBGridEh7()->isVisible());
+        QVERIFY(invoice()->receiptButton()->isVisible());
+        QVERIFY(!invoice()->pendingGrid()->isVisible());
     }
 
     void theFilterRowFiltersThePendingLines()
@@ -356,19 +356,19 @@ private slots:
         folder->addStock(QStringLiteral("Чай"), QStringLiteral("Зелёный"), 4, 2);
         folder->addStock(QStringLiteral("Кофе"), QStringLiteral("Молотый"), 9, 10);
         receiveBothStockRecords();
-        DataGrid *grid = invoice()->DBGridEh7();
+        DataGrid *grid = invoice()->pendingGrid();
         QCOMPARE(grid->model()->rowCount(), 2);
         grid->setFilterText(QStringLiteral("Name"), QStringLiteral("Кофе"));
-        invoice()->DBGridEh7ApplyFilter();
+        invoice()->applyFilterRow();
         QCOMPARE(grid->model()->rowCount(), 1);
         QCOMPARE(grid->footerText(QStringLiteral("Summa")), TextForms::money(90));
         QVERIFY(window->stockLists().list.filter().isEmpty()); // the stock list is not touched
         // Removing takes the line the grid stands on.
-        click(panel()->SpeedButton7());
+        click(panel()->removeLineButton());
         QCOMPARE(pendingLines(), 1);
         QCOMPARE(folder->scalar(QStringLiteral("Temp.db"), QStringLiteral("SELECT Name FROM Temp")).toString(),
                  QStringLiteral("Чай"));
-        click(panel()->SpeedButton7());
+        click(panel()->removeLineButton());
         QCOMPARE(boxes.errors(), QStringList{QStringLiteral("Нет данных для удаления!")});
     }
 
@@ -377,16 +377,16 @@ private slots:
         const int tea = folder->addStock(QStringLiteral("Чай"), QStringLiteral("Зелёный"), 4, 2);
         const int coffee = folder->addStock(QStringLiteral("Кофе"), QStringLiteral("Молотый"), 9, 10);
         receiveBothStockRecords();
-        DataGrid *grid = invoice()->DBGridEh7();
+        DataGrid *grid = invoice()->pendingGrid();
         auto *cell = grid->findChild<QComboBox *>(QStringLiteral("filter_Name"));
         QVERIFY(pickFromList(cell, QStringLiteral("Кофе")));
         QCOMPARE(cell->currentText(), QStringLiteral("Кофе"));
         QCOMPARE(grid->model()->rowCount(), 1);
         QCOMPARE(window->invoiceLists().pending.text(QStringLiteral("Name")), QStringLiteral("Кофе"));
         QCOMPARE(grid->footerText(QStringLiteral("Summa")), TextForms::money(90));
-        enterText(invoice()->DBLookupComboboxEh5(), QStringLiteral("Поставщик"));
-        enterText(invoice()->DBLookupComboboxEh1(), QStringLiteral("Склад"));
-        click(invoice()->SpeedButton20());
+        enterText(invoice()->senderEdit(), QStringLiteral("Поставщик"));
+        enterText(invoice()->recipientEdit(), QStringLiteral("Склад"));
+        click(invoice()->postButton());
         QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.texts().join('\n')));
         // The header's total is the footer's; the line hidden by the filter is not posted.
         QCOMPARE(folder->scalar(QStringLiteral("Invoice1.DB"), QStringLiteral("SELECT Summa FROM Invoice1")).toDouble(), 90.0);
@@ -397,12 +397,12 @@ private slots:
         QCOMPARE(stockKol(tea), 4.0);
 
         // The next invoice starts with no filter: a line of any category is shown.
-        click(invoice()->SpeedButton17());
+        click(invoice()->receiptButton());
         QCOMPARE(pendingLines(), 0);
         QVERIFY(grid->filterTexts().isEmpty());
         QVERIFY(window->invoiceLists().pending.filter().isEmpty());
         clickRow(window->stockList()->grid(), 0);
-        click(panel()->SpeedButton8());
+        click(panel()->addLineButton());
         QCOMPARE(grid->model()->rowCount(), 1);
         QCOMPARE(grid->footerText(QStringLiteral("Summa")), TextForms::money(8));
     }
@@ -411,8 +411,8 @@ private slots:
     {
         folder->addStock(QStringLiteral("Чай"), QStringLiteral("Зелёный"), 4, 2.5);
         start();
-        click(invoice()->SpeedButton17());
-        for (NumberEdit *editor : {panel()->DBNumberEditEh2(), panel()->DBNumberEditEh1()}) {
+        click(invoice()->receiptButton());
+        for (NumberEdit *editor : {panel()->quantityEdit(), panel()->priceEdit()}) {
             enterText(editor, QString());
             QVERIFY(!editor->hasValue());
             leave(editor);
@@ -427,10 +427,10 @@ private slots:
         start();
         auto *right = qobject_cast<QVBoxLayout *>(window->findChild<QWidget *>(QStringLiteral("SecretPanel1"))->layout());
         QCOMPARE(right->indexOf(invoice()), right->indexOf(panel()) - 1);
-        click(invoice()->SpeedButton17());
+        click(invoice()->receiptButton());
         // The grid takes the height above the sender, recipient and buttons.
-        QVERIFY(invoice()->DBGridEh7()->height() > 150);
-        QVERIFY(invoice()->DBGridEh7()->geometry().bottom() < invoice()->DBLookupComboboxEh5()->geometry().top());
+        QVERIFY(invoice()->pendingGrid()->height() > 150);
+        QVERIFY(invoice()->pendingGrid()->geometry().bottom() < invoice()->senderEdit()->geometry().top());
         QVERIFY(invoice()->geometry().bottom() <= panel()->geometry().top());
     }
 };

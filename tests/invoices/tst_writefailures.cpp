@@ -98,11 +98,11 @@ class WriteFailuresTest : public WindowTest<CursorNotingBoxes> {
     // Receipt mode with one line of the stock record, sender and recipient filled in.
     void assembleReceipt()
     {
-        click(invoice()->SpeedButton17());
-        enterText(panel()->DBNumberEditEh2(), QStringLiteral("6"));
-        click(panel()->SpeedButton8());
-        enterText(invoice()->DBLookupComboboxEh5(), QStringLiteral("Поставщик"));
-        enterText(invoice()->DBLookupComboboxEh1(), QStringLiteral("Склад"));
+        click(invoice()->receiptButton());
+        enterText(panel()->quantityEdit(), QStringLiteral("6"));
+        click(panel()->addLineButton());
+        enterText(invoice()->senderEdit(), QStringLiteral("Поставщик"));
+        enterText(invoice()->recipientEdit(), QStringLiteral("Склад"));
         QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.texts().join('\n')));
     }
 
@@ -140,7 +140,7 @@ private slots:
         if (hold == Hold::WriteLock)
             lock = std::make_unique<TableLock>(path("ZarvoBase.DB"), TableLock::Kind::Write);
 
-        click(invoice()->SpeedButton20());
+        click(invoice()->postButton());
         QCOMPARE(boxes.errors(),
                  QStringList{InvoiceMessages::postingFailed() + QLatin1Char('\n') + cause.arg(path("ZarvoBase.DB"))});
         QCOMPARE(boxes.waitCursorAtBox, QList<bool>{true}); // the box came while the posting waited
@@ -154,8 +154,8 @@ private slots:
                      .toDouble(),
                  4.0);
         QCOMPARE(invoice()->mode(), InvoiceMode::Receipt);
-        QCOMPARE(invoice()->DBLookupComboboxEh5()->text(), QStringLiteral("Поставщик"));
-        QCOMPARE(invoice()->DBLookupComboboxEh1()->text(), QStringLiteral("Склад"));
+        QCOMPARE(invoice()->senderEdit()->text(), QStringLiteral("Поставщик"));
+        QCOMPARE(invoice()->recipientEdit()->text(), QStringLiteral("Склад"));
         QCOMPARE(
             QStringList{
                 folder->scalar(QStringLiteral("Temp.db"), QStringLiteral("SELECT ID || '|' || Kol || '|' || Price FROM Temp"))
@@ -184,12 +184,12 @@ private slots:
         QFETCH(QString, message);
         start();
         if (button == QLatin1String("SpeedButton6")) {
-            enterText(panel()->DBEditEh2(), QStringLiteral("Чёрный"));
+            enterText(panel()->nameEdit(), QStringLiteral("Чёрный"));
             boxes.answers = {true}; // "Применить изменения?"
         } else {
-            click(invoice()->SpeedButton17());
+            click(invoice()->receiptButton());
             if (button == QLatin1String("SpeedButton7"))
-                click(panel()->SpeedButton8());
+                click(panel()->addLineButton());
         }
         const QString before = folder->scalar(QStringLiteral("Temp.db"), QStringLiteral("SELECT COUNT(*) FROM Temp")).toString();
         TableLock lock(folder->dataFile(file), TableLock::Kind::Write);
@@ -219,12 +219,12 @@ private slots:
         QFETCH(QString, box);
         start();
         if (button == QLatin1String("SpeedButton6")) {
-            enterText(panel()->DBEditEh2(), QStringLiteral("Чёрный"));
+            enterText(panel()->nameEdit(), QStringLiteral("Чёрный"));
             folder->exec(QStringLiteral("ZarvoBase.DB"), QStringLiteral("DELETE FROM ZarvoBase WHERE ID=?"), {tea});
             boxes.answers = {true};
         } else {
-            click(invoice()->SpeedButton17());
-            enterText(panel()->DBNumberEditEh1(), QStringLiteral("3"));
+            click(invoice()->receiptButton());
+            enterText(panel()->priceEdit(), QStringLiteral("3"));
             boxes.answers = {true};
         }
         boxes.waitCursorAtBox.clear();

@@ -197,7 +197,7 @@ private slots:
         folder->addStock(QStringLiteral("Чай"), QStringLiteral("=1+1"), 3, 0.5, QStringLiteral("2004-02-01"),
                          QStringLiteral("26.01.2004"));
         start();
-        window->spreadsheetExports()->SpeedButton2Click();
+        window->spreadsheetExports()->exportStockList();
         QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.texts().join('\n')));
         QCOMPARE(office().windowCount(), 1);
 
@@ -223,7 +223,7 @@ private slots:
         for (int record = 0; record < records; ++record)
             folder->addStock(QStringLiteral("Чай"), QStringLiteral("Сорт %1").arg(record), record, record / 4.0);
         start();
-        window->spreadsheetExports()->SpeedButton2Click();
+        window->spreadsheetExports()->exportStockList();
         QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.texts().join('\n')));
         const StoredWorkbook sheet = storedCopy("many");
         QCOMPARE(sheet.rowCount(), 5 + records);
@@ -239,7 +239,7 @@ private slots:
         const int code = addInvoiceOfTwoLines(*folder);
         start();
         window->pageControl()->setCurrentIndex(1);
-        window->spreadsheetExports()->SpeedButton10Click();
+        window->spreadsheetExports()->exportInvoice();
         QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.texts().join('\n')));
 
         const StoredWorkbook sheet = storedCopy("invoice");
@@ -260,7 +260,7 @@ private slots:
     {
         addPeriodInvoices(*folder);
         start();
-        window->spreadsheetExports()->SpeedButton13Click();
+        window->spreadsheetExports()->exportInvoiceList();
         QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.texts().join('\n')));
 
         const StoredWorkbook sheet = storedCopy("invoices");
@@ -280,11 +280,11 @@ private slots:
         start();
         window->results()->setPeriodDates(QDate(2004, 3, 11));
         // The list of goods does nothing at all.
-        window->spreadsheetExports()->SpeedButton14Click();
+        window->spreadsheetExports()->exportGoods();
         QVERIFY(boxes.shown.isEmpty());
         QCOMPARE(office().windowCount(), 0);
         // The list of invoices opens its workbook with no rows.
-        window->spreadsheetExports()->SpeedButton13Click();
+        window->spreadsheetExports()->exportInvoiceList();
         QVERIFY(boxes.shown.isEmpty());
         QCOMPARE(office().windowCount(), 1);
         const StoredWorkbook sheet = storedCopy("empty");
@@ -297,7 +297,7 @@ private slots:
         addPeriodInvoices(*folder);
         start();
         window->results()->recipientBox()->setCurrentText(QStringLiteral("Магазин"));
-        window->spreadsheetExports()->SpeedButton14Click();
+        window->spreadsheetExports()->exportGoods();
         QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.texts().join('\n')));
 
         const StoredWorkbook sheet = storedCopy("goods");
@@ -320,7 +320,7 @@ private slots:
         addPeriodInvoices(*folder);
         start();
         window->results()->endDate()->clear();
-        window->spreadsheetExports()->SpeedButton13Click();
+        window->spreadsheetExports()->exportInvoiceList();
         QCOMPARE(boxes.errors(), QStringList{QStringLiteral("Укажите правильно даты!")});
         QCOMPARE(office().windowCount(), 0);
     }
@@ -330,7 +330,7 @@ private slots:
         folder->addStock(QStringLiteral("Чай"), QStringLiteral("Зелёный"), 1, 1);
         QVERIFY(QFile::remove(folder->path() + QStringLiteral("/Отчёт.xls")));
         start();
-        window->spreadsheetExports()->SpeedButton2Click();
+        window->spreadsheetExports()->exportStockList();
         QCOMPARE(boxes.errors().size(), 1);
         QVERIFY2(
             boxes.errors().first().startsWith(

@@ -9,7 +9,7 @@ namespace {
 void fillInvoices(TestProgramFolder &folder)
 {
     const struct {
-        const char *chislo, *sender, *recipient, *line;
+        const char *postedAt, *sender, *recipient, *line;
     } invoices[] = {
         {"2004-03-09 23:59:59", "Склад", "Магазин", "накануне"},
         {"2004-03-10 23:59:00", "Склад", "Магазин", "в 23:59"},
@@ -17,7 +17,7 @@ void fillInvoices(TestProgramFolder &folder)
         {"2004-03-11 00:00:01", "Склад", "Киоск", "на другой день"},
     };
     for (const auto &invoice : invoices) {
-        const int code = folder.addHeader(QString::fromUtf8(invoice.chislo), QString::fromUtf8(invoice.sender),
+        const int code = folder.addHeader(QString::fromUtf8(invoice.postedAt), QString::fromUtf8(invoice.sender),
                                           QString::fromUtf8(invoice.recipient), 10);
         folder.addLine(code, QString::fromUtf8(invoice.line), QStringLiteral("Чай"), 1, 10);
     }

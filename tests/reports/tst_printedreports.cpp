@@ -52,10 +52,10 @@ class PrintedReportsTest : public WindowTest<> {
     QToolButton *buttonOf(int number) const
     {
         switch (number) {
-        case 1: return reports()->SpeedButton1();
-        case 9: return reports()->SpeedButton9();
-        case 11: return reports()->SpeedButton11();
-        default: return reports()->SpeedButton12();
+        case 1: return reports()->stockListButton();
+        case 9: return reports()->invoiceButton();
+        case 11: return reports()->invoiceListButton();
+        default: return reports()->goodsButton();
         }
     }
     void press(QToolButton *button)
@@ -80,8 +80,8 @@ class PrintedReportsTest : public WindowTest<> {
     void fillInvoices()
     {
         const struct {
-            const char *chislo, *sender, *recipient, *line;
-            double kol, price;
+            const char *postedAt, *sender, *recipient, *line;
+            double quantity, price;
         } invoices[] = {
             {"2004-03-09 23:59:59", "Склад", "Магазин", "накануне", 1, 10},
             {"2004-03-10 23:59:00", "Склад", "Магазин", "в23:59", 5, 2.5},
@@ -89,9 +89,9 @@ class PrintedReportsTest : public WindowTest<> {
             {"2004-03-11 00:00:01", "Склад", "Киоск", "надругойдень", 1, 10},
         };
         for (const auto &invoice : invoices) {
-            const int code = folder->addHeader(QString::fromUtf8(invoice.chislo), QString::fromUtf8(invoice.sender),
-                                               QString::fromUtf8(invoice.recipient), invoice.kol * invoice.price);
-            folder->addLine(code, QString::fromUtf8(invoice.line), QStringLiteral("Чай"), invoice.kol, invoice.price);
+            const int code = folder->addHeader(QString::fromUtf8(invoice.postedAt), QString::fromUtf8(invoice.sender),
+                                               QString::fromUtf8(invoice.recipient), invoice.quantity * invoice.price);
+            folder->addLine(code, QString::fromUtf8(invoice.line), QStringLiteral("Чай"), invoice.quantity, invoice.price);
             if (invoice.price == 2.5)
                 lateInvoice = code;
         }
@@ -128,15 +128,15 @@ private slots:
     {
         startWindow();
         reports()->setPrinters(printers);
-        QVERIFY(window->stockList()->parentWidget()->isAncestorOf(reports()->SpeedButton1()));
-        QVERIFY(window->journal()->sideArea()->isAncestorOf(reports()->SpeedButton9()));
-        QVERIFY(!results()->isAncestorOf(reports()->SpeedButton9()));
-        QVERIFY(results()->isAncestorOf(reports()->SpeedButton11()));
-        QVERIFY(results()->isAncestorOf(reports()->SpeedButton12()));
-        QCOMPARE(reports()->SpeedButton1()->toolTip(), QStringLiteral("Распечатать"));
-        QCOMPARE(reports()->SpeedButton9()->text(), QStringLiteral("Текущая накладная"));
-        QCOMPARE(reports()->SpeedButton11()->text(), QStringLiteral("Список накладных"));
-        QCOMPARE(reports()->SpeedButton12()->text(), QStringLiteral("Список товара"));
+        QVERIFY(window->stockList()->parentWidget()->isAncestorOf(reports()->stockListButton()));
+        QVERIFY(window->journal()->sideArea()->isAncestorOf(reports()->invoiceButton()));
+        QVERIFY(!results()->isAncestorOf(reports()->invoiceButton()));
+        QVERIFY(results()->isAncestorOf(reports()->invoiceListButton()));
+        QVERIFY(results()->isAncestorOf(reports()->goodsButton()));
+        QCOMPARE(reports()->stockListButton()->toolTip(), QStringLiteral("Распечатать"));
+        QCOMPARE(reports()->invoiceButton()->text(), QStringLiteral("Текущая накладная"));
+        QCOMPARE(reports()->invoiceListButton()->text(), QStringLiteral("Список накладных"));
+        QCOMPARE(reports()->goodsButton()->text(), QStringLiteral("Список товара"));
         // The period's fields hold today after start-up.
         QCOMPARE(results()->startDate()->text(), QStringLiteral("26.01.2004"));
         QCOMPARE(results()->endDate()->text(), QStringLiteral("26.01.2004"));
@@ -153,7 +153,7 @@ private slots:
         // A name typed stays through a refresh of the lists.
         results()->senderBox()->setFocus();
         typeText(results()->senderBox()->lineEdit(), QStringLiteral("Рынок"));
-        window->SpeedButton15Click();
+        window->refreshAll();
         QCOMPARE(results()->senderBox()->currentText(), QStringLiteral("Рынок"));
         QCOMPARE(results()->recipientBox()->currentText(), QString());
     }
@@ -172,7 +172,7 @@ private slots:
         QVERIFY(!calendar->isVisible());
         QCOMPARE(start->text(), QStringLiteral("10.03.2004"));
         replaceText(results()->endDate(), QStringLiteral("10.03.2004"));
-        press(reports()->SpeedButton11());
+        press(reports()->invoiceListButton());
         QCOMPARE(pdfLines(printers.lastReport()).value(0), QStringLiteral("Список накладных с 10.03.2004 по 10.03.2004"));
     }
 
@@ -184,7 +184,7 @@ private slots:
         reports()->setPrinters(printers);
         // Sold-out goods hidden: the report leaves them out too.
         window->stockList()->zeroCheckBox()->click();
-        press(reports()->SpeedButton1());
+        press(reports()->stockListButton());
         QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.texts().join('\n')));
         QCOMPARE(printers.reports.size(), 1);
         const QStringList lines = pdfLines(printers.lastReport());
@@ -281,7 +281,7 @@ private slots:
     {
         startOnTheJournal();
         clickInvoice(1);
-        const QString report = reportOf(reports()->SpeedButton9());
+        const QString report = reportOf(reports()->invoiceButton());
         QStringList header = report.split(QLatin1Char('\n')).mid(0, 6);
         for (QString &line : header)
             line = line.simplified();
@@ -297,8 +297,8 @@ private slots:
         // An empty line stands between the grid and the total.
         QVERIFY(report.contains(QRegularExpression(QStringLiteral("\\n\\s*\\n\\s*Итого на сумму"))));
         // The grid printer is the journal's again, with nothing after its grid.
-        QCOMPARE(reports()->PrintDBGridEh3()->grid(), journalGrid());
-        QVERIFY(reports()->PrintDBGridEh3()->afterGridText().isEmpty());
+        QCOMPARE(reports()->journalPrinter()->grid(), journalGrid());
+        QVERIFY(reports()->journalPrinter()->afterGridText().isEmpty());
     }
 
     void invoiceTotalInTheGeneralForm_data()
@@ -324,7 +324,7 @@ private slots:
         startWindow();
         reports()->setPrinters(printers);
         window->pageControl()->setCurrentIndex(1);
-        press(reports()->SpeedButton9());
+        press(reports()->invoiceButton());
         QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.texts().join('\n')));
         const QStringList lines = pdfLines(printers.lastReport());
         QCOMPARE(lines.mid(0, 3), (QStringList{QStringLiteral("Накладная № 0 от"), QStringLiteral("Отправитель:"),
@@ -375,7 +375,7 @@ private slots:
         QAbstractItemModel *journalModel = journalGrid()->model();
         const int currentInvoice = window->invoiceLists().journal.currentRow();
         choosePeriod(start, end, sender, recipient);
-        const QString report = reportOf(reports()->SpeedButton11());
+        const QString report = reportOf(reports()->invoiceListButton());
         QCOMPARE(pdfLines(report).mid(0, header.size()), header);
         const QStringList grid = gridLines(report, QStringLiteral("Номер"));
         QCOMPARE(grid.value(0), QStringLiteral("Номер Отправитель Получатель На сумму Дата"));
@@ -390,14 +390,14 @@ private slots:
         // The journal shows its own invoices again, on the invoice it stood on.
         QCOMPARE(journalGrid()->model(), journalModel);
         QCOMPARE(journalGrid()->currentRow(), currentInvoice);
-        QCOMPARE(reports()->PrintDBGridEh3()->grid(), journalGrid());
+        QCOMPARE(reports()->journalPrinter()->grid(), journalGrid());
     }
 
     void theScratchListShowsTheFieldsInTheirOwnForms()
     {
         startOnTheJournal();
         choosePeriod(QStringLiteral("10.03.2004"), QStringLiteral("10.03.2004"));
-        press(reports()->SpeedButton11());
+        press(reports()->invoiceListButton());
         const QStringList grid = gridLines(printers.lastReport(), QStringLiteral("Номер"));
         // The amount as a plain number, not as money.
         QCOMPARE(grid.value(1), QStringLiteral("%1 Склад Магазин 12,5 10.03.2004 23:59:00").arg(lateInvoice));
@@ -444,10 +444,10 @@ private slots:
         window->pageControl()->setCurrentIndex(1);
         QAbstractItemModel *linesModel = linesGrid()->model();
         choosePeriod(QStringLiteral("10.03.2004"), QStringLiteral("10.03.2004"));
-        press(reports()->SpeedButton12());
+        press(reports()->goodsButton());
         QCOMPARE(boxes.errors(), QStringList{QStringLiteral("Укажите правильно даты!")});
         QCOMPARE(linesGrid()->model(), linesModel);
-        QCOMPARE(reports()->PrintDBGridEh3()->grid(), journalGrid());
+        QCOMPARE(reports()->journalPrinter()->grid(), journalGrid());
         QVERIFY(linesGrid()->isColumnVisible(QStringLiteral("Summa")));
     }
 
@@ -480,7 +480,7 @@ private slots:
         startOnTheJournal();
         QAbstractItemModel *linesModel = linesGrid()->model();
         choosePeriod(start, QStringLiteral("10.03.2004"), {}, recipient);
-        const QString report = reportOf(reports()->SpeedButton12());
+        const QString report = reportOf(reports()->goodsButton());
         QCOMPARE(pdfLines(report).mid(0, header.size()), header);
         const QStringList grid = gridLines(report, QStringLiteral("Категория"));
         // The lines' columns without "Всего".
@@ -489,7 +489,7 @@ private slots:
         // Afterwards the lines grid shows its own lines again, "Всего" among its columns.
         QVERIFY(linesGrid()->isColumnVisible(QStringLiteral("Summa")));
         QCOMPARE(linesGrid()->model(), linesModel);
-        QCOMPARE(reports()->PrintDBGridEh3()->grid(), journalGrid());
+        QCOMPARE(reports()->journalPrinter()->grid(), journalGrid());
     }
 };
 

@@ -66,11 +66,24 @@ class SpreadsheetExportsTest : public WindowTest<TimelineBoxes> {
                 QStringLiteral("DisplayAlerts false"),
                 QStringLiteral("Visible true")};
     }
+    // Runs the handler of the export button with this object name.
     void runExport(const QString &button)
     {
         auto *target = window->findChild<QToolButton *>(button);
         QVERIFY(target);
-        QMetaObject::invokeMethod(&exports(), qPrintable(button + QStringLiteral("Click")));
+        const std::pair<const char *, void (SpreadsheetExports::*)()> handlers[] = {
+            {"SpeedButton2", &SpreadsheetExports::exportStockList},
+            {"SpeedButton10", &SpreadsheetExports::exportInvoice},
+            {"SpeedButton13", &SpreadsheetExports::exportInvoiceList},
+            {"SpeedButton14", &SpreadsheetExports::exportGoods},
+        };
+        for (const auto &[name, handler] : handlers) {
+            if (button == QLatin1String(name)) {
+                (exports().*handler)();
+                return;
+            }
+        }
+        QFAIL(qPrintable(QStringLiteral("no export button %1").arg(button)));
     }
     // The cells are written after the worksheet is taken and before the application is shown.
     void verifyCellsInsideTheFrame()
@@ -100,7 +113,7 @@ private slots:
         folder->addStock(QStringLiteral("Чай"), QStringLiteral("=1+1"), 12345.5, 0.5, QStringLiteral("2004-02-01"));
         start();
         window->stockLists().list.moveTo(1);
-        exports().SpeedButton2Click();
+        exports().exportStockList();
 
         QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.texts().join('\n')));
         QCOMPARE(spreadsheets.frameCalls(), frameFor(QStringLiteral("Отчёт.xls")));
@@ -125,8 +138,8 @@ private slots:
         folder->addStock(QStringLiteral("Чай"), QStringLiteral("Зелёный"), 1, 1);
         start();
         window->stockList()->grid()->setFilterText(QStringLiteral("Name"), QStringLiteral("Чай"));
-        window->stockList()->DBGridEh1ApplyFilter();
-        exports().SpeedButton2Click();
+        window->stockList()->applyFilterRow();
+        exports().exportStockList();
         QCOMPARE(spreadsheets.rows(), QList<int>{6});
         QCOMPARE(spreadsheets.text(6, 1), QStringLiteral("Чай"));
     }
@@ -134,7 +147,7 @@ private slots:
     void emptyStockListOpensTheWorkbook()
     {
         start();
-        exports().SpeedButton2Click();
+        exports().exportStockList();
         QCOMPARE(spreadsheets.frameCalls(), frameFor(QStringLiteral("Отчёт.xls")));
         QVERIFY(spreadsheets.cells.isEmpty());
         QVERIFY(boxes.shown.isEmpty());
@@ -146,7 +159,7 @@ private slots:
         start();
         window->pageControl()->setCurrentIndex(1);
         window->invoiceLists().lines.moveTo(1);
-        exports().SpeedButton10Click();
+        exports().exportInvoice();
 
         QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.texts().join('\n')));
         QCOMPARE(spreadsheets.frameCalls(), frameFor(QStringLiteral("Накладная.xls")));
@@ -168,7 +181,7 @@ private slots:
     {
         addPeriodInvoices(*folder);
         start();
-        exports().SpeedButton13Click();
+        exports().exportInvoiceList();
 
         QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.texts().join('\n')));
         QCOMPARE(spreadsheets.frameCalls(), frameFor(QStringLiteral("Накладные.xls")));
@@ -237,7 +250,7 @@ private slots:
         start();
         window->results()->senderBox()->setCurrentText(sender);
         window->results()->recipientBox()->setCurrentText(recipient);
-        exports().SpeedButton14Click();
+        exports().exportGoods();
 
         QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.texts().join('\n')));
         QCOMPARE(spreadsheets.frameCalls(), frameFor(QStringLiteral("Накладная.xls")));
@@ -255,7 +268,7 @@ private slots:
         addPeriodInvoices(*folder);
         start();
         window->results()->senderBox()->setCurrentText(QStringLiteral("Склад"));
-        exports().SpeedButton14Click();
+        exports().exportGoods();
         QCOMPARE(spreadsheets.text(7, 1), QStringLiteral("Чай"));
         QCOMPARE(spreadsheets.text(7, 7), QStringLiteral("2,5"));
         QCOMPARE(spreadsheets.cells.value({7, 8}), CellValue::ofMoney(3333));
@@ -347,10 +360,10 @@ private slots:
         addPeriodInvoices(*folder);
         startWindow();
         window->results()->setPeriodDates(QDate(2004, 3, 10));
-        exports().SpeedButton2Click();
+        exports().exportStockList();
         QCOMPARE(boxes.errors().size(), 1);
         QCOMPARE(boxes.errors().first().section(QLatin1Char('\n'), 0, 0), LibreOfficeCalc::missingMessage());
-        exports().SpeedButton14Click();
+        exports().exportGoods();
         QCOMPARE(boxes.errors().last(), wrongDates);
     }
 
@@ -367,13 +380,13 @@ private slots:
         }
         window = std::make_unique<MainWindow>(Places(folder->path(), installed.path()), boxes, clock);
         window->show();
-        exports().SpeedButton2Click();
+        exports().exportStockList();
         QCOMPARE(boxes.errors().size(), 1);
         QVERIFY2(boxes.errors().first().contains(installedModule), qPrintable(boxes.errors().first()));
 
         prepareExports(*window, spreadsheets);
         spreadsheets.calls.clear();
-        exports().SpeedButton2Click();
+        exports().exportStockList();
         QCOMPARE(spreadsheets.frameCalls(), frameFor(QStringLiteral("Отчёт.xls")));
     }
 
@@ -383,7 +396,7 @@ private slots:
             folder->addStock(QStringLiteral("Чай"), QStringLiteral("Сорт %1").arg(record), 1, 1);
         start();
         spreadsheets.failingCall = QStringLiteral("Cells 7 5");
-        exports().SpeedButton2Click();
+        exports().exportStockList();
         QCOMPARE(boxes.errors(), QStringList{RecordingSpreadsheets::failureMessage()});
         QCOMPARE(spreadsheets.rows(), (QList<int>{6, 7}));
         QCOMPARE(spreadsheets.text(6, 2), QStringLiteral("Сорт 0"));
@@ -459,7 +472,7 @@ private slots:
             cancelled = true;
         });
         watcher.start(20);
-        exports().SpeedButton2Click();
+        exports().exportStockList();
         watcher.stop();
 
         QVERIFY(cancelled);

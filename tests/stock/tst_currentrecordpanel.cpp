@@ -26,13 +26,13 @@ namespace {
 
 QList<QLineEdit *> textEditors(const CurrentRecordPanel *panel)
 {
-    return {panel->DBLookupComboboxEh2(), panel->DBEditEh2(),           panel->DBLookupComboboxEh4(),
-            panel->DBEditEh1(),           panel->DBLookupComboboxEh6(), panel->DBLookupComboboxEh7()};
+    return {panel->categoryEdit(), panel->nameEdit(),  panel->sectionEdit(),
+            panel->articleEdit(),  panel->makerEdit(), panel->countryEdit()};
 }
 
 QList<QLineEdit *> allEditors(const CurrentRecordPanel *panel)
 {
-    return textEditors(panel) << panel->DBNumberEditEh2() << panel->DBNumberEditEh1();
+    return textEditors(panel) << panel->quantityEdit() << panel->priceEdit();
 }
 
 } // namespace
@@ -79,10 +79,10 @@ class CurrentRecordPanelTest : public WindowTest<> {
         const QList<QLineEdit *> editors = textEditors(panel());
         for (int i = 0; i < editors.size(); ++i)
             replaceText(editors.at(i), texts.at(i));
-        replaceText(panel()->DBNumberEditEh1(), QStringLiteral("99,5"));
+        replaceText(panel()->priceEdit(), QStringLiteral("99,5"));
     }
 
-    void pressUpdate() { QTest::mouseClick(panel()->SpeedButton6(), Qt::LeftButton); }
+    void pressUpdate() { QTest::mouseClick(panel()->updateRecordButton(), Qt::LeftButton); }
 
 private slots:
     void init() { makeFolder(); }
@@ -103,21 +103,21 @@ private slots:
         }
         for (QLineEdit *editor : allEditors(p))
             QVERIFY(!editor->isModified());
-        QCOMPARE(p->DBNumberEditEh2()->value(), 0.0);
-        QCOMPARE(p->DBNumberEditEh2()->text(), QStringLiteral("0"));
-        QVERIFY(p->DBNumberEditEh2()->isReadOnly());
-        QCOMPARE(p->DBNumberEditEh2()->minValue(), 0.0);
-        QCOMPARE(p->DBNumberEditEh2()->maxValue(), 1000000.0);
-        QCOMPARE(p->DBNumberEditEh1()->value(), 0.0);
-        QCOMPARE(p->DBNumberEditEh1()->text(), QStringLiteral("0,00"));
-        QVERIFY(!p->DBNumberEditEh1()->isReadOnly());
-        QCOMPARE(p->DBNumberEditEh1()->minValue(), p->DBNumberEditEh1()->maxValue());
+        QCOMPARE(p->quantityEdit()->value(), 0.0);
+        QCOMPARE(p->quantityEdit()->text(), QStringLiteral("0"));
+        QVERIFY(p->quantityEdit()->isReadOnly());
+        QCOMPARE(p->quantityEdit()->minValue(), 0.0);
+        QCOMPARE(p->quantityEdit()->maxValue(), 1000000.0);
+        QCOMPARE(p->priceEdit()->value(), 0.0);
+        QCOMPARE(p->priceEdit()->text(), QStringLiteral("0,00"));
+        QVERIFY(!p->priceEdit()->isReadOnly());
+        QCOMPARE(p->priceEdit()->minValue(), p->priceEdit()->maxValue());
         QVERIFY(p->loadedId().isNull());
 
         const std::pair<const char *, QToolButton *> buttons[] = {
-            {"Изменить (обновить) запись в основной таблице", p->SpeedButton6()},
-            {"Удалить запись из накладной", p->SpeedButton7()},
-            {"Добавить запись в накладную", p->SpeedButton8()},
+            {"Изменить (обновить) запись в основной таблице", p->updateRecordButton()},
+            {"Удалить запись из накладной", p->removeLineButton()},
+            {"Добавить запись в накладную", p->addLineButton()},
         };
         for (const auto &[hint, button] : buttons) {
             QCOMPARE(button->toolTip(), QString::fromUtf8(hint));
@@ -126,9 +126,9 @@ private slots:
             QVERIFY(button->autoRaise());
             QVERIFY(!button->icon().isNull());
         }
-        QVERIFY(p->SpeedButton6()->isVisible());
-        QVERIFY(p->SpeedButton7()->isHidden());
-        QVERIFY(p->SpeedButton8()->isHidden());
+        QVERIFY(p->updateRecordButton()->isVisible());
+        QVERIFY(p->removeLineButton()->isHidden());
+        QVERIFY(p->addLineButton()->isHidden());
 
         const std::pair<const char *, const char *> labels[] = {
             {"Категория:", "DBLookupComboboxEh2"}, {"Наименование:", "DBEditEh2"},
@@ -144,10 +144,10 @@ private slots:
             QVERIFY2(label && label->buddy(), caption);
             QCOMPARE(label->buddy()->objectName(), QString::fromLatin1(editor));
         }
-        QVERIFY(p->DBEditEh2()->font().bold());
-        QCOMPARE(p->DBEditEh2()->palette().color(QPalette::Text), QColor(Qt::red));
-        QVERIFY(p->DBEditEh1()->font().bold());
-        QCOMPARE(p->DBEditEh1()->palette().color(QPalette::Text), QColor(Qt::blue));
+        QVERIFY(p->nameEdit()->font().bold());
+        QCOMPARE(p->nameEdit()->palette().color(QPalette::Text), QColor(Qt::red));
+        QVERIFY(p->articleEdit()->font().bold());
+        QCOMPARE(p->articleEdit()->palette().color(QPalette::Text), QColor(Qt::blue));
     }
 
     void loadsTheFirstRecordAtStartAndEachClickedOne()
@@ -156,9 +156,9 @@ private slots:
         const int second = addRecord(QStringLiteral("2"), 3, 7.25);
         start();
         CurrentRecordPanel *p = panel();
-        QCOMPARE(p->DBEditEh2()->text(), QStringLiteral("Товар 1"));
-        QCOMPARE(p->DBNumberEditEh1()->text(), QStringLiteral("12,50"));
-        QCOMPARE(p->DBNumberEditEh2()->value(), 4.0);
+        QCOMPARE(p->nameEdit()->text(), QStringLiteral("Товар 1"));
+        QCOMPARE(p->priceEdit()->text(), QStringLiteral("12,50"));
+        QCOMPARE(p->quantityEdit()->value(), 4.0);
 
         typeEdits();
         clickStockRow(1);
@@ -169,22 +169,18 @@ private slots:
         const QList<QLineEdit *> editors = textEditors(p);
         for (int i = 0; i < editors.size(); ++i)
             QCOMPARE(editors.at(i)->text(), expected.at(i));
-        QCOMPARE(p->DBNumberEditEh1()->value(), 7.25);
-        QCOMPARE(p->DBNumberEditEh2()->value(), 3.0);
+        QCOMPARE(p->priceEdit()->value(), 7.25);
+        QCOMPARE(p->quantityEdit()->value(), 3.0);
         for (QLineEdit *editor : allEditors(p))
             QVERIFY2(!editor->isModified(), qPrintable(editor->objectName()));
 
         // The drop-down lists offer the stock table's values.
-        const QCompleter *categories = p->DBLookupComboboxEh2()->completer();
+        const QCompleter *categories = p->categoryEdit()->completer();
         QCOMPARE(categories->model()->rowCount(), 2);
         QCOMPARE(categories->model()->index(1, categories->completionColumn()).data().toString(), QStringLiteral("Кат-2"));
-        QCOMPARE(p->DBLookupComboboxEh7()
-                     ->completer()
-                     ->model()
-                     ->index(0, p->DBLookupComboboxEh7()->completer()->completionColumn())
-                     .data()
-                     .toString(),
-                 QStringLiteral("Страна 1"));
+        QCOMPARE(
+            p->countryEdit()->completer()->model()->index(0, p->countryEdit()->completer()->completionColumn()).data().toString(),
+            QStringLiteral("Страна 1"));
     }
 
     void writeBackChangesExactlyTheShownRecord()
@@ -221,8 +217,8 @@ private slots:
         QCOMPARE(stockList().currentRow(), 1);
         QCOMPARE(stockList().text(QStringLiteral("Grup")), QStringLiteral("Новое имя"));
         // The editors keep their texts and modified flags.
-        QCOMPARE(panel()->DBEditEh2()->text(), QStringLiteral("Новое имя"));
-        QVERIFY(panel()->DBEditEh2()->isModified());
+        QCOMPARE(panel()->nameEdit()->text(), QStringLiteral("Новое имя"));
+        QVERIFY(panel()->nameEdit()->isModified());
 
         // Pressing again without a new click asks again and writes the same values again.
         folder->exec(QStringLiteral("ZarvoBase.DB"), QStringLiteral("UPDATE ZarvoBase SET Grup='другое' WHERE ID=?"), {shown});
@@ -243,8 +239,8 @@ private slots:
         const QString otherBefore = stored(other);
         // The current row moves without a click (by keyboard, or the refresh button).
         stockList().moveTo(1);
-        replaceText(panel()->DBEditEh2(), QStringLiteral("Исправлено"));
-        replaceText(panel()->DBLookupComboboxEh4(), QString());
+        replaceText(panel()->nameEdit(), QStringLiteral("Исправлено"));
+        replaceText(panel()->sectionEdit(), QString());
         boxes.answers = {true};
         pressUpdate();
         QCOMPARE(stored(other), otherBefore);
@@ -278,7 +274,7 @@ private slots:
         QCOMPARE(boxes.texts(), shown);
         QCOMPARE(stored(id), before);
         QCOMPARE(reopened.count(), 0);
-        QCOMPARE(panel()->DBEditEh2()->text(), edit ? QStringLiteral("Новое имя") : QStringLiteral("Товар 1"));
+        QCOMPARE(panel()->nameEdit()->text(), edit ? QStringLiteral("Новое имя") : QStringLiteral("Товар 1"));
     }
 
     void databaseErrorShowsTheErrorAndKeepsTheEditors()
@@ -296,8 +292,8 @@ private slots:
         QVERIFY2(boxes.errors().first().contains(QStringLiteral("запись занята")), qPrintable(boxes.errors().first()));
         QCOMPARE(reopened.count(), 0);
         QCOMPARE(stored(id), before);
-        QCOMPARE(panel()->DBEditEh2()->text(), QStringLiteral("Новое имя"));
-        QCOMPARE(panel()->DBNumberEditEh1()->text(), QStringLiteral("99,5"));
+        QCOMPARE(panel()->nameEdit()->text(), QStringLiteral("Новое имя"));
+        QCOMPARE(panel()->priceEdit()->text(), QStringLiteral("99,5"));
     }
 
     void emptyPriceIsReportedBeforeAnythingIsAsked()
@@ -305,7 +301,7 @@ private slots:
         const int id = addRecord(QStringLiteral("1"), 2, 10);
         start();
         const QString before = stored(id);
-        replaceText(panel()->DBNumberEditEh1(), QString());
+        replaceText(panel()->priceEdit(), QString());
         boxes.answers = {true};
         pressUpdate();
         QCOMPARE(boxes.errors(), QStringList{QStringLiteral("Проверьте цену: в поле «Цена:» должно быть число.")});
@@ -346,18 +342,18 @@ private slots:
         start();
         CurrentRecordPanel *p = panel();
         p->setInvoiceMode(InvoiceMode::Shipment);
-        p->DBGridEh1CellClick();
-        QCOMPARE(p->DBNumberEditEh2()->maxValue(), 3.0);
+        p->loadCurrentRecord();
+        QCOMPARE(p->quantityEdit()->maxValue(), 3.0);
         // Every click re-applies the limit of the stock list's current record.
         clickStockRow(1);
-        NumberEdit *quantity = p->DBNumberEditEh2();
+        NumberEdit *quantity = p->quantityEdit();
         QCOMPARE(quantity->isReadOnly(), quantityReadOnly);
         QCOMPARE(quantity->maxValue(), kol);
         QCOMPARE(quantity->minValue(), 0.0);
         QCOMPARE(quantity->value(), kol);
         for (QLineEdit *editor : textEditors(p))
             QVERIFY2(editor->isReadOnly(), qPrintable(editor->objectName()));
-        QVERIFY(!p->DBNumberEditEh1()->isReadOnly());
+        QVERIFY(!p->priceEdit()->isReadOnly());
         if (!quantityReadOnly) {
             replaceText(quantity, QStringLiteral("100"));
             QCOMPARE(quantity->value(), kol); // beyond the stock counts as the stock
@@ -367,7 +363,7 @@ private slots:
         p->setInvoiceMode(InvoiceMode::Idle);
         for (QLineEdit *editor : textEditors(p))
             QVERIFY(!editor->isReadOnly());
-        QVERIFY(!p->DBNumberEditEh1()->isReadOnly());
+        QVERIFY(!p->priceEdit()->isReadOnly());
         QVERIFY(quantity->isReadOnly());
         QCOMPARE(quantity->minValue(), 0.0);
         QCOMPARE(quantity->maxValue(), 100000000.0);
@@ -377,13 +373,13 @@ private slots:
     {
         addRecord(QStringLiteral("1"), 2, 10);
         start();
-        replaceText(panel()->DBEditEh2(), QStringLiteral("Набрано"));
-        replaceText(panel()->DBNumberEditEh1(), QStringLiteral("5"));
+        replaceText(panel()->nameEdit(), QStringLiteral("Набрано"));
+        replaceText(panel()->priceEdit(), QStringLiteral("5"));
         QWheelEvent wheel(QPointF(10, 10), window->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(window.get(), &wheel);
-        QTRY_COMPARE(panel()->DBEditEh2()->text(), QStringLiteral("Товар 1"));
-        QCOMPARE(panel()->DBNumberEditEh1()->value(), 10.0);
+        QTRY_COMPARE(panel()->nameEdit()->text(), QStringLiteral("Товар 1"));
+        QCOMPARE(panel()->priceEdit()->value(), 10.0);
         QVERIFY(!panel()->anyModified());
         QVERIFY(boxes.shown.isEmpty());
     }
@@ -405,7 +401,7 @@ private slots:
         for (const auto &[notches, shown] : steps) {
             turn(notches);
             QCOMPARE(window->stockList()->grid()->currentRow(), stockList().currentRow());
-            QTRY_COMPARE(panel()->DBEditEh2()->text(), QString::fromUtf8(shown));
+            QTRY_COMPARE(panel()->nameEdit()->text(), QString::fromUtf8(shown));
         }
         QVERIFY(boxes.shown.isEmpty());
     }
@@ -417,14 +413,14 @@ private slots:
         QVERIFY(!panel()->loadedId().isNull());
         stockList().setFilter({{QStringLiteral("Kol"), Condition::Op::Greater, 100}});
         stockList().refresh();
-        panel()->DBGridEh1CellClick();
+        panel()->loadCurrentRecord();
         for (QLineEdit *editor : textEditors(panel()))
             QVERIFY(editor->text().isEmpty());
-        QCOMPARE(panel()->DBNumberEditEh2()->value(), 0.0);
-        QCOMPARE(panel()->DBNumberEditEh1()->value(), 0.0);
+        QCOMPARE(panel()->quantityEdit()->value(), 0.0);
+        QCOMPARE(panel()->priceEdit()->value(), 0.0);
         QVERIFY(panel()->loadedId().isNull());
         // With no record to write to, a typed change is not silently lost in a write to nothing.
-        replaceText(panel()->DBEditEh2(), QStringLiteral("Новое"));
+        replaceText(panel()->nameEdit(), QStringLiteral("Новое"));
         pressUpdate();
         QCOMPARE(boxes.shown.size(), 1);
         QCOMPARE(int(boxes.shown.first().kind), int(ScriptedMessageBoxes::Kind::Plain));
@@ -435,7 +431,7 @@ private slots:
         addRecord(QStringLiteral("1"), 2, 10);
         start();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        NumberEdit *price = panel()->DBNumberEditEh1();
+        NumberEdit *price = panel()->priceEdit();
         price->setFocus();
         QTRY_VERIFY(price->hasFocus());
         QSignalSpy exits(price, &NumberEdit::exited);

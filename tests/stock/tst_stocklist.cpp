@@ -39,14 +39,14 @@ class StockListTest : public WindowTest<> {
     {
         QTimer::singleShot(0, window.get(), [this, day] {
             window->dateDialog()->calendar()->setSelectedDate(day);
-            window->dateDialog()->SpeedButton11Click();
+            window->dateDialog()->acceptChosenDay();
         });
-        window->dateMenu()->N2Click();
+        window->dateMenu()->filterByChosenDay();
     }
     void applyCell(const char *field, const QString &text)
     {
         grid()->setFilterText(QString::fromLatin1(field), text);
-        window->stockList()->DBGridEh1ApplyFilter();
+        window->stockList()->applyFilterRow();
     }
 
 private slots:
@@ -93,7 +93,7 @@ private slots:
         // Both cells count now, the day no more.
         QCOMPARE(stock().rowCount(), 1);
         QCOMPARE(stock().text(QStringLiteral("Grup")), QStringLiteral("Туфли 100%"));
-        window->dateMenu()->N1Click();
+        window->dateMenu()->cancelFilter();
         QCOMPARE(stock().rowCount(), 3);
         QCOMPARE(grid()->filterText(QStringLiteral("Grup")), QStringLiteral("100%")); // cells keep their texts
         applyCell("Grup", QStringLiteral("'Зима'"));
@@ -106,7 +106,7 @@ private slots:
         filterByDay(QDate(2004, 1, 26));
         QCOMPARE(window->invoiceLists().journal.rowCount(), 1);
         QCOMPARE(stock().rowCount(), 3);
-        window->dateMenu()->N1Click();
+        window->dateMenu()->cancelFilter();
         QCOMPARE(window->invoiceLists().journal.rowCount(), 2);
     }
 
@@ -124,7 +124,7 @@ private slots:
     {
         applyCell("Grup", QStringLiteral("Пальто"));
         QTimer::singleShot(0, window.get(), [this] { window->dateDialog()->reject(); });
-        window->dateMenu()->N2Click();
+        window->dateMenu()->filterByChosenDay();
         QCOMPARE(stock().rowCount(), 1);
         QCOMPARE(window->dateDialog()->windowTitle(), QStringLiteral("Фильтрация накладных"));
         QCOMPARE(window->dateDialog()->calendar()->selectedDate(), clock.today());
@@ -183,7 +183,7 @@ private slots:
     // The width and totals options act on the pending grid as on the stock list.
     void widthAndTotalsOptionsReachThePendingGrid()
     {
-        DataGrid *pending = window->pendingInvoice()->DBGridEh7();
+        DataGrid *pending = window->pendingInvoice()->pendingGrid();
         QCOMPARE(pending->footerRowCount(), 1);
         QVERIFY(!pending->autoFitWidths());
         box("CheckBox16")->click();

@@ -3,6 +3,7 @@
 #include "backups/BackupPurge.h"
 #include "backups/DailyBackup.h"
 #include "backups/RetentionPurge.h"
+#include "gui/app/AppObjectNames.h"
 #include "gui/backups/BackupBrowser.h"
 #include "gui/import/StartUpImport.h"
 #include "gui/invoices/JournalArea.h"
@@ -50,9 +51,9 @@ MainWindow::MainWindow(Places places, MessageBoxes &boxes, const Clock &clock, Q
     : QMainWindow(parent), m_places(std::move(places)), m_boxes(boxes), m_clock(clock), m_stock(m_database),
       m_invoices(m_database), m_reports(m_database), m_backupLists(m_database),
       m_formStorage(*this, QString::fromLatin1(settingsSection), FormStorage::mainWindowProperties()),
-      m_layoutStorage(QStringLiteral("TForm1"), QString::fromLatin1(settingsSection))
+      m_layoutStorage(AppObjectNames::mainWindow, QString::fromLatin1(settingsSection))
 {
-    setObjectName(QStringLiteral("TForm1"));
+    setObjectName(AppObjectNames::mainWindow);
     // The reads no handler reports (grids painting, lists dropping down, the journal's lines
     // following their invoice) reach the user through one error box each time they fail.
     m_readFailures = new ReadFailureReporter(m_boxes, this);
@@ -68,12 +69,12 @@ MainWindow::MainWindow(Places places, MessageBoxes &boxes, const Clock &clock, Q
         move(screen->availableGeometry().center() - rect().center());
 
     m_pageControl = new QTabWidget(this);
-    m_pageControl->setObjectName(QStringLiteral("PageControl1"));
+    m_pageControl->setObjectName(AppObjectNames::pages);
     m_pageControl->setAccessibleName(tr("Разделы программы"));
     setCentralWidget(m_pageControl);
 
     auto *stockPage = new QWidget;
-    stockPage->setObjectName(QStringLiteral("TabSheet1"));
+    stockPage->setObjectName(AppObjectNames::stockPage);
     buildStockPage(stockPage);
     m_pageControl->addTab(stockPage, tr("Склад"));
 
@@ -100,16 +101,16 @@ MainWindow::MainWindow(Places places, MessageBoxes &boxes, const Clock &clock, Q
     m_pageControl->addTab(backupPage, tr("Откат по дате"));
 
     auto *settingsPage = new QWidget;
-    settingsPage->setObjectName(QStringLiteral("TabSheet3"));
+    settingsPage->setObjectName(AppObjectNames::settingsPage);
     buildSettingsPage(settingsPage);
     m_pageControl->addTab(settingsPage, tr("Настройки"));
 
     m_pageControl->setCurrentIndex(0);
     registerLayout();
-    connect(m_pageControl, &QTabWidget::currentChanged, this, &MainWindow::PageControl1Change);
+    connect(m_pageControl, &QTabWidget::currentChanged, this, &MainWindow::onPageChanged);
     qApp->installEventFilter(this);
 
-    FormCreate();
+    runStartUp();
 
     // The date dialog is made once, hidden, and serves the stock list and the journal.
     m_dateDialog = new DateDialog(m_clock, this);
@@ -133,7 +134,7 @@ MainWindow::~MainWindow()
 void MainWindow::buildStockPage(QWidget *page)
 {
     auto *splitter = new QSplitter(Qt::Horizontal, page);
-    splitter->setObjectName(QStringLiteral("RxSplitter1"));
+    splitter->setObjectName(AppObjectNames::stockSplitter);
     splitter->setHandleWidth(3);
     splitter->setChildrenCollapsible(false);
 
@@ -141,14 +142,14 @@ void MainWindow::buildStockPage(QWidget *page)
     mainArea->setObjectName(QStringLiteral("SecretPanel2"));
     m_stockList = new StockListArea(m_stock, m_boxes, mainArea);
 
-    m_refreshButton = makeHintButton(QStringLiteral("SpeedButton15"),
+    m_refreshButton = makeHintButton(AppObjectNames::refreshButton,
                                      tr("Обновить данные во всех таблицах (в многопользовательском варианте работы)"),
                                      style()->standardIcon(QStyle::SP_BrowserReload), mainArea);
-    connect(m_refreshButton, &QToolButton::clicked, this, &MainWindow::SpeedButton15Click);
+    connect(m_refreshButton, &QToolButton::clicked, this, &MainWindow::refreshAll);
 
     // Under the list: the print and export buttons, the refresh button and the zero check box.
     auto *buttonRow = new QHBoxLayout;
-    buttonRow->setObjectName(QStringLiteral("StockButtonRow"));
+    buttonRow->setObjectName(AppObjectNames::stockButtonRow);
     buttonRow->addWidget(m_refreshButton);
     buttonRow->addWidget(m_stockList->zeroCheckBox());
     buttonRow->addStretch(1);
@@ -160,12 +161,12 @@ void MainWindow::buildStockPage(QWidget *page)
     mainLayout->addLayout(buttonRow);
 
     auto *rightPanel = new QWidget(splitter);
-    rightPanel->setObjectName(QStringLiteral("SecretPanel1"));
+    rightPanel->setObjectName(AppObjectNames::rightPanel);
     rightPanel->setMinimumWidth(200);
     // Top to bottom: the pending invoice (mode caption, pending grid, sender and recipient, its
     // buttons) above the stretch, the current-record panel at the bottom.
     auto *rightLayout = new QVBoxLayout(rightPanel);
-    rightLayout->setObjectName(QStringLiteral("SecretPanel1Layout"));
+    rightLayout->setObjectName(AppObjectNames::rightPanelLayout);
     rightLayout->setContentsMargins(2, 2, 2, 2);
     m_currentRecord = new CurrentRecordPanel(m_stock, m_boxes, rightPanel);
     m_pendingInvoice = new PendingInvoicePanel(m_database, m_invoices, m_stock, *m_currentRecord, m_boxes, m_clock, rightPanel);
@@ -189,8 +190,8 @@ void MainWindow::buildSettingsPage(QWidget *page)
     m_settings = new SettingsArea(m_database, m_stock, m_invoices, m_boxes, page);
     m_displayOptions = new DisplayOptions(*m_stockList->grid(), m_settings->columnsPage(), m_settings->gridOptionsArea(), this);
     // The width and totals options act on these grids too; the backup view joins them the same way.
-    m_displayOptions->addSharedGrid(m_pendingInvoice->DBGridEh7());
-    m_displayOptions->addSharedGrid(m_backupBrowser->DBGridEh8());
+    m_displayOptions->addSharedGrid(m_pendingInvoice->pendingGrid());
+    m_displayOptions->addSharedGrid(m_backupBrowser->backupView());
 
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -199,9 +200,9 @@ void MainWindow::buildSettingsPage(QWidget *page)
 
 void MainWindow::registerLayout()
 {
-    if (auto *rightPanel = findChild<QWidget *>(QStringLiteral("SecretPanel1")))
+    if (auto *rightPanel = findChild<QWidget *>(AppObjectNames::rightPanel))
         m_layoutStorage.addPanel(*rightPanel);
-    for (DataGrid *grid : {m_pendingInvoice->DBGridEh7(), m_stockList->grid(), m_backupBrowser->DBGridEh8(),
+    for (DataGrid *grid : {m_pendingInvoice->pendingGrid(), m_stockList->grid(), m_backupBrowser->backupView(),
                            m_journal->linesGrid(), m_journal->journalGrid()})
         m_layoutStorage.addGrid(*grid);
 }
@@ -214,9 +215,9 @@ void MainWindow::buildPrintedReports()
                            *m_results, m_boxes, m_clock, *m_printers, this);
     // The stock list's print button first under the list; the current invoice's above the group
     // "Результаты"; the period lists' inside it, beside their export buttons.
-    m_stockButtons->insertWidget(0, m_printedReports->SpeedButton1());
+    m_stockButtons->insertWidget(0, m_printedReports->stockListButton());
     auto *side = qobject_cast<QBoxLayout *>(m_journal->sideArea()->layout());
-    side->insertWidget(side->indexOf(m_results), m_printedReports->SpeedButton9());
+    side->insertWidget(side->indexOf(m_results), m_printedReports->invoiceButton());
 }
 
 void MainWindow::connectStockGridClicks()
@@ -226,7 +227,7 @@ void MainWindow::connectStockGridClicks()
         runGuarded(m_boxes, [this, row] {
             if (row >= 0 && m_stock.list.currentRow() != row)
                 m_stock.list.moveTo(row);
-            m_currentRecord->DBGridEh1CellClick();
+            m_currentRecord->loadCurrentRecord();
         });
     });
 }
@@ -238,11 +239,11 @@ void MainWindow::placeExportButtons()
     m_stockButtons->insertWidget(m_stockButtons->indexOf(m_refreshButton), m_exports->stockListButton());
     auto *side = qobject_cast<QBoxLayout *>(m_journal->sideArea()->layout());
     side->insertWidget(side->indexOf(m_results), m_exports->invoiceButton());
-    m_results->addButtonRow({m_printedReports->SpeedButton11(), m_exports->invoiceListButton()});
-    m_results->addButtonRow({m_printedReports->SpeedButton12(), m_exports->goodsButton()});
+    m_results->addButtonRow({m_printedReports->invoiceListButton(), m_exports->invoiceListButton()});
+    m_results->addButtonRow({m_printedReports->goodsButton(), m_exports->goodsButton()});
 }
 
-void MainWindow::FormCreate()
+void MainWindow::runStartUp()
 {
     const std::pair<const char *, std::function<void()>> steps[] = {
         {"backup folder",
@@ -312,7 +313,7 @@ void MainWindow::fillBackupList()
 
 void MainWindow::reloadCurrentRecord()
 {
-    m_currentRecord->DBGridEh1CellClick();
+    m_currentRecord->loadCurrentRecord();
 }
 
 void MainWindow::setPeriodDatesToToday()
@@ -362,18 +363,18 @@ void MainWindow::runRetentionPurge()
               .stockAge = settings.stockAge});
 }
 
-void MainWindow::PageControl1Change(int index)
+void MainWindow::onPageChanged(int index)
 {
     runGuarded(m_boxes, [this, index] {
         if (index == 1)
             m_journal->showLastInvoice();
         // "Настройки": the current page of the reference lists is shown afresh.
         if (index == 3)
-            m_settings->PageControl2Change(m_settings->PageControl2()->currentIndex());
+            m_settings->onListPageChanged(m_settings->referenceListTabs()->currentIndex());
     });
 }
 
-void MainWindow::SpeedButton15Click()
+void MainWindow::refreshAll()
 {
     runGuarded(m_boxes, [this] { refreshLists(); });
 }
@@ -405,7 +406,7 @@ void MainWindow::closeLists()
     m_backupLists.view.close();
 }
 
-void MainWindow::MouseWheelHandler()
+void MainWindow::reloadAfterWheel()
 {
     m_wheelReloadPending = false;
     runGuarded(m_boxes, [this] { reloadCurrentRecord(); });
@@ -419,13 +420,13 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         // once the wheel has moved whatever it was over.
         if (widget && widget->window() == this && !m_wheelReloadPending) {
             m_wheelReloadPending = true;
-            QMetaObject::invokeMethod(this, &MainWindow::MouseWheelHandler, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, &MainWindow::reloadAfterWheel, Qt::QueuedConnection);
         }
     }
     return QMainWindow::eventFilter(watched, event);
 }
 
-bool MainWindow::FormClose()
+bool MainWindow::runShutdown()
 {
     return runGuarded(m_boxes, [this] { runRetentionPurge(); });
 }
@@ -440,7 +441,7 @@ void MainWindow::showEvent(QShowEvent *event)
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     saveSettings();
-    if (!FormClose()) {
+    if (!runShutdown()) {
         // A failed purge keeps the window open; closing it again runs the purge again.
         event->ignore();
         return;

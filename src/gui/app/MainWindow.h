@@ -71,8 +71,8 @@ public:
     PrintedReports *printedReports() const { return m_printedReports; }
 
 public slots:
-    void PageControl1Change(int index);
-    void SpeedButton15Click();
+    void onPageChanged(int index);
+    void refreshAll();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -80,9 +80,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void FormCreate();
-    bool FormClose();
-    void MouseWheelHandler();
+    void runStartUp();
+    bool runShutdown();
+    void reloadAfterWheel();
     void buildStockPage(QWidget *page);
     void buildSettingsPage(QWidget *page);
     void connectStockGridClicks();

@@ -2,6 +2,7 @@
 
 #include "backups/BackupLists.h"
 #include "backups/BackupNames.h"
+#include "gui/backups/BackupObjectNames.h"
 #include "gui/stock/StockGrid.h"
 #include "gui/widgets/DataGrid.h"
 #include "gui/widgets/MessageBoxes.h"
@@ -61,7 +62,7 @@ BackupBrowser::BackupBrowser(const Places &places, BackupLists &lists, StockList
       m_list(new QTableWidget(1, 1, this)), m_grid(new DataGrid(this))
 {
     m_view.setDatabase(m_copy);
-    m_list->setObjectName(QStringLiteral("EmiStringGrid1"));
+    m_list->setObjectName(BackupObjectNames::backupList);
     m_list->setAccessibleName(tr("Откат на дату"));
     m_list->setHorizontalHeaderLabels({tr("Откат на дату")});
     m_list->verticalHeader()->hide();
@@ -83,12 +84,12 @@ BackupBrowser::BackupBrowser(const Places &places, BackupLists &lists, StockList
     connect(m_list, &QTableWidget::cellClicked, this, &BackupBrowser::onListClicked);
 
     auto *model = new RecordSetModel(m_view, this);
-    m_grid->setObjectName(QStringLiteral("DBGridEh8"));
+    m_grid->setObjectName(BackupObjectNames::backupView);
     m_grid->setAccessibleName(tr("Резервная копия"));
     // The drop-downs offer the values of the stock table as it is now, not those of the copy.
     StockGrid::showStockRecords(*m_grid, *model, copyColumns(), stock, boxes);
     m_grid->hide(); // until a copy has been opened
-    connect(m_grid, &DataGrid::filterApplied, this, &BackupBrowser::DBGridEh8ApplyFilter);
+    connect(m_grid, &DataGrid::filterApplied, this, &BackupBrowser::applyFilterRow);
     connect(&m_view, &RecordSet::opened, this, &BackupBrowser::updateTotals);
     connect(&m_view, &RecordSet::closed, this, &BackupBrowser::updateTotals);
 
@@ -129,7 +130,7 @@ void BackupBrowser::fillList()
     openCopy(names.last());
 }
 
-void BackupBrowser::EmiStringGrid1Click()
+void BackupBrowser::openSelectedCopy()
 {
     const QTableWidgetItem *item = m_list->currentItem();
     const QString name = item ? item->text() : QString();
@@ -156,7 +157,7 @@ void BackupBrowser::openCopy(const QString &fileName)
     m_grid->show();
 }
 
-void BackupBrowser::DBGridEh8ApplyFilter()
+void BackupBrowser::applyFilterRow()
 {
     runGuarded(m_boxes, [this] {
         m_view.setFilter(ListFilters::fromCells(m_grid->filterEntries()));
@@ -177,14 +178,14 @@ void BackupBrowser::onCurrentCellChanged()
 {
     if (m_pressing)
         m_pressMovedSelection = true;
-    EmiStringGrid1Click();
+    openSelectedCopy();
 }
 
 void BackupBrowser::onListClicked()
 {
     // A click on the selected row opens its copy again, as one on another row opens that one.
     if (!std::exchange(m_pressMovedSelection, false))
-        EmiStringGrid1Click();
+        openSelectedCopy();
 }
 
 bool BackupBrowser::eventFilter(QObject *watched, QEvent *event)

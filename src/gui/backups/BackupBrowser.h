@@ -22,8 +22,8 @@ public:
     BackupBrowser(const Places &places, BackupLists &lists, StockLists &stock, MessageBoxes &boxes, QWidget *parent = nullptr);
     ~BackupBrowser() override;
 
-    QTableWidget *EmiStringGrid1() const { return m_list; }
-    DataGrid *DBGridEh8() const { return m_grid; }
+    QTableWidget *backupList() const { return m_list; }
+    DataGrid *backupView() const { return m_grid; }
     // The file name of the copy on view; empty while none is open.
     const QString &copyOnView() const { return m_copyOnView; }
     // The path of a copy named in the list.
@@ -35,9 +35,9 @@ public:
 
 public slots:
     // The selected row was clicked or reached by the keyboard: its copy is opened.
-    void EmiStringGrid1Click();
+    void openSelectedCopy();
     // The filter row's cells, applied as the conjunction of the non-empty ones.
-    void DBGridEh8ApplyFilter();
+    void applyFilterRow();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -1,5 +1,6 @@
 #include "gui/invoices/JournalArea.h"
 
+#include "gui/invoices/InvoiceObjectNames.h"
 #include "gui/widgets/DataGrid.h"
 #include "gui/widgets/GridBinding.h"
 #include "gui/widgets/MessageBoxes.h"
@@ -34,13 +35,13 @@ JournalArea::JournalArea(InvoiceLists &lists, MessageBoxes &boxes, QWidget *pare
     : QWidget(parent), m_lists(lists), m_boxes(boxes)
 {
     auto *splitter = new QSplitter(Qt::Vertical, this);
-    splitter->setObjectName(QStringLiteral("RxSplitter2"));
+    splitter->setObjectName(InvoiceObjectNames::journalSplitter);
     splitter->setHandleWidth(3);
     splitter->setChildrenCollapsible(false);
 
     auto *upper = new QWidget(splitter);
-    upper->setObjectName(QStringLiteral("SecretPanel4"));
-    m_journalGrid = makeGrid("DBGridEh10", tr("Накладные"), upper);
+    upper->setObjectName(InvoiceObjectNames::journalPanel);
+    m_journalGrid = makeGrid(InvoiceObjectNames::journalGrid, tr("Накладные"), upper);
     using F = DataGrid::FilterCell;
     // JournalFilter reads the cells: the number and the sum as numbers, the date as a date with
     // an optional time of day.
@@ -65,7 +66,7 @@ JournalArea::JournalArea(InvoiceLists &lists, MessageBoxes &boxes, QWidget *pare
     m_journalGrid->setAutoFitWidths(true);
 
     m_side = new QWidget(upper);
-    m_side->setObjectName(QStringLiteral("JournalSide"));
+    m_side->setObjectName(InvoiceObjectNames::journalSide);
     auto *sideLayout = new QVBoxLayout(m_side);
     sideLayout->setContentsMargins(0, 0, 0, 0);
     sideLayout->addStretch(1);
@@ -77,8 +78,8 @@ JournalArea::JournalArea(InvoiceLists &lists, MessageBoxes &boxes, QWidget *pare
     upperLayout->addWidget(m_side);
 
     auto *lower = new QWidget(splitter);
-    lower->setObjectName(QStringLiteral("SecretPanel3"));
-    m_linesGrid = makeGrid("DBGridEh9", tr("Товары накладной"), lower);
+    lower->setObjectName(InvoiceObjectNames::linesPanel);
+    m_linesGrid = makeGrid(InvoiceObjectNames::linesGrid, tr("Товары накладной"), lower);
     m_linesGrid->setColumns({
         {.field = "Name", .title = tr("Категория"), .width = 98},
         {.field = "Grup", .title = tr("Наименование"), .width = 116},
@@ -118,18 +119,18 @@ JournalArea::JournalArea(InvoiceLists &lists, MessageBoxes &boxes, QWidget *pare
     GridBinding::sortByTitles(*m_linesGrid, lists.lines, boxes);
     GridBinding::findInRecordSet(*m_journalGrid, *journalModel, boxes);
     GridBinding::findInRecordSet(*m_linesGrid, *linesModel, boxes);
-    connect(m_journalGrid, &DataGrid::filterApplied, this, &JournalArea::DBGridEh10ApplyFilter);
-    connect(m_journalGrid, &DataGrid::cellClicked, this, &JournalArea::DBGridEh10CellClick);
+    connect(m_journalGrid, &DataGrid::filterApplied, this, &JournalArea::applyFilterRow);
+    connect(m_journalGrid, &DataGrid::cellClicked, this, &JournalArea::onJournalCellClicked);
 }
 
-void JournalArea::DBGridEh10ApplyFilter()
+void JournalArea::applyFilterRow()
 {
     const JournalFilter::Cells cells{
         m_journalGrid->filterText(QStringLiteral("Code")), m_journalGrid->filterText(QStringLiteral("Sender")),
         m_journalGrid->filterText(QStringLiteral("Recipien")), m_journalGrid->filterText(QStringLiteral("Summa")),
         m_journalGrid->filterText(QStringLiteral("Chislo"))};
     // A "Дата" text that is no date at all is answered before anything is filtered.
-    if (!JournalFilter::isReadableDate(cells.chislo)) {
+    if (!JournalFilter::isReadableDate(cells.date)) {
         m_boxes.inform(tr("В столбце «Дата» должна стоять дата в виде ДД.ММ.ГГГГ, при необходимости со временем "
                           "ЧЧ:ММ:СС, например 26.01.2004 или 26.01.2004 14:30:00."));
         return;
@@ -147,7 +148,7 @@ void JournalArea::DBGridEh10ApplyFilter()
     });
 }
 
-void JournalArea::DBGridEh10CellClick()
+void JournalArea::onJournalCellClicked()
 {
     runGuarded(m_boxes, [this] {
         if (!m_lists.journal.hasCurrentRow())

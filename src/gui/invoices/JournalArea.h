@@ -23,8 +23,8 @@ public:
     void showLastInvoice();
 
 public slots:
-    void DBGridEh10ApplyFilter();
-    void DBGridEh10CellClick();
+    void applyFilterRow();
+    void onJournalCellClicked();
 
 signals:
     // A click on an invoice hands its sender and recipient to the period reports.

@@ -3,6 +3,7 @@
 #include "invoices/InvoiceLists.h"
 #include "stock/StockLists.h"
 
+#include "gui/invoices/InvoiceObjectNames.h"
 #include "gui/stock/CurrentRecordPanel.h"
 #include "gui/stock/ReferenceLists.h"
 #include "gui/widgets/DataGrid.h"
@@ -79,17 +80,17 @@ PendingInvoicePanel::PendingInvoicePanel(Database &database, InvoiceLists &invoi
       m_model(new RecordSetModel(invoices.pending, this)), m_senders(new RecordSetModel(invoices.senders, this)),
       m_recipients(new RecordSetModel(invoices.recipients, this))
 {
-    setObjectName(QStringLiteral("PendingInvoice"));
+    setObjectName(InvoiceObjectNames::pendingInvoice);
 
     m_caption = new QLabel(this);
-    m_caption->setObjectName(QStringLiteral("Label18"));
+    m_caption->setObjectName(InvoiceObjectNames::modeCaption);
     Looks::boldColoured(m_caption, Qt::blue);
 
     m_model->setForm(QStringLiteral("Kol"), RecordSetModel::Form::Number);
     m_model->setForm(QStringLiteral("Price"), RecordSetModel::Form::Money);
     m_model->setForm(QStringLiteral("Summa"), RecordSetModel::Form::Money);
     m_grid = new DataGrid(this);
-    m_grid->setObjectName(QStringLiteral("DBGridEh7"));
+    m_grid->setObjectName(InvoiceObjectNames::pendingGrid);
     m_grid->setAccessibleName(tr("Накладная"));
     m_grid->setColumns(pendingColumns());
     m_grid->setModel(m_model);
@@ -98,38 +99,38 @@ PendingInvoicePanel::PendingInvoicePanel(Database &database, InvoiceLists &invoi
     GridBinding::followCurrentRow(*m_grid, invoices.pending);
     GridBinding::sortByTitles(*m_grid, invoices.pending, boxes);
     GridBinding::findInRecordSet(*m_grid, *m_model, boxes);
-    connect(m_grid, &DataGrid::filterApplied, this, &PendingInvoicePanel::DBGridEh7ApplyFilter);
+    connect(m_grid, &DataGrid::filterApplied, this, &PendingInvoicePanel::applyFilterRow);
     // A click in the pending grid loads the stock list's current record, not the clicked line.
     connect(m_grid, &DataGrid::cellClicked, this,
-            [this] { runGuarded(m_boxes, [this] { m_currentRecord.DBGridEh1CellClick(); }); });
+            [this] { runGuarded(m_boxes, [this] { m_currentRecord.loadCurrentRecord(); }); });
     connect(&invoices.pending, &RecordSet::opened, this, &PendingInvoicePanel::updateTotals);
     connect(&invoices.pending, &RecordSet::closed, this, &PendingInvoicePanel::updateTotals);
 
     m_sender = new ComboTextEdit(&boxes, this);
-    m_sender->setObjectName(QStringLiteral("DBLookupComboboxEh5"));
+    m_sender->setObjectName(InvoiceObjectNames::senderEdit);
     m_senderLabel = new QLabel(tr("Отправитель:"), this);
-    m_senderLabel->setObjectName(QStringLiteral("Label11"));
+    m_senderLabel->setObjectName(InvoiceObjectNames::senderLabel);
     m_senderLabel->setBuddy(m_sender);
     m_recipient = new ComboTextEdit(&boxes, this);
-    m_recipient->setObjectName(QStringLiteral("DBLookupComboboxEh1"));
+    m_recipient->setObjectName(InvoiceObjectNames::recipientEdit);
     m_recipientLabel = new QLabel(tr("Получатель:"), this);
-    m_recipientLabel->setObjectName(QStringLiteral("Label1"));
+    m_recipientLabel->setObjectName(InvoiceObjectNames::recipientLabel);
     m_recipientLabel->setBuddy(m_recipient);
 
-    m_receipt = makeButton(QStringLiteral("SpeedButton17"), tr("Принять товар"), QString(), this);
-    m_shipment = makeButton(QStringLiteral("SpeedButton18"), tr("Отгрузить товар"), QString(), this);
-    m_close = makeButton(QStringLiteral("SpeedButton19"), tr("Закрыть"), tr("Не проводить накладную"), this);
-    m_post = makeButton(QStringLiteral("SpeedButton20"), tr("Применить"), tr("Провести накладную"), this);
-    connect(m_receipt, &QToolButton::clicked, this, &PendingInvoicePanel::SpeedButton17Click);
-    connect(m_shipment, &QToolButton::clicked, this, &PendingInvoicePanel::SpeedButton18Click);
-    connect(m_close, &QToolButton::clicked, this, &PendingInvoicePanel::SpeedButton19Click);
-    connect(m_post, &QToolButton::clicked, this, &PendingInvoicePanel::SpeedButton20Click);
+    m_receipt = makeButton(InvoiceObjectNames::receiptButton, tr("Принять товар"), QString(), this);
+    m_shipment = makeButton(InvoiceObjectNames::shipmentButton, tr("Отгрузить товар"), QString(), this);
+    m_close = makeButton(InvoiceObjectNames::closeButton, tr("Закрыть"), tr("Не проводить накладную"), this);
+    m_post = makeButton(InvoiceObjectNames::postButton, tr("Применить"), tr("Провести накладную"), this);
+    connect(m_receipt, &QToolButton::clicked, this, &PendingInvoicePanel::beginReceipt);
+    connect(m_shipment, &QToolButton::clicked, this, &PendingInvoicePanel::beginShipment);
+    connect(m_close, &QToolButton::clicked, this, &PendingInvoicePanel::closeUnposted);
+    connect(m_post, &QToolButton::clicked, this, &PendingInvoicePanel::postInvoice);
 
     // The add and remove buttons and the number editors belong to the current-record panel.
-    connect(&currentRecord, &CurrentRecordPanel::removeLineClicked, this, &PendingInvoicePanel::SpeedButton7Click);
-    connect(&currentRecord, &CurrentRecordPanel::addLineClicked, this, &PendingInvoicePanel::SpeedButton8Click);
-    connect(&currentRecord, &CurrentRecordPanel::quantityExited, this, &PendingInvoicePanel::DBNumberEditEh2Exit);
-    connect(&currentRecord, &CurrentRecordPanel::priceExited, this, &PendingInvoicePanel::DBNumberEditEh1Exit);
+    connect(&currentRecord, &CurrentRecordPanel::removeLineClicked, this, &PendingInvoicePanel::removeLine);
+    connect(&currentRecord, &CurrentRecordPanel::addLineClicked, this, &PendingInvoicePanel::addLine);
+    connect(&currentRecord, &CurrentRecordPanel::quantityExited, this, &PendingInvoicePanel::onQuantityExited);
+    connect(&currentRecord, &CurrentRecordPanel::priceExited, this, &PendingInvoicePanel::onPriceExited);
 
     // Top to bottom: the mode caption, the pending grid taking the height there is, the sender and
     // recipient, the buttons. In the idle state only the two buttons that begin a mode are left.
@@ -202,17 +203,17 @@ void PendingInvoicePanel::beginMode(InvoiceMode mode)
     });
 }
 
-void PendingInvoicePanel::SpeedButton17Click()
+void PendingInvoicePanel::beginReceipt()
 {
     beginMode(InvoiceMode::Receipt);
 }
 
-void PendingInvoicePanel::SpeedButton18Click()
+void PendingInvoicePanel::beginShipment()
 {
     beginMode(InvoiceMode::Shipment);
 }
 
-void PendingInvoicePanel::SpeedButton19Click()
+void PendingInvoicePanel::closeUnposted()
 {
     runGuarded(m_boxes, [this] {
         if (m_lines.hasLines()) {
@@ -226,7 +227,7 @@ void PendingInvoicePanel::SpeedButton19Click()
     });
 }
 
-void PendingInvoicePanel::SpeedButton20Click()
+void PendingInvoicePanel::postInvoice()
 {
     runGuarded(m_boxes, [this] {
         const WaitCursor waiting;
@@ -243,7 +244,7 @@ void PendingInvoicePanel::SpeedButton20Click()
             m_boxes.error(verdict.message);
             return;
         }
-        m_currentRecord.ReadClick();
+        m_currentRecord.setFreeEntry();
         if (outcome == Outcome::Posted) {
             // The invoice is stored: whatever happens while the lists are reopened, the panel
             // leaves the mode, so the same lines cannot be posted twice by a second press.
@@ -257,7 +258,7 @@ void PendingInvoicePanel::SpeedButton20Click()
     });
 }
 
-void PendingInvoicePanel::SpeedButton8Click()
+void PendingInvoicePanel::addLine()
 {
     runGuarded(m_boxes, [this] {
         const WaitCursor waiting;
@@ -275,7 +276,7 @@ void PendingInvoicePanel::SpeedButton8Click()
     });
 }
 
-void PendingInvoicePanel::SpeedButton7Click()
+void PendingInvoicePanel::removeLine()
 {
     runGuarded(m_boxes, [this] {
         const WaitCursor waiting;
@@ -284,7 +285,7 @@ void PendingInvoicePanel::SpeedButton7Click()
     });
 }
 
-void PendingInvoicePanel::DBNumberEditEh2Exit(const QString &text, double maxValue)
+void PendingInvoicePanel::onQuantityExited(const QString &text, double maxValue)
 {
     const InvoiceMode shown = m_caption->isHidden() ? InvoiceMode::Idle : mode();
     const PendingInvoice::QuantityLeft left = PendingInvoice::quantityLeft(shown, text, maxValue);
@@ -294,13 +295,13 @@ void PendingInvoicePanel::DBNumberEditEh2Exit(const QString &text, double maxVal
         m_currentRecord.setQuantity(0);
 }
 
-void PendingInvoicePanel::DBNumberEditEh1Exit(const QString &text)
+void PendingInvoicePanel::onPriceExited(const QString &text)
 {
     if (PendingInvoice::priceLeft(text))
         m_currentRecord.setPrice(0);
 }
 
-void PendingInvoicePanel::DBGridEh7ApplyFilter()
+void PendingInvoicePanel::applyFilterRow()
 {
     runGuarded(m_boxes, [this] {
         RecordSet &pending = m_invoices.pending;

@@ -30,34 +30,34 @@ public:
                         MessageBoxes &boxes, const Clock &clock, QWidget *parent = nullptr);
     ~PendingInvoicePanel() override;
 
-    QLabel *Label18() const { return m_caption; }
-    DataGrid *DBGridEh7() const { return m_grid; }
-    QLabel *Label11() const { return m_senderLabel; }
-    ComboTextEdit *DBLookupComboboxEh5() const { return m_sender; }
-    QLabel *Label1() const { return m_recipientLabel; }
-    ComboTextEdit *DBLookupComboboxEh1() const { return m_recipient; }
-    QToolButton *SpeedButton17() const { return m_receipt; }
-    QToolButton *SpeedButton18() const { return m_shipment; }
-    QToolButton *SpeedButton19() const { return m_close; }
-    QToolButton *SpeedButton20() const { return m_post; }
+    QLabel *modeCaption() const { return m_caption; }
+    DataGrid *pendingGrid() const { return m_grid; }
+    QLabel *senderLabel() const { return m_senderLabel; }
+    ComboTextEdit *senderEdit() const { return m_sender; }
+    QLabel *recipientLabel() const { return m_recipientLabel; }
+    ComboTextEdit *recipientEdit() const { return m_recipient; }
+    QToolButton *receiptButton() const { return m_receipt; }
+    QToolButton *shipmentButton() const { return m_shipment; }
+    QToolButton *closeButton() const { return m_close; }
+    QToolButton *postButton() const { return m_post; }
 
     // The state as the mode caption records it.
     InvoiceMode mode() const;
     PendingInvoice &lines() { return m_lines; }
 
 public slots:
-    void SpeedButton17Click(); // begin receipt mode
-    void SpeedButton18Click(); // begin shipment mode
-    void SpeedButton19Click(); // close unposted
-    void SpeedButton20Click(); // post
-    void SpeedButton7Click();  // remove the selected line
-    void SpeedButton8Click();  // add the goods of the current-record panel
+    void beginReceipt();
+    void beginShipment();
+    void closeUnposted();
+    void postInvoice();
+    void removeLine(); // the selected line
+    void addLine();    // the goods of the current-record panel
     // The quantity editor lost the focus, holding this text under this maximum.
-    void DBNumberEditEh2Exit(const QString &text, double maxValue);
+    void onQuantityExited(const QString &text, double maxValue);
     // The price editor lost the focus, holding this text.
-    void DBNumberEditEh1Exit(const QString &text);
+    void onPriceExited(const QString &text);
     // The filter row of the pending grid, applied within the pending lines.
-    void DBGridEh7ApplyFilter();
+    void applyFilterRow();
 
 signals:
     // A posting was committed and the lists reopened.

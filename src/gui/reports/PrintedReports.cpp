@@ -91,7 +91,7 @@ PrintedReports::PrintedReports(ReportLists &reports, InvoiceLists &invoices, Gri
       m_journalPrinter(new GridPrinter(QStringLiteral("PrintDBGridEh3"), &grids.journal, this)),
       m_stockListButton(makeButton("SpeedButton1", {}, tr("Распечатать"), window)),
       m_invoiceButton(makeButton("SpeedButton9", tr("Текущая накладная"), tr("Распечатать текущую накладную"), window)),
-      m_invoicesButton(
+      m_invoiceListButton(
           makeButton("SpeedButton11", tr("Список накладных"), tr("Распечатать список накладных за указанный период"), window)),
       m_goodsButton(makeButton("SpeedButton12", tr("Список товара"), {}, window))
 {
@@ -103,10 +103,10 @@ PrintedReports::PrintedReports(ReportLists &reports, InvoiceLists &invoices, Gri
     m_scratchModel->setForm(QStringLiteral("Price"), Form::Money);
     m_scratchModel->setForm(QStringLiteral("Chislo"), Form::DateTime);
 
-    connect(m_stockListButton, &QToolButton::clicked, this, &PrintedReports::SpeedButton1Click);
-    connect(m_invoiceButton, &QToolButton::clicked, this, &PrintedReports::SpeedButton9Click);
-    connect(m_invoicesButton, &QToolButton::clicked, this, &PrintedReports::SpeedButton11Click);
-    connect(m_goodsButton, &QToolButton::clicked, this, &PrintedReports::SpeedButton12Click);
+    connect(m_stockListButton, &QToolButton::clicked, this, &PrintedReports::printStockList);
+    connect(m_invoiceButton, &QToolButton::clicked, this, &PrintedReports::printInvoice);
+    connect(m_invoiceListButton, &QToolButton::clicked, this, &PrintedReports::printInvoiceList);
+    connect(m_goodsButton, &QToolButton::clicked, this, &PrintedReports::printGoods);
 }
 
 bool PrintedReports::printerInstalled()
@@ -117,7 +117,7 @@ bool PrintedReports::printerInstalled()
     return false;
 }
 
-void PrintedReports::SpeedButton1Click()
+void PrintedReports::printStockList()
 {
     runGuarded(m_boxes, [this] {
         if (!printerInstalled())
@@ -127,7 +127,7 @@ void PrintedReports::SpeedButton1Click()
     });
 }
 
-void PrintedReports::SpeedButton9Click()
+void PrintedReports::printInvoice()
 {
     runGuarded(m_boxes, [this] {
         if (!printerInstalled())
@@ -149,7 +149,7 @@ void PrintedReports::SpeedButton9Click()
     });
 }
 
-void PrintedReports::SpeedButton11Click()
+void PrintedReports::printInvoiceList()
 {
     runPeriodReport(m_boxes, [this] {
         const PeriodChoice choice = m_results.periodChoice();
@@ -161,7 +161,7 @@ void PrintedReports::SpeedButton11Click()
     });
 }
 
-void PrintedReports::SpeedButton12Click()
+void PrintedReports::printGoods()
 {
     const QString total = QStringLiteral("Summa");
     m_grids.lines.setColumnVisible(total, false);

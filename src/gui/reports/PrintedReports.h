@@ -38,22 +38,22 @@ public:
     // The printers and the preview window the reports go to.
     void setPrinters(Printers &printers) { m_printers = &printers; }
 
-    QToolButton *SpeedButton1() const { return m_stockListButton; }
-    QToolButton *SpeedButton9() const { return m_invoiceButton; }
-    QToolButton *SpeedButton11() const { return m_invoicesButton; }
-    QToolButton *SpeedButton12() const { return m_goodsButton; }
-    GridPrinter *PrintDBGridEh1() const { return m_stockPrinter; }
-    GridPrinter *PrintDBGridEh3() const { return m_journalPrinter; }
+    QToolButton *stockListButton() const { return m_stockListButton; }
+    QToolButton *invoiceButton() const { return m_invoiceButton; }
+    QToolButton *invoiceListButton() const { return m_invoiceListButton; }
+    QToolButton *goodsButton() const { return m_goodsButton; }
+    GridPrinter *stockListPrinter() const { return m_stockPrinter; }
+    GridPrinter *journalPrinter() const { return m_journalPrinter; }
 
 public slots:
     // The stock list as it is shown.
-    void SpeedButton1Click();
+    void printStockList();
     // The invoice current in the journal with its lines.
-    void SpeedButton9Click();
+    void printInvoice();
     // The invoices of the period.
-    void SpeedButton11Click();
+    void printInvoiceList();
     // The lines of the invoices of the period.
-    void SpeedButton12Click();
+    void printGoods();
 
 private:
     // False, after telling the user, when the system has no printer.
@@ -72,6 +72,6 @@ private:
     GridPrinter *m_journalPrinter;
     QToolButton *m_stockListButton;
     QToolButton *m_invoiceButton;
-    QToolButton *m_invoicesButton;
+    QToolButton *m_invoiceListButton;
     QToolButton *m_goodsButton;
 };

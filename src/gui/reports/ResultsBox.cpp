@@ -1,5 +1,6 @@
 #include "gui/reports/ResultsBox.h"
 
+#include "gui/reports/ReportObjectNames.h"
 #include "gui/widgets/DateEdit.h"
 #include "gui/widgets/ListText.h"
 #include "gui/widgets/RecordSetModel.h"
@@ -44,7 +45,7 @@ ResultsBox::ResultsBox(InvoiceLists &invoices, QWidget *parent)
       m_sender(makeLookup("DBLookupComboboxEh3", invoices.senders, this)),
       m_recipient(makeLookup("DBLookupComboboxEh8", invoices.recipients, this)), m_layout(new QFormLayout(this))
 {
-    setObjectName(QStringLiteral("GroupBoxResults"));
+    setObjectName(ReportObjectNames::resultsBox);
     auto *period = new QHBoxLayout;
     period->addWidget(m_start);
     period->addWidget(m_end);

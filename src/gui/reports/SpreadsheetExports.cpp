@@ -2,6 +2,7 @@
 
 #include "gui/reports/ExportProgress.h"
 #include "gui/reports/PeriodReport.h"
+#include "gui/reports/ReportObjectNames.h"
 #include "gui/reports/ResultsBox.h"
 #include "gui/widgets/HintButton.h"
 #include "gui/widgets/MessageBoxes.h"
@@ -64,14 +65,14 @@ SpreadsheetExports::SpreadsheetExports(StockLists &stock, InvoiceLists &invoices
       m_applications(m_calc.get())
 {
     const QIcon icon = spreadsheetIcon();
-    m_stockList = makeButton("SpeedButton2", QString(), icon, window);
-    m_invoice = makeButton("SpeedButton10", tr("Текущая накладная"), icon, window);
-    m_invoiceList = makeButton("SpeedButton13", tr("Список накладных"), icon, window);
-    m_goods = makeButton("SpeedButton14", tr("Список товара"), icon, window);
-    connect(m_stockList, &QToolButton::clicked, this, &SpreadsheetExports::SpeedButton2Click);
-    connect(m_invoice, &QToolButton::clicked, this, &SpreadsheetExports::SpeedButton10Click);
-    connect(m_invoiceList, &QToolButton::clicked, this, &SpreadsheetExports::SpeedButton13Click);
-    connect(m_goods, &QToolButton::clicked, this, &SpreadsheetExports::SpeedButton14Click);
+    m_stockList = makeButton(ReportObjectNames::exportStockListButton, QString(), icon, window);
+    m_invoice = makeButton(ReportObjectNames::exportInvoiceButton, tr("Текущая накладная"), icon, window);
+    m_invoiceList = makeButton(ReportObjectNames::exportInvoiceListButton, tr("Список накладных"), icon, window);
+    m_goods = makeButton(ReportObjectNames::exportGoodsButton, tr("Список товара"), icon, window);
+    connect(m_stockList, &QToolButton::clicked, this, &SpreadsheetExports::exportStockList);
+    connect(m_invoice, &QToolButton::clicked, this, &SpreadsheetExports::exportInvoice);
+    connect(m_invoiceList, &QToolButton::clicked, this, &SpreadsheetExports::exportInvoiceList);
+    connect(m_goods, &QToolButton::clicked, this, &SpreadsheetExports::exportGoods);
 }
 
 SpreadsheetExports::~SpreadsheetExports() = default;
@@ -93,7 +94,7 @@ void SpreadsheetExports::exportRecords(const QString &templateName, const Record
     });
 }
 
-void SpreadsheetExports::SpeedButton2Click()
+void SpreadsheetExports::exportStockList()
 {
     runGuarded(m_boxes, [this] {
         // The stock list as the user sees it, filters and order included.
@@ -102,7 +103,7 @@ void SpreadsheetExports::SpeedButton2Click()
     });
 }
 
-void SpreadsheetExports::SpeedButton10Click()
+void SpreadsheetExports::exportInvoice()
 {
     runGuarded(m_boxes, [this] {
         exportRecords(invoiceTemplate(), m_invoices.lines, 7, invoiceLineColumns(),
@@ -111,7 +112,7 @@ void SpreadsheetExports::SpeedButton10Click()
     });
 }
 
-void SpreadsheetExports::SpeedButton13Click()
+void SpreadsheetExports::exportInvoiceList()
 {
     runPeriodReport(m_boxes, [this] {
         PeriodSelection::selectInvoices(m_period, m_results.periodChoice());
@@ -120,7 +121,7 @@ void SpreadsheetExports::SpeedButton13Click()
     });
 }
 
-void SpreadsheetExports::SpeedButton14Click()
+void SpreadsheetExports::exportGoods()
 {
     runPeriodReport(m_boxes, [this] {
         const PeriodChoice choice = m_results.periodChoice();

@@ -42,10 +42,10 @@ public:
     void setApplications(SpreadsheetApplications &applications) { m_applications = &applications; }
 
 public slots:
-    void SpeedButton2Click();
-    void SpeedButton10Click();
-    void SpeedButton13Click();
-    void SpeedButton14Click();
+    void exportStockList();
+    void exportInvoice();
+    void exportInvoiceList();
+    void exportGoods();
 
 private:
     QString templatePath(const QString &fileName) const;

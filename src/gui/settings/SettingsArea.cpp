@@ -1,6 +1,7 @@
 #include "gui/settings/SettingsArea.h"
 
 #include "gui/settings/FilenameEdit.h"
+#include "gui/settings/SettingsObjectNames.h"
 #include "gui/settings/SideTabWidget.h"
 #include "gui/widgets/DataGrid.h"
 #include "gui/widgets/GridBinding.h"
@@ -50,9 +51,9 @@ QString renameFailed()
 SettingsArea::SettingsArea(Database &database, StockLists &stock, InvoiceLists &invoices, MessageBoxes &boxes, QWidget *parent)
     : QWidget(parent), m_stock(stock), m_boxes(boxes), m_rename(database, stock, invoices)
 {
-    setObjectName(QStringLiteral("SettingsArea"));
+    setObjectName(SettingsObjectNames::settingsArea);
     auto *separator = new QFrame(this);
-    separator->setObjectName(QStringLiteral("Bevel1"));
+    separator->setObjectName(SettingsObjectNames::separator);
     separator->setFrameShape(QFrame::VLine);
     separator->setFrameShadow(QFrame::Sunken);
 
@@ -61,16 +62,16 @@ SettingsArea::SettingsArea(Database &database, StockLists &stock, InvoiceLists &
     layout->addWidget(separator);
     layout->addWidget(makeSettingsPart(), 1);
 
-    connect(m_lists, &QTabWidget::currentChanged, this, &SettingsArea::PageControl2Change);
+    connect(m_lists, &QTabWidget::currentChanged, this, &SettingsArea::onListPageChanged);
 }
 
 QWidget *SettingsArea::makeListsPart()
 {
     auto *part = new QWidget(this);
-    part->setObjectName(QStringLiteral("ReferenceListsPart"));
+    part->setObjectName(SettingsObjectNames::referenceListsPart);
     // Its tabs in a column at the left, all seven in sight at the window's designed size.
     m_lists = new SideTabWidget(part);
-    m_lists->setObjectName(QStringLiteral("PageControl2"));
+    m_lists->setObjectName(SettingsObjectNames::referenceListTabs);
     m_lists->setAccessibleName(tr("Справочники"));
     Looks::bold(m_lists->tabBar());
 
@@ -95,10 +96,10 @@ QWidget *SettingsArea::makeListsPart()
                 if (row >= 0 && list.currentRow() != row)
                     list.moveTo(row);
             });
-            DBGridEh2CellClick();
+            onListClicked();
         });
         // Enter on a row loads it as a click does, for those who work from the keyboard.
-        connect(grid->tableView(), &QAbstractItemView::activated, this, &SettingsArea::DBGridEh2CellClick);
+        connect(grid->tableView(), &QAbstractItemView::activated, this, &SettingsArea::onListClicked);
         auto *sheetLayout = new QVBoxLayout(sheet);
         sheetLayout->setContentsMargins(0, 0, 0, 0);
         sheetLayout->addWidget(grid);
@@ -106,26 +107,26 @@ QWidget *SettingsArea::makeListsPart()
         m_grids << grid;
     }
     m_columnsPage = new QWidget;
-    m_columnsPage->setObjectName(QStringLiteral("TabSheetColumns"));
+    m_columnsPage->setObjectName(SettingsObjectNames::columnsPage);
     // Its boxes scroll in a narrow window, so that beside the column of tabs they never make the
     // window wider than it could be before.
     auto *columnsScroll = new QScrollArea;
-    columnsScroll->setObjectName(QStringLiteral("TabSheetColumnsScroll"));
+    columnsScroll->setObjectName(SettingsObjectNames::columnsScroll);
     columnsScroll->setFrameShape(QFrame::NoFrame);
     columnsScroll->setWidgetResizable(true);
     columnsScroll->setWidget(m_columnsPage);
     m_lists->addTab(columnsScroll, tr("Настройки таблицы"));
 
     m_edit = new TextEdit(&m_boxes, part);
-    m_edit->setObjectName(QStringLiteral("Edit2"));
+    m_edit->setObjectName(SettingsObjectNames::renameEdit);
     m_edit->setAccessibleName(tr("Новое значение записи справочника"));
     QPalette palette = m_edit->palette();
     palette.setColor(QPalette::Base, QApplication::palette().color(QPalette::ToolTipBase));
     m_edit->setPalette(palette);
 
-    m_renameButton = makeHintButton(QStringLiteral("SpeedButton4"), tr("Обновить запись"),
+    m_renameButton = makeHintButton(SettingsObjectNames::renameButton, tr("Обновить запись"),
                                     style()->standardIcon(QStyle::SP_DialogApplyButton), part);
-    connect(m_renameButton, &QToolButton::clicked, this, &SettingsArea::SpeedButton4Click);
+    connect(m_renameButton, &QToolButton::clicked, this, &SettingsArea::renameValue);
 
     auto *editRow = new QHBoxLayout;
     editRow->addWidget(m_edit, 1);
@@ -140,13 +141,13 @@ QWidget *SettingsArea::makeListsPart()
 QWidget *SettingsArea::makeSettingsPart()
 {
     auto *part = new QWidget(this);
-    part->setObjectName(QStringLiteral("SettingsRight"));
+    part->setObjectName(SettingsObjectNames::settingsPart);
     auto *grid = new QGridLayout(part);
 
     auto *pathLabel = new QLabel(tr("Путь до базы данных"), part);
     Looks::bold(pathLabel);
     m_picker = new FilenameEdit(part);
-    m_picker->setObjectName(QStringLiteral("FilenameEdit1"));
+    m_picker->setObjectName(SettingsObjectNames::databasePicker);
     m_picker->setMessageBoxes(&m_boxes);
     m_picker->setFilter(tr("Файлы БД (*.DB)"), QStringLiteral("ZarvoBase.DB"));
     m_picker->setDefaultExtension(QStringLiteral("db"));
@@ -172,13 +173,15 @@ QWidget *SettingsArea::makeSettingsPart()
         grid->addWidget(spin, row, 1);
         grid->addWidget(days, row, 2);
     };
-    dayCount(2, "CheckBox9", tr("Максимальный возраст резервной базы"), "RxSpinEdit2", backupAgeRange, m_backupOn, m_backupAge);
-    dayCount(3, "CheckBox15", tr("Максимальный возраст накладной"), "RxSpinEdit1", invoiceAgeRange, m_invoicesOn, m_invoiceAge);
-    dayCount(4, "CheckBox17", tr("Максимальный возраст товара с кол-ом = 0"), "RxSpinEdit3", stockAgeRange, m_stockOn,
-             m_stockAge);
+    dayCount(2, SettingsObjectNames::backupOnBox, tr("Максимальный возраст резервной базы"), SettingsObjectNames::backupAgeSpin,
+             backupAgeRange, m_backupOn, m_backupAge);
+    dayCount(3, SettingsObjectNames::invoicesOnBox, tr("Максимальный возраст накладной"), SettingsObjectNames::invoiceAgeSpin,
+             invoiceAgeRange, m_invoicesOn, m_invoiceAge);
+    dayCount(4, SettingsObjectNames::stockOnBox, tr("Максимальный возраст товара с кол-ом = 0"),
+             SettingsObjectNames::stockAgeSpin, stockAgeRange, m_stockOn, m_stockAge);
 
     m_gridOptions = new QWidget(part);
-    m_gridOptions->setObjectName(QStringLiteral("GridOptions"));
+    m_gridOptions->setObjectName(SettingsObjectNames::gridOptions);
     grid->addWidget(m_gridOptions, 5, 0, 1, 3);
     grid->setRowStretch(6, 1);
     grid->setColumnStretch(0, 1);
@@ -214,7 +217,7 @@ void SettingsArea::loadCurrentValue(int page)
     m_edit->setText(list.isOpen() && list.hasCurrentRow() ? list.text(field) : QString());
 }
 
-void SettingsArea::DBGridEh2CellClick()
+void SettingsArea::onListClicked()
 {
     runGuarded(m_boxes, [this] {
         const int page = m_lists->currentIndex();
@@ -224,7 +227,7 @@ void SettingsArea::DBGridEh2CellClick()
     });
 }
 
-void SettingsArea::PageControl2Change(int index)
+void SettingsArea::onListPageChanged(int index)
 {
     runGuarded(m_boxes, [this, index] {
         const bool listPage = index >= 0 && index < settingsPage;
@@ -236,7 +239,7 @@ void SettingsArea::PageControl2Change(int index)
     });
 }
 
-void SettingsArea::SpeedButton4Click()
+void SettingsArea::renameValue()
 {
     const int page = m_lists->currentIndex();
     if (page >= 0 && page < settingsPage && m_boxes.confirm(renameQuestion(), MessageBoxes::Buttons::OkCancel)) {

@@ -30,17 +30,17 @@ class SettingsArea : public QWidget {
 public:
     SettingsArea(Database &database, StockLists &stock, InvoiceLists &invoices, MessageBoxes &boxes, QWidget *parent = nullptr);
 
-    QTabWidget *PageControl2() const { return m_lists; }
+    QTabWidget *referenceListTabs() const { return m_lists; }
     DataGrid *listGrid(int page) const { return m_grids.at(page); }
-    TextEdit *Edit2() const { return m_edit; }
-    QToolButton *SpeedButton4() const { return m_renameButton; }
-    FilenameEdit *FilenameEdit1() const { return m_picker; }
-    QCheckBox *CheckBox9() const { return m_backupOn; }
-    QSpinBox *RxSpinEdit2() const { return m_backupAge; }
-    QCheckBox *CheckBox15() const { return m_invoicesOn; }
-    QSpinBox *RxSpinEdit1() const { return m_invoiceAge; }
-    QCheckBox *CheckBox17() const { return m_stockOn; }
-    QSpinBox *RxSpinEdit3() const { return m_stockAge; }
+    TextEdit *renameEdit() const { return m_edit; }
+    QToolButton *renameButton() const { return m_renameButton; }
+    FilenameEdit *databasePicker() const { return m_picker; }
+    QCheckBox *backupOnBox() const { return m_backupOn; }
+    QSpinBox *backupAgeSpin() const { return m_backupAge; }
+    QCheckBox *invoicesOnBox() const { return m_invoicesOn; }
+    QSpinBox *invoiceAgeSpin() const { return m_invoiceAge; }
+    QCheckBox *stockOnBox() const { return m_stockOn; }
+    QSpinBox *stockAgeSpin() const { return m_stockAge; }
     // The page "Настройки таблицы", where the column boxes of the stock list go.
     QWidget *columnsPage() const { return m_columnsPage; }
     // Under the housekeeping settings, where the grids' display options go.
@@ -56,11 +56,11 @@ public:
 
 public slots:
     // A click in any list grid: the current value of the page's list goes into Edit2.
-    void DBGridEh2CellClick();
+    void onListClicked();
     // The page of PageControl2 changed, or the tab "Настройки" was entered.
-    void PageControl2Change(int index);
+    void onListPageChanged(int index);
     // "Обновить запись": renames the remembered value to the text of Edit2 throughout its table.
-    void SpeedButton4Click();
+    void renameValue();
 
 private:
     QWidget *makeListsPart();

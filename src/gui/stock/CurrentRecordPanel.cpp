@@ -2,6 +2,7 @@
 
 #include "gui/widgets/Looks.h"
 
+#include "gui/stock/StockObjectNames.h"
 #include "gui/widgets/MessageBoxes.h"
 #include "gui/widgets/NumberEdit.h"
 #include "gui/widgets/TextEdit.h"
@@ -23,57 +24,57 @@
 CurrentRecordPanel::CurrentRecordPanel(StockLists &lists, MessageBoxes &boxes, QWidget *parent)
     : QGroupBox(tr("Текущая запись"), parent), m_lists(lists), m_boxes(boxes)
 {
-    setObjectName(QStringLiteral("GroupBox1"));
+    setObjectName(StockObjectNames::currentRecordPanel);
 
-    m_name = new ComboTextEdit(&boxes, this);
-    m_name->setObjectName(QStringLiteral("DBLookupComboboxEh2"));
-    m_name->setList(lists.categories, QStringLiteral("Name"));
-    m_grup = new TextEdit(&boxes, this);
-    m_grup->setObjectName(QStringLiteral("DBEditEh2"));
-    Looks::boldColoured(m_grup, Qt::red, QPalette::Text);
-    m_podgroup = new ComboTextEdit(&boxes, this);
-    m_podgroup->setObjectName(QStringLiteral("DBLookupComboboxEh4"));
-    m_podgroup->setList(lists.sections, QStringLiteral("Podgroup"));
-    m_artikul = new TextEdit(&boxes, this);
-    m_artikul->setObjectName(QStringLiteral("DBEditEh1"));
-    Looks::boldColoured(m_artikul, Qt::blue, QPalette::Text);
-    m_firma = new ComboTextEdit(&boxes, this);
-    m_firma->setObjectName(QStringLiteral("DBLookupComboboxEh6"));
-    m_firma->setList(lists.makers, QStringLiteral("Firma"));
-    m_strana = new ComboTextEdit(&boxes, this);
-    m_strana->setObjectName(QStringLiteral("DBLookupComboboxEh7"));
-    m_strana->setList(lists.countries, QStringLiteral("Strana"));
+    m_category = new ComboTextEdit(&boxes, this);
+    m_category->setObjectName(StockObjectNames::categoryEdit);
+    m_category->setList(lists.categories, QStringLiteral("Name"));
+    m_name = new TextEdit(&boxes, this);
+    m_name->setObjectName(StockObjectNames::nameEdit);
+    Looks::boldColoured(m_name, Qt::red, QPalette::Text);
+    m_section = new ComboTextEdit(&boxes, this);
+    m_section->setObjectName(StockObjectNames::sectionEdit);
+    m_section->setList(lists.sections, QStringLiteral("Podgroup"));
+    m_article = new TextEdit(&boxes, this);
+    m_article->setObjectName(StockObjectNames::articleEdit);
+    Looks::boldColoured(m_article, Qt::blue, QPalette::Text);
+    m_maker = new ComboTextEdit(&boxes, this);
+    m_maker->setObjectName(StockObjectNames::makerEdit);
+    m_maker->setList(lists.makers, QStringLiteral("Firma"));
+    m_country = new ComboTextEdit(&boxes, this);
+    m_country->setObjectName(StockObjectNames::countryEdit);
+    m_country->setList(lists.countries, QStringLiteral("Strana"));
 
-    m_kol = new NumberEdit(this);
-    m_kol->setObjectName(QStringLiteral("DBNumberEditEh2"));
-    m_kol->setDecimalPlaces(0);
-    m_kol->setSpinButtons(true);
+    m_quantity = new NumberEdit(this);
+    m_quantity->setObjectName(StockObjectNames::quantityEdit);
+    m_quantity->setDecimalPlaces(0);
+    m_quantity->setSpinButtons(true);
     m_price = new NumberEdit(this);
-    m_price->setObjectName(QStringLiteral("DBNumberEditEh1"));
+    m_price->setObjectName(StockObjectNames::priceEdit);
     m_price->setDecimalPlaces(2);
     m_price->setCurrency(true);
     m_price->setCalculatorButton(true);
 
-    m_update = makeButton(QStringLiteral("SpeedButton6"), tr("Изменить (обновить) запись в основной таблице"),
+    m_update = makeButton(StockObjectNames::updateRecordButton, tr("Изменить (обновить) запись в основной таблице"),
                           style()->standardIcon(QStyle::SP_DialogSaveButton));
-    m_remove = makeButton(QStringLiteral("SpeedButton7"), tr("Удалить запись из накладной"),
+    m_remove = makeButton(StockObjectNames::removeLineButton, tr("Удалить запись из накладной"),
                           style()->standardIcon(QStyle::SP_TrashIcon));
     m_add =
-        makeButton(QStringLiteral("SpeedButton8"), tr("Добавить запись в накладную"), style()->standardIcon(QStyle::SP_ArrowUp));
+        makeButton(StockObjectNames::addLineButton, tr("Добавить запись в накладную"), style()->standardIcon(QStyle::SP_ArrowUp));
     m_remove->hide();
     m_add->hide();
-    connect(m_update, &QToolButton::clicked, this, &CurrentRecordPanel::SpeedButton6Click);
+    connect(m_update, &QToolButton::clicked, this, &CurrentRecordPanel::updateRecord);
     connect(m_add, &QToolButton::clicked, this, &CurrentRecordPanel::addLineClicked);
     connect(m_remove, &QToolButton::clicked, this, &CurrentRecordPanel::removeLineClicked);
-    connect(m_kol, &NumberEdit::exited, this, [this] { emit quantityExited(m_kol->text(), m_kol->maxValue()); });
+    connect(m_quantity, &NumberEdit::exited, this, [this] { emit quantityExited(m_quantity->text(), m_quantity->maxValue()); });
     connect(m_price, &NumberEdit::exited, this, [this] { emit priceExited(m_price->text()); });
 
     auto *layout = new QGridLayout(this);
     layout->setColumnStretch(1, 1);
     layout->setColumnStretch(3, 1);
     const std::pair<QString, QWidget *> texts[] = {
-        {tr("Категория:"), m_name},  {tr("Наименование:"), m_grup}, {tr("Раздел:"), m_podgroup},
-        {tr("Артикул:"), m_artikul}, {tr("Фирма:"), m_firma},       {tr("Страна:"), m_strana},
+        {tr("Категория:"), m_category}, {tr("Наименование:"), m_name}, {tr("Раздел:"), m_section},
+        {tr("Артикул:"), m_article},    {tr("Фирма:"), m_maker},       {tr("Страна:"), m_country},
     };
     int row = 0;
     for (const auto &[caption, editor] : texts) {
@@ -83,12 +84,12 @@ CurrentRecordPanel::CurrentRecordPanel(StockLists &lists, MessageBoxes &boxes, Q
         layout->addWidget(editor, row, 1, 1, 3);
         ++row;
     }
-    auto *kolLabel = new QLabel(tr("Кол-во:"), this);
-    kolLabel->setBuddy(m_kol);
+    auto *quantityLabel = new QLabel(tr("Кол-во:"), this);
+    quantityLabel->setBuddy(m_quantity);
     auto *priceLabel = new QLabel(tr("Цена:"), this);
     priceLabel->setBuddy(m_price);
-    layout->addWidget(kolLabel, row, 0);
-    layout->addWidget(m_kol, row, 1);
+    layout->addWidget(quantityLabel, row, 0);
+    layout->addWidget(m_quantity, row, 1);
     layout->addWidget(priceLabel, row, 2);
     layout->addWidget(m_price, row, 3);
     ++row;
@@ -131,16 +132,16 @@ void CurrentRecordPanel::setInvoiceMode(InvoiceMode mode)
     m_update->setVisible(!invoice);
     switch (mode) {
     case InvoiceMode::Receipt:
-        m_kol->setReadOnly(false);
-        DBGridEh1CellClick();
+        m_quantity->setReadOnly(false);
+        loadCurrentRecord();
         break;
     case InvoiceMode::Shipment:
-        DBGridEh1CellClick();
-        ReadOnlyClick();
+        loadCurrentRecord();
+        setShipmentLimits();
         break;
     case InvoiceMode::Idle:
-        DBGridEh1CellClick();
-        ReadClick();
+        loadCurrentRecord();
+        setFreeEntry();
         break;
     }
 }
@@ -148,11 +149,11 @@ void CurrentRecordPanel::setInvoiceMode(InvoiceMode mode)
 PanelValues CurrentRecordPanel::values() const
 {
     PanelValues values;
-    values.goods = {m_name->text(), m_grup->text(), m_podgroup->text(), m_artikul->text(), m_firma->text(), m_strana->text()};
+    values.goods = {m_category->text(), m_name->text(), m_section->text(), m_article->text(), m_maker->text(), m_country->text()};
     // A text that holds no number counts as empty.
-    values.quantityText = m_kol->hasValue() ? m_kol->text() : QString();
-    values.quantity = m_kol->value();
-    values.quantityMax = m_kol->maxValue();
+    values.quantityText = m_quantity->hasValue() ? m_quantity->text() : QString();
+    values.quantity = m_quantity->value();
+    values.quantityMax = m_quantity->maxValue();
     values.priceText = m_price->hasValue() ? m_price->text() : QString();
     values.price = m_price->value();
     return values;
@@ -160,7 +161,7 @@ PanelValues CurrentRecordPanel::values() const
 
 void CurrentRecordPanel::setQuantity(double value)
 {
-    m_kol->setValue(value);
+    m_quantity->setValue(value);
 }
 
 void CurrentRecordPanel::setPrice(double value)
@@ -173,17 +174,17 @@ void CurrentRecordPanel::load(const std::optional<StockRecord> &stock)
     // Empty texts and zeros when the stock list has no current record.
     const StockRecord record = stock.value_or(StockRecord{});
     m_loadedId = stock ? QVariant(record.id) : QVariant();
+    m_category->setText(record.goods.category);
+    m_section->setText(record.goods.section);
+    m_article->setText(record.goods.article);
+    m_maker->setText(record.goods.maker);
+    m_country->setText(record.goods.country);
     m_name->setText(record.goods.name);
-    m_podgroup->setText(record.goods.podgroup);
-    m_artikul->setText(record.goods.artikul);
-    m_firma->setText(record.goods.firma);
-    m_strana->setText(record.goods.strana);
-    m_grup->setText(record.goods.grup);
     // The price as currency keeps it: four decimal places.
     m_price->setValue(Values::money(record.price));
-    m_kol->setValue(record.kol);
+    m_quantity->setValue(record.quantity);
     for (QLineEdit *editor :
-         std::initializer_list<QLineEdit *>{m_name, m_grup, m_podgroup, m_artikul, m_firma, m_strana, m_kol, m_price}) {
+         std::initializer_list<QLineEdit *>{m_category, m_name, m_section, m_article, m_maker, m_country, m_quantity, m_price}) {
         editor->setCursorPosition(0);
         editor->setModified(false);
     }
@@ -191,54 +192,54 @@ void CurrentRecordPanel::load(const std::optional<StockRecord> &stock)
 
 void CurrentRecordPanel::applyQuantity(const CurrentRecordRules::QuantityLimits &limits)
 {
-    m_kol->setMaxValue(limits.maxValue);
+    m_quantity->setMaxValue(limits.maxValue);
     if (limits.minValue)
-        m_kol->setMinValue(*limits.minValue);
-    m_kol->setReadOnly(limits.readOnly);
+        m_quantity->setMinValue(*limits.minValue);
+    m_quantity->setReadOnly(limits.readOnly);
 }
 
-void CurrentRecordPanel::DBGridEh1CellClick()
+void CurrentRecordPanel::loadCurrentRecord()
 {
     if (m_mode == InvoiceMode::Shipment)
-        ReadClick();
+        setFreeEntry();
     load(StockRecord::current(m_lists.list));
     if (m_mode == InvoiceMode::Shipment)
-        ReadOnlyClick();
+        setShipmentLimits();
 }
 
-void CurrentRecordPanel::ReadClick()
+void CurrentRecordPanel::setFreeEntry()
 {
     for (QLineEdit *editor :
-         std::initializer_list<QLineEdit *>{m_name, m_grup, m_podgroup, m_artikul, m_firma, m_strana, m_price})
+         std::initializer_list<QLineEdit *>{m_category, m_name, m_section, m_article, m_maker, m_country, m_price})
         editor->setReadOnly(false);
     applyQuantity(CurrentRecordRules::freeEntry());
 }
 
-void CurrentRecordPanel::ReadOnlyClick()
+void CurrentRecordPanel::setShipmentLimits()
 {
-    for (QLineEdit *editor : std::initializer_list<QLineEdit *>{m_name, m_grup, m_podgroup, m_artikul, m_firma, m_strana})
+    for (QLineEdit *editor : std::initializer_list<QLineEdit *>{m_category, m_name, m_section, m_article, m_maker, m_country})
         editor->setReadOnly(true);
     const std::optional<StockRecord> stock = StockRecord::current(m_lists.list);
-    applyQuantity(CurrentRecordRules::shipment(stock ? stock->kol : 0.0));
+    applyQuantity(CurrentRecordRules::shipment(stock ? stock->quantity : 0.0));
 }
 
 CurrentRecordRules::WriteBack CurrentRecordPanel::edits() const
 {
-    return {{m_name->text(), m_grup->text(), m_podgroup->text(), m_artikul->text(), m_firma->text(), m_strana->text()},
+    return {{m_category->text(), m_name->text(), m_section->text(), m_article->text(), m_maker->text(), m_country->text()},
             m_price->value()};
 }
 
 bool CurrentRecordPanel::anyModified() const
 {
-    for (const QLineEdit *editor :
-         std::initializer_list<const QLineEdit *>{m_name, m_grup, m_podgroup, m_artikul, m_firma, m_strana, m_kol, m_price}) {
+    for (const QLineEdit *editor : std::initializer_list<const QLineEdit *>{m_category, m_name, m_section, m_article, m_maker,
+                                                                            m_country, m_quantity, m_price}) {
         if (editor->isModified())
             return true;
     }
     return false;
 }
 
-void CurrentRecordPanel::SpeedButton6Click()
+void CurrentRecordPanel::updateRecord()
 {
     runGuarded(m_boxes, [this] {
         if (!anyModified())

@@ -29,9 +29,9 @@ public:
     ~CurrentRecordPanel() override;
 
     // The invoice the editors serve, the idle state at creation. Each mode shows its buttons and
-    // loads the stock list's current record. Idle: free entry (as ReadClick) with SpeedButton6
+    // loads the stock list's current record. Idle: free entry (as setFreeEntry) with SpeedButton6
     // shown. Receipt: the quantity becomes editable, the rest stays as it was. Shipment: as
-    // ReadOnlyClick. The mode is kept before anything is loaded; a database error is thrown as a
+    // setShipmentLimits. The mode is kept before anything is loaded; a database error is thrown as a
     // Failure.
     void setInvoiceMode(InvoiceMode mode);
     InvoiceMode invoiceMode() const { return m_mode; }
@@ -42,17 +42,17 @@ public:
     void setQuantity(double value);
     void setPrice(double value);
 
-    ComboTextEdit *DBLookupComboboxEh2() const { return m_name; } // Name, the category
-    TextEdit *DBEditEh2() const { return m_grup; }                // Grup, the name of the goods
-    ComboTextEdit *DBLookupComboboxEh4() const { return m_podgroup; }
-    TextEdit *DBEditEh1() const { return m_artikul; }
-    ComboTextEdit *DBLookupComboboxEh6() const { return m_firma; }
-    ComboTextEdit *DBLookupComboboxEh7() const { return m_strana; }
-    NumberEdit *DBNumberEditEh2() const { return m_kol; }   // the quantity editor
-    NumberEdit *DBNumberEditEh1() const { return m_price; } // the price editor
-    QToolButton *SpeedButton6() const { return m_update; }
-    QToolButton *SpeedButton7() const { return m_remove; }
-    QToolButton *SpeedButton8() const { return m_add; }
+    ComboTextEdit *categoryEdit() const { return m_category; } // Name
+    TextEdit *nameEdit() const { return m_name; }              // Grup, the name of the goods
+    ComboTextEdit *sectionEdit() const { return m_section; }
+    TextEdit *articleEdit() const { return m_article; }
+    ComboTextEdit *makerEdit() const { return m_maker; }
+    ComboTextEdit *countryEdit() const { return m_country; }
+    NumberEdit *quantityEdit() const { return m_quantity; }
+    NumberEdit *priceEdit() const { return m_price; }
+    QToolButton *updateRecordButton() const { return m_update; }
+    QToolButton *removeLineButton() const { return m_remove; }
+    QToolButton *addLineButton() const { return m_add; }
 
     // The ID of the record the panel was last loaded from; empty when the list had none.
     const QVariant &loadedId() const { return m_loadedId; }
@@ -63,13 +63,13 @@ public:
 public slots:
     // Loads the stock list's current record; in shipment mode with its quantity limit. Called for
     // every click in the stock grid and the pending grid. A database error is thrown as a Failure.
-    void DBGridEh1CellClick();
+    void loadCurrentRecord();
     // Free entry: texts and price editable, quantity read-only, 0 to 100000000.
-    void ReadClick();
+    void setFreeEntry();
     // Shipment: texts read-only, quantity up to the stock list's current quantity.
-    void ReadOnlyClick();
+    void setShipmentLimits();
     // Writes the edited texts and price back to the record the panel shows.
-    void SpeedButton6Click();
+    void updateRecord();
 
 signals:
     void addLineClicked();    // SpeedButton8
@@ -89,13 +89,13 @@ private:
     InvoiceMode m_mode = InvoiceMode::Idle;
     QVariant m_loadedId;
 
-    ComboTextEdit *m_name;
-    TextEdit *m_grup;
-    ComboTextEdit *m_podgroup;
-    TextEdit *m_artikul;
-    ComboTextEdit *m_firma;
-    ComboTextEdit *m_strana;
-    NumberEdit *m_kol;
+    ComboTextEdit *m_category;
+    TextEdit *m_name;
+    ComboTextEdit *m_section;
+    TextEdit *m_article;
+    ComboTextEdit *m_maker;
+    ComboTextEdit *m_country;
+    NumberEdit *m_quantity;
     NumberEdit *m_price;
     QToolButton *m_update;
     QToolButton *m_remove;

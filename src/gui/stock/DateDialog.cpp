@@ -1,5 +1,6 @@
 #include "gui/stock/DateDialog.h"
 
+#include "gui/stock/StockObjectNames.h"
 #include "storage/Clock.h"
 
 #include <QCalendarWidget>
@@ -11,17 +12,17 @@
 DateDialog::DateDialog(const Clock &clock, QWidget *parent)
     : QDialog(parent), m_calendar(new QCalendarWidget(this)), m_filterButton(new QToolButton(this))
 {
-    setObjectName(QStringLiteral("TForm3"));
+    setObjectName(StockObjectNames::dateDialog);
     setWindowTitle(tr("Фильтрация накладных"));
     setModal(true);
-    m_calendar->setObjectName(QStringLiteral("MonthCalendar1"));
+    m_calendar->setObjectName(StockObjectNames::calendar);
     m_calendar->setAccessibleName(tr("Дата"));
     m_calendar->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
     m_calendar->setFirstDayOfWeek(Qt::Monday);
     m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     m_calendar->setSelectedDate(clock.today());
 
-    m_filterButton->setObjectName(QStringLiteral("SpeedButton11"));
+    m_filterButton->setObjectName(StockObjectNames::filterByDayButton);
     m_filterButton->setText(tr("Фильтровать"));
     m_filterButton->setToolTip(tr("Применить фильтрация по выбранной дате"));
     m_filterButton->setAccessibleName(tr("Фильтровать"));
@@ -29,9 +30,9 @@ DateDialog::DateDialog(const Clock &clock, QWidget *parent)
     m_filterButton->setAutoRaise(true);
     m_filterButton->setFocusPolicy(Qt::StrongFocus);
     m_filterButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(m_filterButton, &QToolButton::clicked, this, &DateDialog::SpeedButton11Click);
+    connect(m_filterButton, &QToolButton::clicked, this, &DateDialog::acceptChosenDay);
     // Enter on the calendar chooses the day as the button does.
-    connect(m_calendar, &QCalendarWidget::activated, this, &DateDialog::SpeedButton11Click);
+    connect(m_calendar, &QCalendarWidget::activated, this, &DateDialog::acceptChosenDay);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
@@ -56,7 +57,7 @@ QDate DateDialog::selectedDate() const
     return m_calendar->selectedDate();
 }
 
-void DateDialog::SpeedButton11Click()
+void DateDialog::acceptChosenDay()
 {
     accept();
 }

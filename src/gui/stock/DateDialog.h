@@ -21,7 +21,7 @@ public:
     QDate choose();
 
 public slots:
-    void SpeedButton11Click();
+    void acceptChosenDay();
 
 private:
     QCalendarWidget *m_calendar;

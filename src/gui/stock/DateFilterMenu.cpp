@@ -1,6 +1,7 @@
 #include "gui/stock/DateFilterMenu.h"
 
 #include "gui/stock/DateDialog.h"
+#include "gui/stock/StockObjectNames.h"
 #include "gui/widgets/MessageBoxes.h"
 #include "stock/ListFilters.h"
 #include "storage/RecordSet.h"
@@ -10,10 +11,10 @@ DateFilterMenu::DateFilterMenu(DateDialog &dialog, RecordSet &stockList, RecordS
     : QMenu(parent), m_dialog(dialog), m_stockList(stockList), m_journal(journal), m_activePage(std::move(activePage)),
       m_boxes(boxes)
 {
-    QAction *apply = addAction(tr("Применить фильтрацию по дате"), this, &DateFilterMenu::N2Click);
-    apply->setObjectName(QStringLiteral("N2"));
-    QAction *cancel = addAction(tr("Отменить фильтрацию"), this, &DateFilterMenu::N1Click);
-    cancel->setObjectName(QStringLiteral("N1"));
+    QAction *apply = addAction(tr("Применить фильтрацию по дате"), this, &DateFilterMenu::filterByChosenDay);
+    apply->setObjectName(StockObjectNames::filterByDayItem);
+    QAction *cancel = addAction(tr("Отменить фильтрацию"), this, &DateFilterMenu::cancelFilter);
+    cancel->setObjectName(StockObjectNames::cancelFilterItem);
 }
 
 RecordSet &DateFilterMenu::listOfActivePage() const
@@ -21,7 +22,7 @@ RecordSet &DateFilterMenu::listOfActivePage() const
     return m_activePage() == 0 ? m_stockList : m_journal;
 }
 
-void DateFilterMenu::N2Click()
+void DateFilterMenu::filterByChosenDay()
 {
     const QDate day = m_dialog.choose();
     if (!day.isValid())
@@ -33,7 +34,7 @@ void DateFilterMenu::N2Click()
     });
 }
 
-void DateFilterMenu::N1Click()
+void DateFilterMenu::cancelFilter()
 {
     runGuarded(m_boxes, [this] {
         RecordSet &list = listOfActivePage();

@@ -18,8 +18,8 @@ public:
                    MessageBoxes &boxes, QWidget *parent = nullptr);
 
 public slots:
-    void N2Click(); // "Применить фильтрацию по дате"
-    void N1Click(); // "Отменить фильтрацию"
+    void filterByChosenDay(); // "Применить фильтрацию по дате"
+    void cancelFilter();      // "Отменить фильтрацию"
 
 private:
     RecordSet &listOfActivePage() const;

@@ -1,5 +1,6 @@
 #include "gui/stock/DisplayOptions.h"
 
+#include "gui/stock/StockObjectNames.h"
 #include "gui/widgets/DataGrid.h"
 #include "gui/widgets/Looks.h"
 
@@ -34,15 +35,15 @@ DisplayOptions::DisplayOptions(DataGrid &stockGrid, QWidget *columnsArea, QWidge
         QString caption;
         const char *field;
     } columnBoxes[] = {
-        {.name = "CheckBox10", .caption = tr("Категория"), .field = "Name"},
-        {.name = "CheckBox2", .caption = tr("Раздел"), .field = "Podgroup"},
-        {.name = "CheckBox3", .caption = tr("Артикул"), .field = "Artikul"},
-        {.name = "CheckBox4", .caption = tr("Фирма"), .field = "Firma"},
-        {.name = "CheckBox5", .caption = tr("Страна"), .field = "Strana"},
-        {.name = "CheckBox6", .caption = tr("Количество"), .field = "Kol"},
-        {.name = "CheckBox7", .caption = tr("Цена"), .field = "Price"},
-        {.name = "CheckBox8", .caption = tr("Всего"), .field = "Summa"},
-        {.name = "CheckBox12", .caption = tr("Дата"), .field = "Data"},
+        {.name = StockObjectNames::categoryColumnBox, .caption = tr("Категория"), .field = "Name"},
+        {.name = StockObjectNames::sectionColumnBox, .caption = tr("Раздел"), .field = "Podgroup"},
+        {.name = StockObjectNames::articleColumnBox, .caption = tr("Артикул"), .field = "Artikul"},
+        {.name = StockObjectNames::makerColumnBox, .caption = tr("Фирма"), .field = "Firma"},
+        {.name = StockObjectNames::countryColumnBox, .caption = tr("Страна"), .field = "Strana"},
+        {.name = StockObjectNames::quantityColumnBox, .caption = tr("Количество"), .field = "Kol"},
+        {.name = StockObjectNames::priceColumnBox, .caption = tr("Цена"), .field = "Price"},
+        {.name = StockObjectNames::totalColumnBox, .caption = tr("Всего"), .field = "Summa"},
+        {.name = StockObjectNames::dateColumnBox, .caption = tr("Дата"), .field = "Data"},
     };
     for (const auto &entry : columnBoxes) {
         QCheckBox *box = makeBox(entry.name, entry.caption, true, columnsArea);
@@ -61,22 +62,22 @@ DisplayOptions::DisplayOptions(DataGrid &stockGrid, QWidget *columnsArea, QWidge
         bool checked;
         void (DisplayOptions::*handler)();
     } optionBoxes[] = {
-        {.name = "CheckBox11",
+        {.name = StockObjectNames::autoFitWidthsBox,
          .caption = tr("Автоподбор ширины столбцов для всех таблиц"),
          .checked = false,
-         .handler = &DisplayOptions::CheckBox11Click},
-        {.name = "CheckBox13",
+         .handler = &DisplayOptions::applyAutoFitWidths},
+        {.name = StockObjectNames::rowColoursBox,
          .caption = tr("Раскраска таблицы построчно"),
          .checked = false,
-         .handler = &DisplayOptions::CheckBox13Click},
-        {.name = "CheckBox14",
+         .handler = &DisplayOptions::applyRowColours},
+        {.name = StockObjectNames::freezeNameBox,
          .caption = tr("Зафиксировать столбец \"Наименование\""),
          .checked = false,
-         .handler = &DisplayOptions::CheckBox14Click},
-        {.name = "CheckBox16",
+         .handler = &DisplayOptions::applyFrozenColumns},
+        {.name = StockObjectNames::totalsRowBox,
          .caption = tr("Отображать строчку в таблицах \"Итого:\""),
          .checked = true,
-         .handler = &DisplayOptions::CheckBox16Click},
+         .handler = &DisplayOptions::applyTotalsRow},
     };
     for (const auto &entry : optionBoxes) {
         QCheckBox *box = makeBox(entry.name, entry.caption, entry.checked, optionsArea);
@@ -86,7 +87,7 @@ DisplayOptions::DisplayOptions(DataGrid &stockGrid, QWidget *columnsArea, QWidge
     }
 
     m_stockGrid.setCellBackgroundHook([this](int row, const QString &) -> std::optional<QColor> {
-        if (box(QStringLiteral("CheckBox13"))->isChecked())
+        if (box(StockObjectNames::rowColoursBox)->isChecked())
             return rowColor(row);
         return std::nullopt;
     });
@@ -110,8 +111,8 @@ QColor DisplayOptions::rowColor(int row)
 void DisplayOptions::addSharedGrid(DataGrid *grid)
 {
     m_sharedGrids << grid;
-    grid->setAutoFitWidths(box(QStringLiteral("CheckBox11"))->isChecked());
-    grid->setFooterRowCount(box(QStringLiteral("CheckBox16"))->isChecked() ? 1 : 0);
+    grid->setAutoFitWidths(box(StockObjectNames::autoFitWidthsBox)->isChecked());
+    grid->setFooterRowCount(box(StockObjectNames::totalsRowBox)->isChecked() ? 1 : 0);
 }
 
 QList<DataGrid *> DisplayOptions::widthAndFooterGrids() const
@@ -131,20 +132,20 @@ void DisplayOptions::columnBoxClick(QCheckBox *box, const QString &field)
         m_stockGrid.setColumnVisible(m_stockGrid.columnSpec(*column).field, box->isChecked());
 }
 
-void DisplayOptions::CheckBox11Click()
+void DisplayOptions::applyAutoFitWidths()
 {
     for (DataGrid *grid : widthAndFooterGrids())
-        grid->setAutoFitWidths(box(QStringLiteral("CheckBox11"))->isChecked());
+        grid->setAutoFitWidths(box(StockObjectNames::autoFitWidthsBox)->isChecked());
 }
 
-void DisplayOptions::CheckBox13Click()
+void DisplayOptions::applyRowColours()
 {
     m_stockGrid.repaintCells();
 }
 
-void DisplayOptions::CheckBox14Click()
+void DisplayOptions::applyFrozenColumns()
 {
-    if (!box(QStringLiteral("CheckBox14"))->isChecked()) {
+    if (!box(StockObjectNames::freezeNameBox)->isChecked()) {
         m_stockGrid.setFrozenColumnCount(0);
         return;
     }
@@ -157,8 +158,8 @@ void DisplayOptions::CheckBox14Click()
         m_stockGrid.setFrozenColumnCount(1);
 }
 
-void DisplayOptions::CheckBox16Click()
+void DisplayOptions::applyTotalsRow()
 {
     for (DataGrid *grid : widthAndFooterGrids())
-        grid->setFooterRowCount(box(QStringLiteral("CheckBox16"))->isChecked() ? 1 : 0);
+        grid->setFooterRowCount(box(StockObjectNames::totalsRowBox)->isChecked() ? 1 : 0);
 }

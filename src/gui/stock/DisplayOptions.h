@@ -26,10 +26,10 @@ public:
     static QColor rowColor(int row);
 
 public slots:
-    void CheckBox11Click();
-    void CheckBox13Click();
-    void CheckBox14Click();
-    void CheckBox16Click();
+    void applyAutoFitWidths();
+    void applyRowColours();
+    void applyFrozenColumns();
+    void applyTotalsRow();
 
 private:
     void columnBoxClick(QCheckBox *box, const QString &field);

@@ -1,6 +1,7 @@
 #include "gui/stock/StockListArea.h"
 
 #include "gui/stock/StockGrid.h"
+#include "gui/stock/StockObjectNames.h"
 #include "gui/widgets/DataGrid.h"
 #include "gui/widgets/Looks.h"
 #include "gui/widgets/MessageBoxes.h"
@@ -51,21 +52,21 @@ StockListArea::StockListArea(StockLists &lists, MessageBoxes &boxes, QWidget *pa
     : QWidget(parent), m_lists(lists), m_boxes(boxes), m_model(new RecordSetModel(lists.list, this)), m_grid(new DataGrid(this)),
       m_zeroBox(new QCheckBox(tr("Убрать нулевые значения"), this))
 {
-    m_grid->setObjectName(QStringLiteral("DBGridEh1"));
+    m_grid->setObjectName(StockObjectNames::stockGrid);
     m_grid->setAccessibleName(tr("Склад"));
     StockGrid::showStockRecords(*m_grid, *m_model, stockColumns(), lists, boxes);
     // The wheel walks the list row by row, so the current-record panel can follow it.
     m_grid->setWheelMovesCurrentRow(true);
     // The list comes in the table's stored order until a title is clicked.
     m_grid->setSortMarker(QStringLiteral("Name"), Qt::AscendingOrder);
-    connect(m_grid, &DataGrid::filterApplied, this, &StockListArea::DBGridEh1ApplyFilter);
+    connect(m_grid, &DataGrid::filterApplied, this, &StockListArea::applyFilterRow);
     connect(&lists.list, &RecordSet::opened, this, &StockListArea::updateTotals);
     connect(&lists.list, &RecordSet::closed, this, &StockListArea::updateTotals);
 
-    m_zeroBox->setObjectName(QStringLiteral("CheckBox1"));
+    m_zeroBox->setObjectName(StockObjectNames::hideSoldOutBox);
     m_zeroBox->setToolTip(tr("Не отображать товар с нулевым количеством"));
     Looks::boldColoured(m_zeroBox, Qt::blue);
-    connect(m_zeroBox, &QCheckBox::toggled, this, &StockListArea::CheckBox1Click);
+    connect(m_zeroBox, &QCheckBox::toggled, this, &StockListArea::applyHideSoldOut);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -82,7 +83,7 @@ void StockListArea::updateTotals()
     });
 }
 
-void StockListArea::CheckBox1Click()
+void StockListArea::applyHideSoldOut()
 {
     runGuarded(m_boxes, [this] {
         m_lists.list.close();
@@ -91,7 +92,7 @@ void StockListArea::CheckBox1Click()
     });
 }
 
-void StockListArea::DBGridEh1ApplyFilter()
+void StockListArea::applyFilterRow()
 {
     runGuarded(m_boxes, [this] {
         const Filter filter = ListFilters::fromCells(m_grid->filterEntries());

@@ -19,9 +19,9 @@ public:
     QCheckBox *zeroCheckBox() const { return m_zeroBox; }
 
 public slots:
-    void CheckBox1Click();
+    void applyHideSoldOut();
     // The filter row's cells, applied as the conjunction of the non-empty ones.
-    void DBGridEh1ApplyFilter();
+    void applyFilterRow();
 
 private:
     void updateTotals();
