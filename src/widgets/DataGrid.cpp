@@ -2,7 +2,6 @@
 
 #include "widgets/GridDelegate.h"
 #include "widgets/GridFilterRow.h"
-#include "widgets/GridFindDialog.h"
 #include "widgets/GridFooter.h"
 #include "widgets/GridFrozenColumns.h"
 #include "widgets/GridHeader.h"
@@ -14,12 +13,10 @@
 #include <QIdentityProxyModel>
 #include <QMenu>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <algorithm>
-#include <cstdlib>
 #include <utility>
 
 // The owner's model as the views show it: the same rows and cells, and the grid's titles as the
@@ -51,7 +48,8 @@ private:
 DataGrid::DataGrid(QWidget *parent)
     : QFrame(parent), m_titled(new TitledModel(*this)), m_view(new GridView(this)),
       m_frozenColumns(new GridFrozenColumns(*m_view, this)), m_delegate(new GridDelegate(this)),
-      m_filterRow(new GridFilterRow(this)), m_footer(new GridFooter(this)), m_hbar(new QScrollBar(Qt::Horizontal, this))
+      m_filterRow(new GridFilterRow(this)), m_footer(new GridFooter(this)), m_hbar(new QScrollBar(Qt::Horizontal, this)),
+      m_selection(*m_view, m_columns), m_search(*this, *m_view, m_columns, *m_delegate, m_selection)
 {
     setFrameShape(QFrame::StyledPanel);
 
@@ -117,10 +115,6 @@ DataGrid::DataGrid(QWidget *parent)
     connect(m_footer, &GridFooter::resized, this, &DataGrid::layoutBands);
     connect(m_frozenColumns, &GridFrozenColumns::sectionResized, this, &DataGrid::onSectionResized);
 
-    auto *find = new QShortcut(QKeySequence::Find, this);
-    find->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(find, &QShortcut::activated, this, &DataGrid::showFindDialog);
-
     showTitledModel();
     m_frozenColumns->setRowHeight(defaultRowHeight());
     applyPalettes();
@@ -178,6 +172,7 @@ void DataGrid::setModel(QAbstractItemModel *model)
     m_modelConnections.clear();
 
     m_model = model;
+    m_selection.setModel(model);
     if (m_titled->sourceModel() != model)
         m_titled->setSourceModel(model);
     connectModel();
@@ -579,64 +574,22 @@ bool DataGrid::autoFitWidths() const
 
 void DataGrid::setWheelMovesCurrentRow(bool on)
 {
-    m_wheelMovesRow = on;
-    m_wheelAngle = 0;
+    m_selection.setWheelMovesCurrentRow(on);
 }
 
 bool DataGrid::wheelMovesCurrentRow() const
 {
-    return m_wheelMovesRow;
-}
-
-bool DataGrid::moveRowByWheel(QWheelEvent *wheel)
-{
-    const QPoint angle = wheel->angleDelta();
-    if (angle.y() == 0 || std::abs(angle.x()) > std::abs(angle.y()))
-        return false; // sideways the view scrolls as usual
-    // A fine-grained wheel sends parts of a notch; the row moves once a whole notch is turned.
-    m_wheelAngle += angle.y();
-    const int notches = m_wheelAngle / QWheelEvent::DefaultDeltasPerStep;
-    m_wheelAngle -= notches * QWheelEvent::DefaultDeltasPerStep;
-    if (notches != 0)
-        setCurrentRow(std::max(currentRow() - notches, 0)); // turning away from oneself moves down
-    wheel->accept();
-    return true;
+    return m_selection.wheelMovesCurrentRow();
 }
 
 int DataGrid::currentRow() const
 {
-    const QItemSelectionModel *selection = m_view->selectionModel();
-    const QModelIndex current = selection ? selection->currentIndex() : QModelIndex();
-    return current.isValid() ? current.row() : -1;
+    return m_selection.currentRow();
 }
 
 void DataGrid::setCurrentRow(int row)
 {
-    QItemSelectionModel *selection = m_view->selectionModel();
-    if (!m_model || !selection)
-        return;
-    if (row < 0) {
-        selection->clear();
-        return;
-    }
-    while (row >= m_model->rowCount() && m_model->canFetchMore({})) {
-        const int before = m_model->rowCount();
-        m_model->fetchMore({});
-        if (m_model->rowCount() == before)
-            break;
-    }
-    row = std::min(row, m_model->rowCount() - 1);
-    if (row < 0)
-        return;
-    // Keep the column of the current cell, so the view does not jump sideways.
-    int column = selection->currentIndex().column();
-    if (column < 0 || m_view->isColumnHidden(column)) {
-        const QList<int> shown = m_columns.shownColumns();
-        column = shown.isEmpty() ? 0 : m_columns.modelColumn(shown.first());
-    }
-    const QModelIndex index = m_titled->index(row, column);
-    selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    m_view->scrollTo(index);
+    m_selection.setCurrentRow(row);
 }
 
 // ---- painting ----
@@ -685,57 +638,17 @@ void DataGrid::setContextMenu(QMenu *menu)
 
 void DataGrid::setSearchHook(SearchHook hook)
 {
-    m_searchHook = std::move(hook);
-}
-
-std::optional<int> DataGrid::searchNext(const QString &text, Qt::CaseSensitivity sensitivity)
-{
-    if (!m_model || text.isEmpty())
-        return -1;
-    QList<int> columns;
-    QStringList fields;
-    for (const int column : m_columns.shownColumns()) {
-        columns << m_columns.modelColumn(column);
-        fields << m_columns.setup(column).field;
-    }
-    if (columns.isEmpty())
-        return -1;
-    if (m_searchHook)
-        return m_searchHook(fields, text, sensitivity, currentRow() + 1);
-    const std::optional<int> row =
-        GridLogic::findRow(*m_model, columns, currentRow() + 1, text, sensitivity,
-                           [this](const QModelIndex &index) { return m_delegate->cellText(index, m_view->locale()); });
-    return row.value_or(-1);
-}
-
-std::optional<bool> DataGrid::moveToNextMatch(const QString &text, Qt::CaseSensitivity sensitivity)
-{
-    const std::optional<int> row = searchNext(text, sensitivity);
-    if (!row)
-        return std::nullopt;
-    if (*row < 0)
-        return false;
-    setCurrentRow(*row);
-    return true;
+    m_search.setHook(std::move(hook));
 }
 
 bool DataGrid::findNext(const QString &text, Qt::CaseSensitivity sensitivity)
 {
-    return moveToNextMatch(text, sensitivity).value_or(false);
+    return m_search.findNext(text, sensitivity);
 }
 
 void DataGrid::showFindDialog()
 {
-    if (!m_findDialog) {
-        m_findDialog = new GridFindDialog(this);
-        connect(m_findDialog, &GridFindDialog::findNextRequested, this,
-                [this](const QString &text, Qt::CaseSensitivity sensitivity) {
-                    const std::optional<bool> found = moveToNextMatch(text, sensitivity);
-                    // A failed search has been reported already; it does not say "not found".
-                    m_findDialog->setNotFound(found && !*found);
-                });
-    }
-    m_findDialog->present();
+    m_search.showDialog();
 }
 
 // ---- events ----
@@ -767,7 +680,7 @@ bool DataGrid::eventFilter(QObject *watched, QEvent *event)
         return QFrame::eventFilter(watched, event);
     if (event->type() == QEvent::Resize && mainCells)
         fitWidths();
-    if (event->type() == QEvent::Wheel && m_wheelMovesRow)
-        return moveRowByWheel(static_cast<QWheelEvent *>(event));
+    if (event->type() == QEvent::Wheel && m_selection.wheelMovesCurrentRow())
+        return m_selection.moveByWheel(static_cast<QWheelEvent *>(event));
     return false;
 }

@@ -2,6 +2,8 @@
 
 #include "widgets/GridColumns.h"
 #include "widgets/GridLogic.h"
+#include "widgets/GridSearch.h"
+#include "widgets/GridSelection.h"
 
 #include <QColor>
 #include <QFrame>
@@ -14,7 +16,6 @@
 
 class GridDelegate;
 class GridFilterRow;
-class GridFindDialog;
 class GridFooter;
 class GridFrozenColumns;
 class GridView;
@@ -22,7 +23,6 @@ class QAbstractItemModel;
 class QMenu;
 class QScrollBar;
 class QTableView;
-class QWheelEvent;
 
 // The program's shared data grid: a table over any model whose horizontal header gives each
 // column's field name through GridRoles::FieldNameRole. The owner lays out the columns by field
@@ -31,7 +31,8 @@ class QWheelEvent;
 // (sortRequested, filterApplied) and the owner re-reads its record set.
 //
 // The grid is a facade over its parts: GridColumns (the columns apart from any window),
-// GridFrozenColumns (the overlay view of the frozen columns), GridFilterRow and GridFooter.
+// GridFrozenColumns (the overlay view of the frozen columns), GridFilterRow, GridFooter,
+// GridSelection (the current row) and GridSearch (the find dialog and its search).
 //
 // Built for large, lazily loaded models: nothing here walks all rows. Row heights are uniform
 // (the user may drag one row's border, which sets the height of every row), cells are read-only,
@@ -137,8 +138,7 @@ public:
     // row by row: given the fields of the visible columns, the text, the letter case rule and the
     // first row to look at, it answers the row found or -1, or none when the search failed (the
     // hook has told the user why). Without a hook the grid walks the model.
-    using SearchHook = std::function<std::optional<int>(const QStringList &fields, const QString &text,
-                                                        Qt::CaseSensitivity sensitivity, int fromRow)>;
+    using SearchHook = GridSearch::Hook;
     void setSearchHook(SearchHook hook);
 
     // The main view. It shows the model given to setModel() through a proxy of the grid that gives
@@ -173,13 +173,8 @@ private:
     void applyLayout();
     void fitWidths();
     void onSectionResized(GridView *source, int modelColumn, int newSize);
-    bool moveRowByWheel(QWheelEvent *wheel);
     int defaultRowHeight() const;
     void onTitleClicked(int modelColumn);
-    // The row findNext() goes to: -1 when none matches, none when the search failed.
-    std::optional<int> searchNext(const QString &text, Qt::CaseSensitivity sensitivity);
-    // Selects the row searchNext() finds: true when found, false when not, none when it failed.
-    std::optional<bool> moveToNextMatch(const QString &text, Qt::CaseSensitivity sensitivity);
     void updateTitles();
 
     void updateBandHeights();
@@ -200,15 +195,13 @@ private:
     GridFilterRow *m_filterRow;
     GridFooter *m_footer;
     QScrollBar *m_hbar;
-    GridFindDialog *m_findDialog = nullptr;
-    SearchHook m_searchHook;
+    GridSelection m_selection;
+    GridSearch m_search;
     QPointer<QMenu> m_contextMenu;
 
     GridLogic::SortToggle m_sortToggle;
     QColor m_cellsColor;
     QColor m_titleColor;
     QColor m_footerColor;
-    int m_wheelAngle = 0; // the part of a wheel notch not yet turned into a row move
-    bool m_wheelMovesRow = false;
     bool m_autoFit = false;
 };
