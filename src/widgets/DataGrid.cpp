@@ -6,11 +6,11 @@
 #include "widgets/GridFrozenColumns.h"
 #include "widgets/GridHeader.h"
 #include "widgets/GridRoles.h"
+#include "widgets/GridTitledModel.h"
 #include "widgets/GridView.h"
 
 #include <QAbstractItemModel>
 #include <QEvent>
-#include <QIdentityProxyModel>
 #include <QMenu>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -19,34 +19,8 @@
 #include <algorithm>
 #include <utility>
 
-// The owner's model as the views show it: the same rows and cells, and the grid's titles as the
-// column headers, so that assistive technology reads a column by the title on the screen. The field
-// names are read from the owner's model itself.
-class DataGrid::TitledModel : public QIdentityProxyModel {
-public:
-    explicit TitledModel(DataGrid &grid) : QIdentityProxyModel(&grid), m_grid(grid) {}
-
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
-        if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
-            if (const std::optional<int> column = m_grid.m_columns.ofModelColumn(section))
-                return m_grid.m_columns.setup(*column).shownTitle();
-        }
-        return QIdentityProxyModel::headerData(section, orientation, role);
-    }
-
-    void titlesChanged()
-    {
-        if (const int columns = columnCount(); columns > 0)
-            emit headerDataChanged(Qt::Horizontal, 0, columns - 1);
-    }
-
-private:
-    const DataGrid &m_grid;
-};
-
 DataGrid::DataGrid(QWidget *parent)
-    : QFrame(parent), m_titled(new TitledModel(*this)), m_view(new GridView(this)),
+    : QFrame(parent), m_titled(new GridTitledModel(m_columns, this)), m_view(new GridView(this)),
       m_frozenColumns(new GridFrozenColumns(*m_view, this)), m_delegate(new GridDelegate(this)),
       m_filterRow(new GridFilterRow(this)), m_footer(new GridFooter(this)), m_hbar(new QScrollBar(Qt::Horizontal, this)),
       m_selection(*m_view, m_columns), m_search(*this, *m_view, m_columns, *m_delegate, m_selection)
@@ -387,38 +361,7 @@ void DataGrid::updateAccessibleNames()
 
 void DataGrid::applyPalettes()
 {
-    for (GridView *view : views()) {
-        // The selected row keeps its colour when the grid loses focus. The colours come from the
-        // grid's own palette: on a palette change the grid hears of it before its children.
-        QPalette palette = view->palette();
-        for (const QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
-            palette.setColor(QPalette::Inactive, role, this->palette().color(QPalette::Active, role));
-        view->setPalette(palette);
-
-        if (m_cellsColor.isValid()) {
-            QPalette cells = view->viewport()->palette();
-            cells.setColor(QPalette::Base, m_cellsColor);
-            view->viewport()->setPalette(cells);
-        }
-        if (m_titleColor.isValid()) {
-            QPalette titles = view->horizontalHeader()->palette();
-            titles.setColor(QPalette::Button, m_titleColor);
-            titles.setColor(QPalette::Window, m_titleColor);
-            view->horizontalHeader()->setPalette(titles);
-        }
-    }
-    // The filter row and its cells take the titles' colour, as the band under the titles does.
-    QPalette filterRow = palette();
-    if (m_titleColor.isValid()) {
-        filterRow.setColor(QPalette::Button, m_titleColor);
-        filterRow.setColor(QPalette::Window, m_titleColor);
-    }
-    m_filterRow->setPalette(filterRow);
-    if (m_footerColor.isValid()) {
-        QPalette footer = m_footer->palette();
-        footer.setColor(QPalette::Window, m_footerColor);
-        m_footer->setPalette(footer);
-    }
+    m_colours.apply(palette(), views(), *m_filterRow, *m_footer);
 }
 
 // ---- title row ----
@@ -570,28 +513,6 @@ bool DataGrid::autoFitWidths() const
     return m_autoFit;
 }
 
-// ---- selection ----
-
-void DataGrid::setWheelMovesCurrentRow(bool on)
-{
-    m_selection.setWheelMovesCurrentRow(on);
-}
-
-bool DataGrid::wheelMovesCurrentRow() const
-{
-    return m_selection.wheelMovesCurrentRow();
-}
-
-int DataGrid::currentRow() const
-{
-    return m_selection.currentRow();
-}
-
-void DataGrid::setCurrentRow(int row)
-{
-    m_selection.setCurrentRow(row);
-}
-
 // ---- painting ----
 
 void DataGrid::setCellBackgroundHook(CellBackgroundHook hook)
@@ -613,42 +534,25 @@ void DataGrid::repaintCells()
 
 void DataGrid::setCellsColor(const QColor &color)
 {
-    m_cellsColor = color;
+    m_colours.cells = color;
     applyPalettes();
 }
 
 void DataGrid::setTitleColor(const QColor &color)
 {
-    m_titleColor = color;
+    m_colours.titles = color;
     applyPalettes();
 }
 
 void DataGrid::setFooterColor(const QColor &color)
 {
-    m_footerColor = color;
+    m_colours.footer = color;
     applyPalettes();
 }
 
 void DataGrid::setContextMenu(QMenu *menu)
 {
     m_contextMenu = menu;
-}
-
-// ---- finding ----
-
-void DataGrid::setSearchHook(SearchHook hook)
-{
-    m_search.setHook(std::move(hook));
-}
-
-bool DataGrid::findNext(const QString &text, Qt::CaseSensitivity sensitivity)
-{
-    return m_search.findNext(text, sensitivity);
-}
-
-void DataGrid::showFindDialog()
-{
-    m_search.showDialog();
 }
 
 // ---- events ----

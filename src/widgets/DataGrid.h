@@ -1,5 +1,6 @@
 #pragma once
 
+#include "widgets/GridColours.h"
 #include "widgets/GridColumns.h"
 #include "widgets/GridLogic.h"
 #include "widgets/GridSearch.h"
@@ -13,11 +14,13 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class GridDelegate;
 class GridFilterRow;
 class GridFooter;
 class GridFrozenColumns;
+class GridTitledModel;
 class GridView;
 class QAbstractItemModel;
 class QMenu;
@@ -108,38 +111,38 @@ public:
 
     // On: turning the mouse wheel over the cells moves the current row, one row a notch, as the
     // arrow keys do. Off (the default): the wheel scrolls the rows.
-    void setWheelMovesCurrentRow(bool on);
-    bool wheelMovesCurrentRow() const;
+    void setWheelMovesCurrentRow(bool on) { m_selection.setWheelMovesCurrentRow(on); }
+    bool wheelMovesCurrentRow() const { return m_selection.wheelMovesCurrentRow(); }
 
     // -1 when there is no current row.
-    int currentRow() const;
+    int currentRow() const { return m_selection.currentRow(); }
     // Selects the row (fetching rows of a lazy model as needed) and scrolls to it.
-    void setCurrentRow(int row);
+    void setCurrentRow(int row) { m_selection.setCurrentRow(row); }
 
     // Asked while painting each visible cell; none keeps the normal background.
     void setCellBackgroundHook(CellBackgroundHook hook);
     const CellBackgroundHook &cellBackgroundHook() const;
     // An invalid colour: the style's own.
     void setCellsColor(const QColor &color);
-    QColor cellsColor() const { return m_cellsColor; }
+    QColor cellsColor() const { return m_colours.cells; }
     void setTitleColor(const QColor &color);
-    QColor titleColor() const { return m_titleColor; }
+    QColor titleColor() const { return m_colours.titles; }
     void setFooterColor(const QColor &color);
-    QColor footerColor() const { return m_footerColor; }
+    QColor footerColor() const { return m_colours.footer; }
 
     // Shown on right-click or the menu key over the cells. Not owned.
     void setContextMenu(QMenu *menu);
 
     // Selects the first row after the current one whose visible cells contain `text`.
     // Returns false, leaving the selection, when there is none (or the search failed).
-    bool findNext(const QString &text, Qt::CaseSensitivity sensitivity);
+    bool findNext(const QString &text, Qt::CaseSensitivity sensitivity) { return m_search.findNext(text, sensitivity); }
 
     // A search by the owner, who can ask its tables at once instead of the grid walking the model
     // row by row: given the fields of the visible columns, the text, the letter case rule and the
     // first row to look at, it answers the row found or -1, or none when the search failed (the
     // hook has told the user why). Without a hook the grid walks the model.
     using SearchHook = GridSearch::Hook;
-    void setSearchHook(SearchHook hook);
+    void setSearchHook(SearchHook hook) { m_search.setHook(std::move(hook)); }
 
     // The main view. It shows the model given to setModel() through a proxy of the grid that gives
     // the grid's titles as the column headers: its indexes come from its own model().
@@ -147,7 +150,7 @@ public:
 
 public slots:
     // Ctrl+F does the same.
-    void showFindDialog();
+    void showFindDialog() { m_search.showDialog(); }
     // Repaint the cells, e.g. when what the background hook answers has changed.
     void repaintCells();
 
@@ -163,8 +166,6 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    class TitledModel;
-
     QList<GridView *> views() const;
 
     void showTitledModel();
@@ -188,7 +189,7 @@ private:
     GridColumns m_columns;
 
     // The parts, children of the grid.
-    TitledModel *m_titled; // what the views show
+    GridTitledModel *m_titled; // what the views show
     GridView *m_view;
     GridFrozenColumns *m_frozenColumns;
     GridDelegate *m_delegate;
@@ -200,8 +201,6 @@ private:
     QPointer<QMenu> m_contextMenu;
 
     GridLogic::SortToggle m_sortToggle;
-    QColor m_cellsColor;
-    QColor m_titleColor;
-    QColor m_footerColor;
+    GridColours m_colours;
     bool m_autoFit = false;
 };
