@@ -42,7 +42,7 @@ public:
     // A new statement has columns of its own: they are described again.
     void setText(const QString &statement);
     const QString &text() const { return m_text; }
-    // Named parameters, written without the colon: setParameter("Code", 5) for ":Code".
+    // Named parameters, written without the colon.
     void setParameter(const QString &name, const QVariant &value);
     QVariant parameter(const QString &name) const { return m_parameters.value(name); }
     void clearParameters();
@@ -51,8 +51,7 @@ public:
     const Filter &filter() const { return m_filter; }
 
     void setSort(const QString &field, Qt::SortOrder order);
-    // A field that is unique in every row (the table's key): rows equal in the sort field are
-    // ordered by it alone. Without one every column breaks the tie, which sorts more slowly.
+    // The field that breaks ties in the sort order (see RecordSet::setKeyField).
     void setKeyField(const QString &field) { m_keyField = field; }
     void clearSort();
     const QString &sortField() const { return m_sortField; }

@@ -35,7 +35,8 @@ class QTableView;
 //
 // The grid is a facade over its parts: GridColumns (the columns apart from any window),
 // GridFrozenColumns (the overlay view of the frozen columns), GridFilterRow, GridFooter,
-// GridSelection (the current row) and GridSearch (the find dialog and its search).
+// GridSelection (the current row), GridSearch (the find dialog and its search), GridTitledModel
+// (the model the views show) and GridColours.
 //
 // Built for large, lazily loaded models: nothing here walks all rows. Row heights are uniform
 // (the user may drag one row's border, which sets the height of every row), cells are read-only,
