@@ -1,42 +1,24 @@
 #pragma once
 
-#include <QHash>
+#include "storage/RecordPages.h"
+#include "storage/RecordStatement.h"
+
 #include <QList>
-#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <QVector>
-
-#include <functional>
-#include <list>
-#include <memory>
-#include <utility>
 
 class Database;
 class QSqlQuery;
-
-// One condition of a record set's filter; the value is always bound, never spliced.
-// Contains: the field's text holds the value's text, letter case ignored (Cyrillic as Latin);
-// ContainsMatchingCase: the same with letter case as typed.
-struct Condition {
-    enum class Op { Equal, NotEqual, Less, LessOrEqual, Greater, GreaterOrEqual, Contains, ContainsMatchingCase };
-    QString field;
-    Op op = Op::Equal;
-    QVariant value;
-
-    friend bool operator==(const Condition &, const Condition &) = default;
-};
-
-// A filter expression: the conjunction (AND) of its conditions; empty lists every row.
-using Filter = QList<Condition>;
 
 // A named record set: a statement with named parameters, a filter that survives reopening,
 // an optional sort field, a current row and the calculated Summa. Rows are read page by page
 // when asked for, so a record set over 100,000 rows opens without reading them all.
 //
-// The rows shown are SELECT * FROM (<statement>) WHERE <filter> ORDER BY <sort>.
+// The rows shown are SELECT * FROM (<statement>) WHERE <filter> ORDER BY <sort>: the record set
+// composes that statement (RecordStatement), the pages of rows read (RecordPages) and the search
+// of the tables (RecordSearch).
 class RecordSet : public QObject {
     Q_OBJECT
 public:
@@ -50,23 +32,23 @@ public:
     void setDatabase(Database &database);
 
     void setStatement(const QString &statement);
-    const QString &statement() const { return m_statement; }
+    const QString &statement() const { return m_statement.text(); }
     // Named parameters, written without the colon: setParameter("Code", 5) for ":Code".
     void setParameter(const QString &name, const QVariant &value);
-    QVariant parameter(const QString &name) const { return m_parameters.value(name); }
+    QVariant parameter(const QString &name) const { return m_statement.parameter(name); }
     void clearParameters();
 
     void setFilter(const Filter &filter);
     void clearFilter() { setFilter({}); }
-    const Filter &filter() const { return m_filter; }
+    const Filter &filter() const { return m_statement.filter(); }
 
     void setSort(const QString &field, Qt::SortOrder order);
     // A field that is unique in every row (the table's key): rows equal in the sort field are
     // ordered by it alone. Without one every column breaks the tie, which sorts more slowly.
-    void setKeyField(const QString &field) { m_keyField = field; }
+    void setKeyField(const QString &field) { m_statement.setKeyField(field); }
     void clearSort();
-    const QString &sortField() const { return m_sortField; }
-    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+    const QString &sortField() const { return m_statement.sortField(); }
+    Qt::SortOrder sortOrder() const { return m_statement.sortOrder(); }
 
     // Adds the calculated field Summa = Kol × Price (empty values read as 0) to every row.
     void setCalculatedSumma(bool on);
@@ -90,7 +72,7 @@ public:
 
     int rowCount() const { return m_rowCount; }
     bool isEmpty() const { return m_rowCount == 0; }
-    const QStringList &fieldNames() const { return m_fields; }
+    const QStringList &fieldNames() const { return m_statement.fields(); }
     int fieldIndex(const QString &field) const; // letter case ignored; -1 when absent
 
     int currentRow() const { return m_currentRow; } // -1 when there is no current row
@@ -136,35 +118,14 @@ signals:
     void readFailed(const QString &message);
 
 private:
-    struct Page;
-    QString selection() const;
-    using Bindings = QList<std::pair<QString, QVariant>>;
-    // A filter's conditions joined by AND, each value a placeholder of the prefix and its position.
-    QString conditionsText(const Filter &filter, const QString &prefix) const;
-    static void bindConditions(Bindings &bound, const Filter &filter, const QString &prefix, const QString &sql);
-    QString whereClause() const;
-    QString orderClause() const;
-    QString columnExpression(const QString &field) const;
-    // The statement's parameters and the filter's values that sql uses, by placeholder.
-    Bindings bindings(const QString &sql) const;
-    void bindAll(class QSqlQuery &query, const QString &sql) const;
-    // Runs a query of the rows (a reused one of the connection) with the bindings and extra, and
-    // hands it to read.
-    void select(const QString &sql, const Bindings &extra, const std::function<void(QSqlQuery &)> &read) const;
-    void describe();
-    const Page &page(int index) const;
+    // Up to `count` rows shown from the `offset`-th on, Summa calculated.
+    QVector<RecordPages::Row> readRows(int offset, int count) const;
     void followMaster();
     void refreshForMaster();
 
     Database *m_database;
     QString m_name;
-    QString m_statement;
-    QMap<QString, QVariant> m_parameters;
-    Filter m_filter;
-    QString m_sortField;
-    QString m_keyField;
-    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
-    bool m_calculatedSumma = false;
+    RecordStatement m_statement;
 
     RecordSet *m_master = nullptr;
     QString m_masterField;
@@ -172,16 +133,8 @@ private:
     bool m_reopenWithMaster = false; // a detail closed by a failed opening: the master's next row opens it
 
     bool m_open = false;
-    QStringList m_fields;      // the statement's columns, then Summa when calculated
-    QList<bool> m_textColumns; // of the statement's columns: declared as text (sorted as Russian texts)
-    int m_statementColumns = 0;
     int m_rowCount = 0;
     int m_currentRow = -1;
     QVariant m_lastInsertId;
-    mutable QString m_readFailure; // the first failed read of the episode; empty when none
-    mutable bool m_readFailureReported = false;
-
-    // Pages of rows read so far, the least recently used dropped first.
-    mutable QHash<int, std::shared_ptr<Page>> m_pages;
-    mutable std::list<int> m_pageUse;
+    mutable RecordPages m_pages;
 };

@@ -1,20 +1,16 @@
 #include "gui/printing/GridPageLayout.h"
 
+#include "gui/printing/CellText.h"
 #include "gui/printing/PrintedGrid.h"
 #include "storage/Failure.h"
 
 #include <QCoreApplication>
-#include <QFontMetricsF>
-#include <QHash>
 #include <QLineF>
 #include <QPagedPaintDevice>
 #include <QPainter>
-#include <QTextLayout>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -39,175 +35,6 @@ QColor paperOr(const QColor &color)
 {
     return color.isValid() ? color : QColor(Qt::white);
 }
-
-// A font on the device that measures texts by the advances of their characters, each character
-// measured once: shaping every text of a long list only to measure it would cost as much again as
-// drawing it. Kerning, which the sum leaves out, only narrows a text.
-class MeasuredFont {
-public:
-    MeasuredFont(const QFont &font, QPaintDevice *device)
-        : m_font(font), m_metrics(font, device), m_device(device), m_space(m_metrics.horizontalAdvance(QLatin1Char(' ')))
-    {
-        m_common.fill(-1);
-    }
-
-    const QFont &font() const { return m_font; }
-    const QFontMetricsF &metrics() const { return m_metrics; }
-    QPaintDevice *device() const { return m_device; }
-    double space() const { return m_space; }
-
-    double advance(const QString &text)
-    {
-        double width = 0;
-        for (const QChar character : text)
-            width += advance(character);
-        return width;
-    }
-
-private:
-    double advance(QChar character)
-    {
-        const char16_t code = character.unicode();
-        // Latin and Cyrillic letters, digits and signs: a table; anything else: a map.
-        if (code < m_common.size()) {
-            double &known = m_common[code];
-            if (known < 0)
-                known = m_metrics.horizontalAdvance(character);
-            return known;
-        }
-        if (const auto known = m_rare.constFind(code); known != m_rare.cend())
-            return *known;
-        return *m_rare.insert(code, m_metrics.horizontalAdvance(character));
-    }
-
-    QFont m_font;
-    QFontMetricsF m_metrics;
-    QPaintDevice *m_device;
-    double m_space;
-    std::array<double, 0x500> m_common;
-    QHash<char16_t, double> m_rare;
-};
-
-// A text as it stands in a cell of a given inner width: on one line when it fits, else wrapped
-// at its blanks, and inside a word that is wider than the cell. A text kept whole (a number, an
-// amount, a date) is not wrapped at its blanks: its column is made wide enough for it, and only
-// when it still does not fit is it broken.
-class CellText {
-public:
-    void place(const QString &text, MeasuredFont &font, double width, Qt::Alignment alignment, bool whole = false)
-    {
-        m_alignment = alignment;
-        m_lineCount = 0;
-        m_broken.reset();
-        m_lineHeight = font.metrics().lineSpacing();
-        m_ascent = font.metrics().ascent();
-        m_height = font.metrics().height();
-        if (text.isEmpty())
-            return;
-        if (!text.contains(QLatin1Char('\n'))) {
-            const double advance = font.advance(text);
-            if (advance <= width) {
-                addLine(text, advance);
-                return;
-            }
-        }
-        if (whole || !wrapAtBlanks(text, font, width))
-            breakAnywhere(text, font, width);
-        m_height = std::max(m_height, m_lineCount * m_lineHeight);
-    }
-
-    double height() const { return m_height; }
-
-    void draw(QPainter &painter, const QRectF &inner) const
-    {
-        if (m_broken) {
-            m_broken->draw(&painter, inner.topLeft());
-            return;
-        }
-        for (int i = 0; i < m_lineCount; ++i) {
-            const Line &line = m_lines[i];
-            double x = inner.left();
-            if (m_alignment & Qt::AlignRight)
-                x = inner.right() - line.width;
-            else if (m_alignment & Qt::AlignHCenter)
-                x = inner.left() + (inner.width() - line.width) / 2;
-            painter.drawText(QPointF(x, inner.top() + m_ascent + i * m_lineHeight), line.text);
-        }
-    }
-
-private:
-    struct Line {
-        QString text;
-        double width = 0;
-    };
-
-    void addLine(const QString &text, double width)
-    {
-        if (m_lineCount == int(m_lines.size()))
-            m_lines.emplace_back();
-        m_lines[m_lineCount].text = text;
-        m_lines[m_lineCount].width = width;
-        ++m_lineCount;
-    }
-
-    // Words joined on a line while they fit, by the widths of the words; false when a word alone
-    // is wider than the cell.
-    bool wrapAtBlanks(const QString &text, MeasuredFont &font, double width)
-    {
-        for (const QString &paragraph : text.split(QLatin1Char('\n'))) {
-            QString line;
-            double lineWidth = 0;
-            for (const QString &word : paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-                const double wordWidth = font.advance(word);
-                if (wordWidth > width) {
-                    m_lineCount = 0;
-                    return false;
-                }
-                if (!line.isEmpty() && lineWidth + font.space() + wordWidth <= width) {
-                    line += QLatin1Char(' ') + word;
-                    lineWidth += font.space() + wordWidth;
-                    continue;
-                }
-                if (!line.isEmpty())
-                    addLine(line, lineWidth);
-                line = word;
-                lineWidth = wordWidth;
-            }
-            addLine(line, lineWidth);
-        }
-        return true;
-    }
-
-    // Qt's own line breaking, which also breaks inside a word.
-    void breakAnywhere(const QString &text, const MeasuredFont &font, double width)
-    {
-        QString lines = text;
-        lines.replace(QLatin1Char('\n'), QChar::LineSeparator);
-        auto broken = std::make_unique<QTextLayout>(lines, font.font(), font.device());
-        QTextOption option(m_alignment & Qt::AlignHorizontal_Mask);
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        broken->setTextOption(option);
-        double y = 0;
-        broken->beginLayout();
-        for (QTextLine line = broken->createLine(); line.isValid(); line = broken->createLine()) {
-            line.setLineWidth(width);
-            line.setPosition(QPointF(0, y));
-            y += line.height();
-            ++m_lineCount;
-        }
-        broken->endLayout();
-        m_broken = std::move(broken);
-        m_height = std::max(m_height, y);
-    }
-
-    Qt::Alignment m_alignment;
-    std::vector<Line> m_lines; // the first m_lineCount; the others kept for their room
-    int m_lineCount = 0;
-    double m_lineHeight = 0;
-    double m_ascent = 0;
-    double m_height = 0;
-    std::shared_ptr<const QTextLayout> m_broken; // shared by the copies of the titles on every page
-};
 
 // One band of a page: a line of text across it (the page header, the lines after the grid) or a
 // band of the grid (the titles, a row, the footer row), with a cell for each column.

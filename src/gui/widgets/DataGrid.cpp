@@ -2,56 +2,28 @@
 
 #include "gui/widgets/GridDelegate.h"
 #include "gui/widgets/GridFilterRow.h"
-#include "gui/widgets/GridFindDialog.h"
 #include "gui/widgets/GridFooter.h"
 #include "gui/widgets/GridFrozenColumns.h"
 #include "gui/widgets/GridHeader.h"
 #include "gui/widgets/GridRoles.h"
+#include "gui/widgets/GridTitledModel.h"
 #include "gui/widgets/GridView.h"
 
 #include <QAbstractItemModel>
 #include <QEvent>
-#include <QIdentityProxyModel>
 #include <QMenu>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <algorithm>
-#include <cstdlib>
 #include <utility>
 
-// The owner's model as the views show it: the same rows and cells, and the grid's titles as the
-// column headers, so that assistive technology reads a column by the title on the screen. The field
-// names are read from the owner's model itself.
-class DataGrid::TitledModel : public QIdentityProxyModel {
-public:
-    explicit TitledModel(DataGrid &grid) : QIdentityProxyModel(&grid), m_grid(grid) {}
-
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
-        if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
-            if (const std::optional<int> column = m_grid.m_columns.ofModelColumn(section))
-                return m_grid.m_columns.setup(*column).shownTitle();
-        }
-        return QIdentityProxyModel::headerData(section, orientation, role);
-    }
-
-    void titlesChanged()
-    {
-        if (const int columns = columnCount(); columns > 0)
-            emit headerDataChanged(Qt::Horizontal, 0, columns - 1);
-    }
-
-private:
-    const DataGrid &m_grid;
-};
-
 DataGrid::DataGrid(QWidget *parent)
-    : QFrame(parent), m_titled(new TitledModel(*this)), m_view(new GridView(this)),
+    : QFrame(parent), m_titled(new GridTitledModel(m_columns, this)), m_view(new GridView(this)),
       m_frozenColumns(new GridFrozenColumns(*m_view, this)), m_delegate(new GridDelegate(this)),
-      m_filterRow(new GridFilterRow(this)), m_footer(new GridFooter(this)), m_hbar(new QScrollBar(Qt::Horizontal, this))
+      m_filterRow(new GridFilterRow(this)), m_footer(new GridFooter(this)), m_hbar(new QScrollBar(Qt::Horizontal, this)),
+      m_selection(*m_view, m_columns), m_search(*this, *m_view, m_columns, *m_delegate, m_selection)
 {
     setFrameShape(QFrame::StyledPanel);
 
@@ -117,10 +89,6 @@ DataGrid::DataGrid(QWidget *parent)
     connect(m_footer, &GridFooter::resized, this, &DataGrid::layoutBands);
     connect(m_frozenColumns, &GridFrozenColumns::sectionResized, this, &DataGrid::onSectionResized);
 
-    auto *find = new QShortcut(QKeySequence::Find, this);
-    find->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(find, &QShortcut::activated, this, &DataGrid::showFindDialog);
-
     showTitledModel();
     m_frozenColumns->setRowHeight(defaultRowHeight());
     applyPalettes();
@@ -178,6 +146,7 @@ void DataGrid::setModel(QAbstractItemModel *model)
     m_modelConnections.clear();
 
     m_model = model;
+    m_selection.setModel(model);
     if (m_titled->sourceModel() != model)
         m_titled->setSourceModel(model);
     connectModel();
@@ -392,38 +361,7 @@ void DataGrid::updateAccessibleNames()
 
 void DataGrid::applyPalettes()
 {
-    for (GridView *view : views()) {
-        // The selected row keeps its colour when the grid loses focus. The colours come from the
-        // grid's own palette: on a palette change the grid hears of it before its children.
-        QPalette palette = view->palette();
-        for (const QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
-            palette.setColor(QPalette::Inactive, role, this->palette().color(QPalette::Active, role));
-        view->setPalette(palette);
-
-        if (m_cellsColor.isValid()) {
-            QPalette cells = view->viewport()->palette();
-            cells.setColor(QPalette::Base, m_cellsColor);
-            view->viewport()->setPalette(cells);
-        }
-        if (m_titleColor.isValid()) {
-            QPalette titles = view->horizontalHeader()->palette();
-            titles.setColor(QPalette::Button, m_titleColor);
-            titles.setColor(QPalette::Window, m_titleColor);
-            view->horizontalHeader()->setPalette(titles);
-        }
-    }
-    // The filter row and its cells take the titles' colour, as the band under the titles does.
-    QPalette filterRow = palette();
-    if (m_titleColor.isValid()) {
-        filterRow.setColor(QPalette::Button, m_titleColor);
-        filterRow.setColor(QPalette::Window, m_titleColor);
-    }
-    m_filterRow->setPalette(filterRow);
-    if (m_footerColor.isValid()) {
-        QPalette footer = m_footer->palette();
-        footer.setColor(QPalette::Window, m_footerColor);
-        m_footer->setPalette(footer);
-    }
+    m_colours.apply(palette(), views(), *m_filterRow, *m_footer);
 }
 
 // ---- title row ----
@@ -586,70 +524,6 @@ bool DataGrid::autoFitWidths() const
     return m_autoFit;
 }
 
-// ---- selection ----
-
-void DataGrid::setWheelMovesCurrentRow(bool on)
-{
-    m_wheelMovesRow = on;
-    m_wheelAngle = 0;
-}
-
-bool DataGrid::wheelMovesCurrentRow() const
-{
-    return m_wheelMovesRow;
-}
-
-bool DataGrid::moveRowByWheel(QWheelEvent *wheel)
-{
-    const QPoint angle = wheel->angleDelta();
-    if (angle.y() == 0 || std::abs(angle.x()) > std::abs(angle.y()))
-        return false; // sideways the view scrolls as usual
-    // A fine-grained wheel sends parts of a notch; the row moves once a whole notch is turned.
-    m_wheelAngle += angle.y();
-    const int notches = m_wheelAngle / QWheelEvent::DefaultDeltasPerStep;
-    m_wheelAngle -= notches * QWheelEvent::DefaultDeltasPerStep;
-    if (notches != 0)
-        setCurrentRow(std::max(currentRow() - notches, 0)); // turning away from oneself moves down
-    wheel->accept();
-    return true;
-}
-
-int DataGrid::currentRow() const
-{
-    const QItemSelectionModel *selection = m_view->selectionModel();
-    const QModelIndex current = selection ? selection->currentIndex() : QModelIndex();
-    return current.isValid() ? current.row() : -1;
-}
-
-void DataGrid::setCurrentRow(int row)
-{
-    QItemSelectionModel *selection = m_view->selectionModel();
-    if (!m_model || !selection)
-        return;
-    if (row < 0) {
-        selection->clear();
-        return;
-    }
-    while (row >= m_model->rowCount() && m_model->canFetchMore({})) {
-        const int before = m_model->rowCount();
-        m_model->fetchMore({});
-        if (m_model->rowCount() == before)
-            break;
-    }
-    row = std::min(row, m_model->rowCount() - 1);
-    if (row < 0)
-        return;
-    // Keep the column of the current cell, so the view does not jump sideways.
-    int column = selection->currentIndex().column();
-    if (column < 0 || m_view->isColumnHidden(column)) {
-        const QList<int> shown = m_columns.shownColumns();
-        column = shown.isEmpty() ? 0 : m_columns.modelColumn(shown.first());
-    }
-    const QModelIndex index = m_titled->index(row, column);
-    selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    m_view->scrollTo(index);
-}
-
 // ---- painting ----
 
 void DataGrid::setCellBackgroundHook(CellBackgroundHook hook)
@@ -671,82 +545,25 @@ void DataGrid::repaintCells()
 
 void DataGrid::setCellsColor(const QColor &color)
 {
-    m_cellsColor = color;
+    m_colours.cells = color;
     applyPalettes();
 }
 
 void DataGrid::setTitleColor(const QColor &color)
 {
-    m_titleColor = color;
+    m_colours.titles = color;
     applyPalettes();
 }
 
 void DataGrid::setFooterColor(const QColor &color)
 {
-    m_footerColor = color;
+    m_colours.footer = color;
     applyPalettes();
 }
 
 void DataGrid::setContextMenu(QMenu *menu)
 {
     m_contextMenu = menu;
-}
-
-// ---- finding ----
-
-void DataGrid::setSearchHook(SearchHook hook)
-{
-    m_searchHook = std::move(hook);
-}
-
-std::optional<int> DataGrid::searchNext(const QString &text, Qt::CaseSensitivity sensitivity)
-{
-    if (!m_model || text.isEmpty())
-        return -1;
-    QList<int> columns;
-    QStringList fields;
-    for (const int column : m_columns.shownColumns()) {
-        columns << m_columns.modelColumn(column);
-        fields << m_columns.setup(column).field;
-    }
-    if (columns.isEmpty())
-        return -1;
-    if (m_searchHook)
-        return m_searchHook(fields, text, sensitivity, currentRow() + 1);
-    const std::optional<int> row =
-        GridLogic::findRow(*m_model, columns, currentRow() + 1, text, sensitivity,
-                           [this](const QModelIndex &index) { return m_delegate->cellText(index, m_view->locale()); });
-    return row.value_or(-1);
-}
-
-std::optional<bool> DataGrid::moveToNextMatch(const QString &text, Qt::CaseSensitivity sensitivity)
-{
-    const std::optional<int> row = searchNext(text, sensitivity);
-    if (!row)
-        return std::nullopt;
-    if (*row < 0)
-        return false;
-    setCurrentRow(*row);
-    return true;
-}
-
-bool DataGrid::findNext(const QString &text, Qt::CaseSensitivity sensitivity)
-{
-    return moveToNextMatch(text, sensitivity).value_or(false);
-}
-
-void DataGrid::showFindDialog()
-{
-    if (!m_findDialog) {
-        m_findDialog = new GridFindDialog(this);
-        connect(m_findDialog, &GridFindDialog::findNextRequested, this,
-                [this](const QString &text, Qt::CaseSensitivity sensitivity) {
-                    const std::optional<bool> found = moveToNextMatch(text, sensitivity);
-                    // A failed search has been reported already; it does not say "not found".
-                    m_findDialog->setNotFound(found && !*found);
-                });
-    }
-    m_findDialog->present();
 }
 
 // ---- events ----
@@ -778,7 +595,7 @@ bool DataGrid::eventFilter(QObject *watched, QEvent *event)
         return QFrame::eventFilter(watched, event);
     if (event->type() == QEvent::Resize && mainCells)
         fitWidths();
-    if (event->type() == QEvent::Wheel && m_wheelMovesRow)
-        return moveRowByWheel(static_cast<QWheelEvent *>(event));
+    if (event->type() == QEvent::Wheel && m_selection.wheelMovesCurrentRow())
+        return m_selection.moveByWheel(static_cast<QWheelEvent *>(event));
     return false;
 }

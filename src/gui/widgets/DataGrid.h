@@ -1,7 +1,10 @@
 #pragma once
 
+#include "gui/widgets/GridColours.h"
 #include "gui/widgets/GridColumns.h"
 #include "gui/widgets/GridLogic.h"
+#include "gui/widgets/GridSearch.h"
+#include "gui/widgets/GridSelection.h"
 
 #include <QColor>
 #include <QFrame>
@@ -11,18 +14,18 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class GridDelegate;
 class GridFilterRow;
-class GridFindDialog;
 class GridFooter;
 class GridFrozenColumns;
+class GridTitledModel;
 class GridView;
 class QAbstractItemModel;
 class QMenu;
 class QScrollBar;
 class QTableView;
-class QWheelEvent;
 
 // The program's shared data grid: a table over any model whose horizontal header gives each
 // column's field name through GridRoles::FieldNameRole. The owner lays out the columns by field
@@ -31,7 +34,9 @@ class QWheelEvent;
 // (sortRequested, filterApplied) and the owner re-reads its record set.
 //
 // The grid is a facade over its parts: GridColumns (the columns apart from any window),
-// GridFrozenColumns (the overlay view of the frozen columns), GridFilterRow and GridFooter.
+// GridFrozenColumns (the overlay view of the frozen columns), GridFilterRow, GridFooter,
+// GridSelection (the current row), GridSearch (the find dialog and its search), GridTitledModel
+// (the model the views show) and GridColours.
 //
 // Built for large, lazily loaded models: nothing here walks all rows. Row heights are uniform
 // (the user may drag one row's border, which sets the height of every row), cells are read-only,
@@ -109,39 +114,38 @@ public:
 
     // On: turning the mouse wheel over the cells moves the current row, one row a notch, as the
     // arrow keys do. Off (the default): the wheel scrolls the rows.
-    void setWheelMovesCurrentRow(bool on);
-    bool wheelMovesCurrentRow() const;
+    void setWheelMovesCurrentRow(bool on) { m_selection.setWheelMovesCurrentRow(on); }
+    bool wheelMovesCurrentRow() const { return m_selection.wheelMovesCurrentRow(); }
 
     // -1 when there is no current row.
-    int currentRow() const;
+    int currentRow() const { return m_selection.currentRow(); }
     // Selects the row (fetching rows of a lazy model as needed) and scrolls to it.
-    void setCurrentRow(int row);
+    void setCurrentRow(int row) { m_selection.setCurrentRow(row); }
 
     // Asked while painting each visible cell; none keeps the normal background.
     void setCellBackgroundHook(CellBackgroundHook hook);
     const CellBackgroundHook &cellBackgroundHook() const;
     // An invalid colour: the style's own.
     void setCellsColor(const QColor &color);
-    QColor cellsColor() const { return m_cellsColor; }
+    QColor cellsColor() const { return m_colours.cells; }
     void setTitleColor(const QColor &color);
-    QColor titleColor() const { return m_titleColor; }
+    QColor titleColor() const { return m_colours.titles; }
     void setFooterColor(const QColor &color);
-    QColor footerColor() const { return m_footerColor; }
+    QColor footerColor() const { return m_colours.footer; }
 
     // Shown on right-click or the menu key over the cells. Not owned.
     void setContextMenu(QMenu *menu);
 
     // Selects the first row after the current one whose visible cells contain `text`.
     // Returns false, leaving the selection, when there is none (or the search failed).
-    bool findNext(const QString &text, Qt::CaseSensitivity sensitivity);
+    bool findNext(const QString &text, Qt::CaseSensitivity sensitivity) { return m_search.findNext(text, sensitivity); }
 
     // A search by the owner, who can ask its tables at once instead of the grid walking the model
     // row by row: given the fields of the visible columns, the text, the letter case rule and the
     // first row to look at, it answers the row found or -1, or none when the search failed (the
     // hook has told the user why). Without a hook the grid walks the model.
-    using SearchHook = std::function<std::optional<int>(const QStringList &fields, const QString &text,
-                                                        Qt::CaseSensitivity sensitivity, int fromRow)>;
-    void setSearchHook(SearchHook hook);
+    using SearchHook = GridSearch::Hook;
+    void setSearchHook(SearchHook hook) { m_search.setHook(std::move(hook)); }
 
     // The main view. It shows the model given to setModel() through a proxy of the grid that gives
     // the grid's titles as the column headers: its indexes come from its own model().
@@ -149,7 +153,7 @@ public:
 
 public slots:
     // Ctrl+F does the same.
-    void showFindDialog();
+    void showFindDialog() { m_search.showDialog(); }
     // Repaint the cells, e.g. when what the background hook answers has changed.
     void repaintCells();
 
@@ -165,8 +169,6 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    class TitledModel;
-
     QList<GridView *> views() const;
 
     void showTitledModel();
@@ -175,13 +177,8 @@ private:
     void applyLayout();
     void fitWidths();
     void onSectionResized(GridView *source, int modelColumn, int newSize);
-    bool moveRowByWheel(QWheelEvent *wheel);
     int defaultRowHeight() const;
     void onTitleClicked(int modelColumn);
-    // The row findNext() goes to: -1 when none matches, none when the search failed.
-    std::optional<int> searchNext(const QString &text, Qt::CaseSensitivity sensitivity);
-    // Selects the row searchNext() finds: true when found, false when not, none when it failed.
-    std::optional<bool> moveToNextMatch(const QString &text, Qt::CaseSensitivity sensitivity);
     void updateTitles();
 
     void updateBandHeights();
@@ -195,22 +192,18 @@ private:
     GridColumns m_columns;
 
     // The parts, children of the grid.
-    TitledModel *m_titled; // what the views show
+    GridTitledModel *m_titled; // what the views show
     GridView *m_view;
     GridFrozenColumns *m_frozenColumns;
     GridDelegate *m_delegate;
     GridFilterRow *m_filterRow;
     GridFooter *m_footer;
     QScrollBar *m_hbar;
-    GridFindDialog *m_findDialog = nullptr;
-    SearchHook m_searchHook;
+    GridSelection m_selection;
+    GridSearch m_search;
     QPointer<QMenu> m_contextMenu;
 
     GridLogic::SortToggle m_sortToggle;
-    QColor m_cellsColor;
-    QColor m_titleColor;
-    QColor m_footerColor;
-    int m_wheelAngle = 0; // the part of a wheel notch not yet turned into a row move
-    bool m_wheelMovesRow = false;
+    GridColours m_colours;
     bool m_autoFit = false;
 };

@@ -1,0 +1,77 @@
+#include "storage/RecordPages.h"
+
+#include "storage/Failure.h"
+
+#include <utility>
+
+namespace {
+
+constexpr int pageSize = 256;
+constexpr int maxPagesKept = 64;
+
+} // namespace
+
+RecordPages::RecordPages(Reader read) : m_read(std::move(read)) {}
+
+const RecordPages::Page &RecordPages::page(int index)
+{
+    if (auto found = m_pages.find(index); found != m_pages.end()) {
+        m_pageUse.remove(index);
+        m_pageUse.push_front(index);
+        return *found.value();
+    }
+    auto loaded = std::make_shared<Page>();
+    loaded->rows = m_read(index * pageSize, pageSize);
+    while (int(m_pageUse.size()) >= maxPagesKept) {
+        m_pages.remove(m_pageUse.back());
+        m_pageUse.pop_back();
+    }
+    m_pages.insert(index, loaded);
+    m_pageUse.push_front(index);
+    // Views stop reading after a failure; a page a handler reads afterwards shows the file readable again.
+    endFailure();
+    return *loaded;
+}
+
+const RecordPages::Row *RecordPages::row(int row)
+{
+    const Page *rows = nullptr;
+    try {
+        rows = &page(row / pageSize);
+    } catch (const Failure &failure) {
+        if (m_failure.isEmpty())
+            m_failure = failure.message();
+        throw;
+    }
+    const int inPage = row % pageSize;
+    if (inPage >= rows->rows.size())
+        return nullptr;
+    return &rows->rows.at(inPage);
+}
+
+bool RecordPages::available(int row) const
+{
+    return m_failure.isEmpty() || m_pages.contains(row / pageSize);
+}
+
+void RecordPages::clear()
+{
+    m_pages.clear();
+    m_pageUse.clear();
+}
+
+void RecordPages::endFailure()
+{
+    m_failure.clear();
+    m_failureReported = false;
+}
+
+bool RecordPages::reportFailure(const QString &message)
+{
+    if (m_failure.isEmpty())
+        m_failure = message;
+    if (m_failureReported)
+        return false;
+    m_failureReported = true;
+    return true;
+}

@@ -1,0 +1,275 @@
+#include "storage/RecordStatement.h"
+
+#include "storage/Database.h"
+#include "storage/Failure.h"
+#include "storage/Values.h"
+
+#include <QCoreApplication>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+const QString summaField = QStringLiteral("Summa");
+
+QString operatorText(Condition::Op op)
+{
+    switch (op) {
+    case Condition::Op::Equal: return QStringLiteral("=");
+    case Condition::Op::NotEqual: return QStringLiteral("<>");
+    case Condition::Op::Less: return QStringLiteral("<");
+    case Condition::Op::LessOrEqual: return QStringLiteral("<=");
+    case Condition::Op::Greater: return QStringLiteral(">");
+    case Condition::Op::GreaterOrEqual: return QStringLiteral(">=");
+    case Condition::Op::Contains:
+    case Condition::Op::ContainsMatchingCase: break; // written as a condition of their own
+    }
+    return QStringLiteral("=");
+}
+
+bool isWordCharacter(QChar c)
+{
+    return (c.unicode() < 128 && c.isLetterOrNumber()) || c == QLatin1Char('_');
+}
+
+// Whether the statement uses the placeholder :name, as a whole word (:Code, not :CodeOld).
+bool mentionsParameter(const QString &sql, const QString &name)
+{
+    const QString placeholder = QLatin1Char(':') + name;
+    const bool wordEnd = isWordCharacter(placeholder.back());
+    for (qsizetype at = sql.indexOf(placeholder); at >= 0; at = sql.indexOf(placeholder, at + 1)) {
+        const qsizetype next = at + placeholder.size();
+        const bool wordFollows = next < sql.size() && isWordCharacter(sql.at(next));
+        if (wordEnd != wordFollows)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+RecordStatement::RecordStatement(QString owner) : m_owner(std::move(owner)) {}
+
+void RecordStatement::setText(const QString &statement)
+{
+    m_text = statement;
+    forgetColumns();
+}
+
+void RecordStatement::setParameter(const QString &name, const QVariant &value)
+{
+    m_parameters.insert(name, value);
+}
+
+void RecordStatement::clearParameters()
+{
+    m_parameters.clear();
+}
+
+void RecordStatement::setFilter(const Filter &filter)
+{
+    m_filter = filter;
+}
+
+void RecordStatement::setSort(const QString &field, Qt::SortOrder order)
+{
+    m_sortField = field;
+    m_sortOrder = order;
+}
+
+void RecordStatement::clearSort()
+{
+    m_sortField.clear();
+    m_sortOrder = Qt::AscendingOrder;
+}
+
+void RecordStatement::setCalculatedSumma(bool on)
+{
+    m_calculatedSumma = on;
+    forgetColumns();
+}
+
+void RecordStatement::forgetColumns()
+{
+    m_fields.clear();
+    m_statementColumns = 0;
+}
+
+void RecordStatement::describe(const Database &database)
+{
+    select(database, selection() + QStringLiteral(" WHERE 1=0"), {}, [this](QSqlQuery &query) {
+        const QSqlRecord record = query.record();
+        m_fields.clear();
+        m_textColumns.clear();
+        for (int i = 0; i < record.count(); ++i) {
+            m_fields << record.fieldName(i);
+            m_textColumns << (record.field(i).metaType().id() == QMetaType::QString);
+        }
+    });
+    m_statementColumns = int(m_fields.size());
+    if (m_calculatedSumma && fieldIndex(summaField) < 0)
+        m_fields << summaField;
+}
+
+int RecordStatement::fieldIndex(const QString &field) const
+{
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (m_fields.at(i).compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+QString RecordStatement::columnExpression(const QString &field) const
+{
+    const int index = fieldIndex(field);
+    if (index < 0)
+        throw Failure(QCoreApplication::translate("RecordSet", "Поле «%1» не найдено в наборе данных %2.").arg(field, m_owner));
+    if (m_calculatedSumma && index >= m_statementColumns)
+        return Values::summaExpression();
+    return Database::quoteIdentifier(m_fields.at(index));
+}
+
+QString RecordStatement::conditionsText(const Filter &filter, const QString &prefix) const
+{
+    QStringList conditions;
+    for (int i = 0; i < filter.size(); ++i) {
+        const Condition &condition = filter.at(i);
+        const QString column = columnExpression(condition.field);
+        const QString parameter = QLatin1Char(':') + prefix + QString::number(i);
+        if (condition.value.isNull() && condition.op == Condition::Op::Equal)
+            conditions << column + QStringLiteral(" IS NULL");
+        else if (condition.value.isNull() && condition.op == Condition::Op::NotEqual)
+            conditions << column + QStringLiteral(" IS NOT NULL");
+        else if (condition.op == Condition::Op::Contains)
+            conditions << Database::containsCondition(column, parameter, Qt::CaseInsensitive);
+        else if (condition.op == Condition::Op::ContainsMatchingCase)
+            conditions << Database::containsCondition(column, parameter, Qt::CaseSensitive);
+        else
+            conditions << column + QLatin1Char(' ') + operatorText(condition.op) + QLatin1Char(' ') + parameter;
+    }
+    return conditions.join(QStringLiteral(" AND "));
+}
+
+void RecordStatement::bindConditions(Bindings &bound, const Filter &filter, const QString &prefix, const QString &sql)
+{
+    for (int i = 0; i < filter.size(); ++i) {
+        const Condition &condition = filter.at(i);
+        const QString name = prefix + QString::number(i);
+        if (!mentionsParameter(sql, name))
+            continue;
+        const bool text = condition.op == Condition::Op::Contains || condition.op == Condition::Op::ContainsMatchingCase;
+        bound.append({QLatin1Char(':') + name, text ? QVariant(condition.value.toString()) : condition.value});
+    }
+}
+
+QString RecordStatement::whereClause() const
+{
+    return m_filter.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditionsText(m_filter, QStringLiteral("zf"));
+}
+
+QString RecordStatement::orderClause() const
+{
+    if (m_sortField.isEmpty())
+        return QString();
+    const QString direction = m_sortOrder == Qt::DescendingOrder ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
+    // Texts in Russian dictionary order, by a key computed once for each row.
+    const int sortIndex = fieldIndex(m_sortField);
+    const bool text = sortIndex >= 0 && sortIndex < m_statementColumns && m_textColumns.value(sortIndex);
+    const QString column = columnExpression(m_sortField);
+    QString clause = QStringLiteral(" ORDER BY ") + (text ? Database::sortKeyExpression(column) : column) + direction;
+    // Rows equal in the sort field keep one order from page to page: the key field, or else every
+    // column, breaks the tie. The columns are named, not numbered, so that a query listing other
+    // columns orders alike.
+    const int key = m_keyField.isEmpty() ? -1 : fieldIndex(m_keyField);
+    if (key >= 0 && key < m_statementColumns) {
+        clause += QStringLiteral(", ") + Database::quoteIdentifier(m_fields.at(key));
+    } else {
+        for (int column = 0; column < m_statementColumns; ++column)
+            clause += QStringLiteral(", ") + Database::quoteIdentifier(m_fields.at(column));
+    }
+    return clause;
+}
+
+QString RecordStatement::selection() const
+{
+    return QStringLiteral("SELECT * FROM (") + m_text + QStringLiteral(") AS zarvo_rows");
+}
+
+QString RecordStatement::countText() const
+{
+    return QStringLiteral("SELECT COUNT(*) FROM (") + selection() + whereClause() + QStringLiteral(") AS zarvo_count");
+}
+
+QString RecordStatement::pageText() const
+{
+    return selection() + whereClause() + orderClause() + pageClause();
+}
+
+QString RecordStatement::sumText(const QString &field) const
+{
+    return QStringLiteral("SELECT SUM(") + columnExpression(field) + QStringLiteral(") FROM (") + selection() + whereClause()
+           + QStringLiteral(") AS zarvo_sum");
+}
+
+QString RecordStatement::rowsText(const QStringList &fields) const
+{
+    QStringList columns;
+    for (const QString &field : fields)
+        columns << columnExpression(field);
+    return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + m_text
+           + QStringLiteral(") AS zarvo_rows") + whereClause() + orderClause();
+}
+
+QString RecordStatement::pageClause()
+{
+    return Database::pageClause(QStringLiteral(":zlimit"), QStringLiteral(":zoffset"));
+}
+
+RecordStatement::Bindings RecordStatement::pageValues(int count, int offset)
+{
+    return {{QStringLiteral(":zlimit"), count}, {QStringLiteral(":zoffset"), offset}};
+}
+
+RecordStatement::Bindings RecordStatement::bindings(const QString &sql) const
+{
+    Bindings bound;
+    for (auto it = m_parameters.cbegin(); it != m_parameters.cend(); ++it) {
+        if (mentionsParameter(sql, it.key()))
+            bound.append({QLatin1Char(':') + it.key(), it.value()});
+    }
+    bindConditions(bound, m_filter, QStringLiteral("zf"), sql);
+    return bound;
+}
+
+void RecordStatement::bindAll(QSqlQuery &query, const QString &sql) const
+{
+    for (const auto &[name, value] : bindings(sql))
+        query.bindValue(name, value);
+}
+
+void RecordStatement::select(const Database &database, const QString &sql, const Bindings &extra,
+                             const std::function<void(QSqlQuery &)> &read) const
+{
+    const Bindings bound = bindings(sql) + extra;
+    QStringList names;
+    names.reserve(bound.size());
+    for (const auto &binding : bound)
+        names << binding.first;
+    const std::shared_ptr<QSqlQuery> query = database.reusable(sql, names);
+    const FinishedOnExit finished(*query);
+    for (const auto &[name, value] : bound)
+        query->bindValue(name, value);
+    Database::exec(*query);
+    read(*query);
+    Database::checkRowsRead(*query);
+}
+
+void RecordStatement::checkStoredTexts() const
+{
+    for (auto it = m_parameters.cbegin(); it != m_parameters.cend(); ++it) {
+        if (it.value().typeId() == QMetaType::QString && mentionsParameter(m_text, it.key()))
+            Values::checkStoredText(it.value().toString());
+    }
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <utility>
+
+class Database;
+class QSqlQuery;
+
+// One condition of a record set's filter; the value is always bound, never spliced.
+// Contains: the field's text holds the value's text, letter case ignored (Cyrillic as Latin);
+// ContainsMatchingCase: the same with letter case as typed.
+struct Condition {
+    enum class Op { Equal, NotEqual, Less, LessOrEqual, Greater, GreaterOrEqual, Contains, ContainsMatchingCase };
+    QString field;
+    Op op = Op::Equal;
+    QVariant value;
+
+    friend bool operator==(const Condition &, const Condition &) = default;
+};
+
+// A filter expression: the conjunction (AND) of its conditions; empty lists every row.
+using Filter = QList<Condition>;
+
+// What a record set asks of its tables: a statement with named parameters, the filter and the sort
+// its rows are shown with, and the columns the statement selects; and the SQL texts built from them,
+// every value in them a placeholder bound to it. The rows shown are
+// SELECT * FROM (<statement>) WHERE <filter> ORDER BY <sort>.
+class RecordStatement {
+public:
+    // Placeholder (with its colon) and value.
+    using Bindings = QList<std::pair<QString, QVariant>>;
+
+    // The owner is the record set's name, which the messages of failures give.
+    explicit RecordStatement(QString owner);
+
+    // A new statement has columns of its own: they are described again.
+    void setText(const QString &statement);
+    const QString &text() const { return m_text; }
+    // Named parameters, written without the colon.
+    void setParameter(const QString &name, const QVariant &value);
+    QVariant parameter(const QString &name) const { return m_parameters.value(name); }
+    void clearParameters();
+
+    void setFilter(const Filter &filter);
+    const Filter &filter() const { return m_filter; }
+
+    void setSort(const QString &field, Qt::SortOrder order);
+    // The field that breaks ties in the sort order (see RecordSet::setKeyField).
+    void setKeyField(const QString &field) { m_keyField = field; }
+    void clearSort();
+    const QString &sortField() const { return m_sortField; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+
+    // Adds the calculated field Summa = Kol × Price (empty values read as 0) to the columns.
+    void setCalculatedSumma(bool on);
+
+    // The columns: the statement's, then Summa when it is calculated. They are read from the
+    // database by describe(), and read again only when the statement (or Summa) has changed.
+    bool isDescribed() const { return !m_fields.isEmpty(); }
+    void describe(const Database &database);
+    void forgetColumns();
+    const QStringList &fields() const { return m_fields; }
+    // Of the columns, those the statement selects (Summa follows them).
+    int statementColumns() const { return m_statementColumns; }
+    int fieldIndex(const QString &field) const; // letter case ignored; -1 when absent
+
+    // The number of the rows shown.
+    QString countText() const;
+    // A page of the rows shown, all columns of the statement, from pageValues().
+    QString pageText() const;
+    // The sum of a field (or of Summa) over the rows shown.
+    QString sumText(const QString &field) const;
+    // The given fields (Summa too) of the rows shown, in the order shown.
+    QString rowsText(const QStringList &fields) const;
+
+    // The paging of a query that ends in pageClause(): `count` rows from the `offset`-th on.
+    static QString pageClause();
+    static Bindings pageValues(int count, int offset);
+
+    // The parts of the texts above, for queries built on them: " WHERE <filter>" (empty without a
+    // filter), " ORDER BY <sort>" (empty without a sort), and a filter's conditions joined by AND,
+    // each value a placeholder of the prefix and its position, bound by bindConditions().
+    QString whereClause() const;
+    QString orderClause() const;
+    QString conditionsText(const Filter &filter, const QString &prefix) const;
+    static void bindConditions(Bindings &bound, const Filter &filter, const QString &prefix, const QString &sql);
+
+    // The statement's parameters and the filter's values that sql uses, by placeholder.
+    Bindings bindings(const QString &sql) const;
+    void bindAll(QSqlQuery &query, const QString &sql) const;
+    // Runs a query of the rows (a reused one of the connection) with the bindings and extra, and
+    // hands it to read.
+    void select(const Database &database, const QString &sql, const Bindings &extra,
+                const std::function<void(QSqlQuery &)> &read) const;
+    // Texts bound into the statement must fit the tables: at most 255 characters of Windows-1251.
+    // Throws a Failure for one that does not.
+    void checkStoredTexts() const;
+
+private:
+    QString selection() const;
+    QString columnExpression(const QString &field) const;
+
+    QString m_owner;
+    QString m_text;
+    QMap<QString, QVariant> m_parameters;
+    Filter m_filter;
+    QString m_sortField;
+    QString m_keyField;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    bool m_calculatedSumma = false;
+
+    QStringList m_fields;      // the statement's columns, then Summa when calculated
+    QList<bool> m_textColumns; // of the statement's columns: declared as text (sorted as Russian texts)
+    int m_statementColumns = 0;
+};
