@@ -2,6 +2,7 @@
 
 #include "calc/UnoSpreadsheet.h"
 #include "calc/UnoText.h"
+#include "platform/ChildProcesses.h"
 
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/bridge/UnoUrlResolver.hpp>
@@ -19,11 +20,6 @@
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QThread>
-
-#include <cerrno>
-#include <csignal>
-#include <sys/prctl.h>
-#include <unistd.h>
 
 using namespace css;
 using UnoText::toUno;
@@ -52,11 +48,6 @@ void silence(QProcess &process)
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
-}
-
-bool processGone(qint64 pid)
-{
-    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
 }
 
 } // namespace
@@ -153,7 +144,7 @@ void UnoOffice::startForTheUser(QDeadlineTimer deadline)
         throw Failure(tr("Не удалось запустить LibreOffice Calc (%1).").arg(starter.program()));
     bool gone = false;
     while (!tryConnect()) {
-        if (!gone && processGone(pid)) {
+        if (!gone && ChildProcesses::hasEnded(pid)) {
             gone = true;
             deadline = std::min(deadline, QDeadlineTimer(handedOverWaitMs));
         }
@@ -172,12 +163,8 @@ void UnoOffice::startOwnProcess()
                     QStringLiteral("--headless")}
         + commonArguments(m_options));
     silence(*m_process);
-    m_process->setChildProcessModifier([] {
-        // The office is ended with this process however it ends, and the whole group with it.
-        ::setsid();
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    });
-    m_process->start();
+    // The office is ended with this process however it ends, and all it started with it.
+    ChildProcesses::startTied(*m_process);
     if (!m_process->waitForStarted(m_options.startTimeoutMs))
         throw Failure(tr("Не удалось запустить LibreOffice Calc (%1).").arg(m_process->program()));
 }
@@ -218,7 +205,7 @@ void UnoOffice::endOwnOffice()
     m_remote.clear();
     m_lastWorkbook.clear();
     if (m_process->state() != QProcess::NotRunning && !m_process->waitForFinished(10'000)) {
-        ::kill(-pid_t(m_process->processId()), SIGKILL);
+        ChildProcesses::killTied(*m_process);
         m_process->waitForFinished(5'000);
     }
     m_process.reset();

@@ -1,5 +1,8 @@
 #include "import/ParadoxTable.h"
 
+#include "platform/ErrorOutput.h"
+#include "platform/FileLocks.h"
+#include "platform/FileStreams.h"
 #include "storage/Failure.h"
 
 #include <QFileInfo>
@@ -7,12 +10,7 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
 #include <memory>
-#include <sys/file.h>
-#include <unistd.h>
 #include <utility>
 
 // pxlib's header declares its C functions without extern "C".
@@ -107,50 +105,6 @@ std::pair<int, int> lengthsOf(int type, int recordSize)
     return {1, recordSize};
 }
 
-// A process holding a write lock on the file (fcntl or flock), as the earlier program or a file
-// server for it does while it writes.
-bool lockedByAnother(int descriptor)
-{
-    struct flock probe = {};
-    probe.l_type = F_RDLCK;
-    probe.l_whence = SEEK_SET;
-    if (::fcntl(descriptor, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK)
-        return true;
-    if (::flock(descriptor, LOCK_SH | LOCK_NB) != 0)
-        return errno == EWOULDBLOCK;
-    ::flock(descriptor, LOCK_UN);
-    return false;
-}
-
-// pxlib prints its own notes about the data blocks straight to the standard error while it opens
-// a file; the checks of this reader say the same in Russian, so those notes are held back.
-class QuietStandardError {
-public:
-    QuietStandardError()
-    {
-        std::fflush(stderr);
-        m_saved = ::dup(STDERR_FILENO);
-        const int null = ::open("/dev/null", O_WRONLY);
-        if (m_saved >= 0 && null >= 0)
-            ::dup2(null, STDERR_FILENO);
-        if (null >= 0)
-            ::close(null);
-    }
-    ~QuietStandardError()
-    {
-        std::fflush(stderr);
-        if (m_saved >= 0) {
-            ::dup2(m_saved, STDERR_FILENO);
-            ::close(m_saved);
-        }
-    }
-    QuietStandardError(const QuietStandardError &) = delete;
-    QuietStandardError &operator=(const QuietStandardError &) = delete;
-
-private:
-    int m_saved = -1;
-};
-
 // What pxlib reports through its error handler, kept for the message of a failed open.
 void collectError(pxdoc_t *, int, const char *message, void *data)
 {
@@ -163,9 +117,6 @@ struct PxDocDeleter {
         PX_close(doc);
         PX_delete(doc);
     }
-};
-struct FileCloser {
-    void operator()(FILE *file) const { std::fclose(file); }
 };
 
 QString decoderName(int codePage)
@@ -224,7 +175,7 @@ ParadoxTable::ParadoxTable(const QString &path) : m_path(path), m_file(path)
         throw Failure(QObject::tr("Не найден файл таблицы «%1».").arg(path));
     if (!m_file.open(QIODevice::ReadOnly))
         throw Failure(QObject::tr("Не удалось открыть файл «%1»: %2").arg(path, m_file.errorString()));
-    if (lockedByAnother(m_file.handle()))
+    if (FileLocks::heldByAnotherProgram(m_file))
         throw Failure(QObject::tr("Файл «%1» занят другой программой. Закройте её и повторите преобразование.").arg(path));
     openHeader();
 }
@@ -242,18 +193,17 @@ void ParadoxTable::openHeader()
     checkProtectionAndChain();
 
     // pxlib reads through a stream of its own on a second descriptor of the same file.
-    std::unique_ptr<FILE, FileCloser> stream(::fdopen(::dup(m_file.handle()), "rb"));
+    const FileStreams::Stream stream = FileStreams::readerOf(m_file);
     if (!stream)
         throw Failure(QObject::tr("Не удалось открыть файл «%1».").arg(m_path));
     QStringList errors;
     std::unique_ptr<pxdoc_t, PxDocDeleter> doc(PX_new3(collectError, nullptr, nullptr, nullptr, &errors));
     if (!doc)
         throw Failure(QObject::tr("Не удалось открыть файл «%1»: не хватает памяти.").arg(m_path));
+    // pxlib prints its own notes about the data blocks straight to the standard error while it
+    // opens a file; the checks of this reader say the same in Russian, so those notes are held back.
     int opened = -1;
-    {
-        const QuietStandardError quiet;
-        opened = PX_open_fp(doc.get(), stream.get());
-    }
+    ErrorOutput::runSilenced([&] { opened = PX_open_fp(doc.get(), stream.get()); });
     if (opened < 0)
         throw damaged(m_path, errors.isEmpty() ? QObject::tr("заголовок не читается") : errors.join(QStringLiteral("; ")));
 

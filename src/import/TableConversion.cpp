@@ -1,10 +1,10 @@
 #include "import/TableConversion.h"
 
 #include "import/ParadoxTable.h"
+#include "platform/FileSync.h"
 #include "storage/Schema.h"
 #include "storage/Values.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QObject>
 #include <QSqlDatabase>
@@ -14,8 +14,6 @@
 #include <QUuid>
 
 #include <cmath>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -239,10 +237,6 @@ qint64 countLinesWithoutInvoice(const QString &convertedLines, const QString &co
 
 void syncToDisk(const QString &path)
 {
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    const bool synced = descriptor >= 0 && ::fsync(descriptor) == 0;
-    if (descriptor >= 0)
-        ::close(descriptor);
-    if (!synced)
+    if (!FileSync::flushToDisk(path))
         throw Failure(QObject::tr("Не удалось записать на диск файл «%1».").arg(path));
 }

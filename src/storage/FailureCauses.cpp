@@ -1,13 +1,12 @@
 #include "storage/FailureCauses.h"
 
+#include "platform/SystemErrors.h"
 #include "storage/SqliteHandle.h"
 
 #include <QFileDevice>
 #include <QObject>
 
 #include <sqlite3.h>
-
-#include <cerrno>
 
 namespace FailureCauses {
 
@@ -20,7 +19,7 @@ QString ofEngine(int resultCode, int systemError)
 {
     // A write the system refused for want of room reaches the engine as a write error; a file
     // that may grow no further is as full as its disk.
-    const bool refusedForRoom = systemError == ENOSPC || systemError == EDQUOT || systemError == EFBIG;
+    const bool refusedForRoom = SystemErrors::meansNoRoom(systemError);
     switch (resultCode & 0xff) {
     case SQLITE_FULL: return noRoom();
     case SQLITE_IOERR: return refusedForRoom ? noRoom() : QString();

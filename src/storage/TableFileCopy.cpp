@@ -1,5 +1,6 @@
 #include "storage/TableFileCopy.h"
 
+#include "platform/FileSync.h"
 #include "storage/Failure.h"
 #include "storage/FailureCauses.h"
 
@@ -10,12 +11,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
-
-#include <unistd.h>
 
 namespace {
 
@@ -136,8 +133,8 @@ void TableFileCopy::writeBytes(const QString &target) const
         }
     }
     // On the disk whole before it takes the name.
-    if (::fsync(copy.handle()) != 0) {
-        const QString cause = QObject::tr("ошибка записи (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    if (const QString systemCause = FileSync::flushOpenFile(copy); !systemCause.isEmpty()) {
+        const QString cause = QObject::tr("ошибка записи (%1)").arg(systemCause);
         discard();
         throw writeFailure(target, cause);
     }

@@ -509,18 +509,32 @@ private slots:
         QCOMPARE(QDir(folder->path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), (QStringList{"Data", "Recoil"}));
     }
 
+    void fileHeldByAnotherProgramIsNamed_data()
+    {
+        // A shell command run with the file as $1 and the tool's path as %1: it locks the file,
+        // says "held" and keeps the lock until it is killed.
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QString>("command");
+        QTest::newRow("whole-file lock") << "flock"
+                                         << R"(exec 9<"$1"; %1 -x 9; echo held; exec sleep 60)";
+        QTest::newRow("record lock")
+            << "python3"
+            << R"(exec %1 -c 'import fcntl, sys, time; f = open(sys.argv[1], "r+b"); fcntl.lockf(f, fcntl.LOCK_EX); print("held", flush=True); time.sleep(60)' "$1")";
+    }
+
     void fileHeldByAnotherProgramIsNamed()
     {
-        const QString flock = QStandardPaths::findExecutable(QStringLiteral("flock"));
-        if (flock.isEmpty())
-            QSKIP("flock(1) is not installed");
+        QFETCH(QString, tool);
+        QFETCH(QString, command);
+        const QString toolPath = QStandardPaths::findExecutable(tool);
+        if (toolPath.isEmpty())
+            QSKIP("the locking tool is not installed");
         writeWarehouse();
         const Snapshot before = snapshot();
         // One process that holds the lock until it is killed.
         QProcess holder;
-        holder.start(QStringLiteral("sh"),
-                     {QStringLiteral("-c"), QStringLiteral("exec 9<\"$1\"; %1 -x 9; echo held; exec sleep 60").arg(flock),
-                      QStringLiteral("holder"), data(QStringLiteral("Invoice1.DB"))});
+        holder.start(QStringLiteral("sh"), {QStringLiteral("-c"), command.arg(toolPath), QStringLiteral("holder"),
+                                            data(QStringLiteral("Invoice1.DB"))});
         QVERIFY(holder.waitForReadyRead(10000));
         const QString failure = importFolder();
         holder.kill();
