@@ -140,18 +140,6 @@ void RecordSet::refresh()
     open();
 }
 
-int RecordSet::execute()
-{
-    if (m_statement.text().trimmed().isEmpty())
-        throw Failure(tr("Набору данных %1 не задан запрос.").arg(m_name));
-    m_statement.checkStoredTexts();
-    QSqlQuery query = m_database->prepare(m_statement.text());
-    m_statement.bindAll(query, m_statement.text());
-    Database::exec(query);
-    m_lastInsertId = query.lastInsertId();
-    return query.numRowsAffected();
-}
-
 QVector<RecordPages::Row> RecordSet::readRows(int offset, int count) const
 {
     QVector<RecordPages::Row> rows;

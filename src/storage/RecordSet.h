@@ -64,12 +64,6 @@ public:
     void refresh();
     bool isOpen() const { return m_open; }
 
-    // Runs a statement that returns no rows (INSERT, UPDATE, DELETE); returns the rows affected.
-    // Texts bound into it must fit the tables: at most 255 characters of Windows-1251.
-    int execute();
-    // The key the last INSERT run by execute() was given by its table.
-    QVariant lastInsertId() const { return m_lastInsertId; }
-
     int rowCount() const { return m_rowCount; }
     bool isEmpty() const { return m_rowCount == 0; }
     const QStringList &fieldNames() const { return m_statement.fields(); }
@@ -135,6 +129,5 @@ private:
     bool m_open = false;
     int m_rowCount = 0;
     int m_currentRow = -1;
-    QVariant m_lastInsertId;
     mutable RecordPages m_pages;
 };

@@ -265,11 +265,3 @@ void RecordStatement::select(const Database &database, const QString &sql, const
     read(*query);
     Database::checkRowsRead(*query);
 }
-
-void RecordStatement::checkStoredTexts() const
-{
-    for (auto it = m_parameters.cbegin(); it != m_parameters.cend(); ++it) {
-        if (it.value().typeId() == QMetaType::QString && mentionsParameter(m_text, it.key()))
-            Values::checkStoredText(it.value().toString());
-    }
-}

@@ -98,9 +98,6 @@ public:
     // hands it to read.
     void select(const Database &database, const QString &sql, const Bindings &extra,
                 const std::function<void(QSqlQuery &)> &read) const;
-    // Texts bound into the statement must fit the tables: at most 255 characters of Windows-1251.
-    // Throws a Failure for one that does not.
-    void checkStoredTexts() const;
 
 private:
     QString selection() const;

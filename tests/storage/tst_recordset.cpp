@@ -5,6 +5,7 @@
 #include "TestProgramFolder.h"
 #include "storage/Database.h"
 #include "storage/Failure.h"
+#include "storage/Statement.h"
 #include "storage/Values.h"
 
 #include <QtTest>
@@ -62,23 +63,20 @@ private slots:
         QFETCH(QString, insert);
         QFETCH(QString, remove);
         ProgramLists sets(*database);
-        RecordSet runner(*database, QStringLiteral("Query15"));
+        Statement inserting(*database, insert);
         QSet<int> keys;
         for (int i = 0; i < 3; ++i) {
-            runner.setStatement(insert);
-            runner.setParameter(QStringLiteral("TName"), QStringLiteral("товар %1").arg(i));
-            QCOMPARE(runner.execute(), 1);
-            keys.insert(runner.lastInsertId().toInt());
+            inserting.bindWritten(QStringLiteral("TName"), QStringLiteral("товар %1").arg(i)).run();
+            QCOMPARE(inserting.rowsAffected(), 1);
+            keys.insert(inserting.lastInsertId().toInt());
         }
         // The newest row goes; its key must never be handed out again.
         const int newest = *std::max_element(keys.begin(), keys.end());
-        runner.setStatement(remove);
-        runner.setParameter(QStringLiteral("Key"), newest);
-        QCOMPARE(runner.execute(), 1);
-        runner.setStatement(insert);
-        runner.setParameter(QStringLiteral("TName"), QStringLiteral("ещё"));
-        runner.execute();
-        const int fresh = runner.lastInsertId().toInt();
+        Statement removing(*database, remove);
+        removing.bind(QStringLiteral("Key"), newest).run();
+        QCOMPARE(removing.rowsAffected(), 1);
+        inserting.bindWritten(QStringLiteral("TName"), QStringLiteral("ещё")).run();
+        const int fresh = inserting.lastInsertId().toInt();
         QVERIFY(!keys.contains(fresh));
         QVERIFY(fresh > newest);
     }
@@ -305,16 +303,15 @@ private slots:
         QFETCH(bool, accepted);
         QFETCH(QString, message);
         ProgramLists sets(*database);
-        RecordSet runner(*database, QStringLiteral("Query15"));
-        runner.setStatement(QStringLiteral("INSERT INTO ZarvoBase (Name) VALUES (:TName)"));
-        runner.setParameter(QStringLiteral("TName"), text);
+        Statement inserting(*database, QStringLiteral("INSERT INTO ZarvoBase (Name) VALUES (:TName)"));
         if (accepted) {
-            QCOMPARE(runner.execute(), 1);
+            inserting.bindWritten(QStringLiteral("TName"), text).run();
+            QCOMPARE(inserting.rowsAffected(), 1);
             QCOMPARE(folder->scalar(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT Name FROM ZarvoBase")).toString(),
                      text);
         } else {
             try {
-                runner.execute();
+                inserting.bindWritten(QStringLiteral("TName"), text).run();
                 QFAIL("the text was written");
             } catch (const Failure &failure) {
                 QCOMPARE(failure.message(), message);
@@ -326,20 +323,18 @@ private slots:
     void rollbackUndoesEveryAttachedTable()
     {
         ProgramLists sets(*database);
-        RecordSet runner(*database, QStringLiteral("Query15"));
+        Statement stockRecord(*database, QStringLiteral("INSERT INTO ZarvoBase (Name, Kol) VALUES ('a', 1)"));
         {
             WriteTransaction transaction(*database);
-            runner.setStatement(QStringLiteral("INSERT INTO Invoice1 (Sender, Summa) VALUES ('a', 1)"));
-            runner.execute();
-            runner.setStatement(QStringLiteral("INSERT INTO ZarvoBase (Name, Kol) VALUES ('a', 1)"));
-            runner.execute();
+            Statement(*database, QStringLiteral("INSERT INTO Invoice1 (Sender, Summa) VALUES ('a', 1)")).run();
+            stockRecord.run();
             // leaving without commit
         }
         QCOMPARE(folder->scalar(QStringLiteral("Invoice1.DB"), QStringLiteral("SELECT COUNT(*) FROM Invoice1")).toInt(), 0);
         QCOMPARE(folder->scalar(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT COUNT(*) FROM ZarvoBase")).toInt(), 0);
         {
             WriteTransaction transaction(*database);
-            runner.execute();
+            stockRecord.run();
             transaction.commit();
         }
         QCOMPARE(folder->scalar(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT COUNT(*) FROM ZarvoBase")).toInt(), 1);
@@ -438,7 +433,6 @@ private slots:
             lock =
                 std::make_unique<TableLock>(path, hold == Hold::ReadLock ? TableLock::Kind::Exclusive : TableLock::Kind::Write);
         ProgramLists sets(*database);
-        RecordSet runner(*database, QStringLiteral("Query15"));
         try {
             if (statement.isEmpty()) {
                 database->beginWrite();
@@ -446,8 +440,7 @@ private slots:
                 sets.backups.view.setStatement(statement);
                 sets.backups.view.open();
             } else {
-                runner.setStatement(statement);
-                runner.execute();
+                Statement(*database, statement).run();
             }
             QFAIL("the statement should fail");
         } catch (const Failure &failure) {

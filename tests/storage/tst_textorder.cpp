@@ -1,6 +1,7 @@
 #include "ProgramLists.h"
 #include "TestProgramFolder.h"
 #include "storage/Database.h"
+#include "storage/Statement.h"
 #include "storage/TextFunctions.h"
 
 #include <QCollator>
@@ -229,8 +230,9 @@ private slots:
         stock.setSort(QStringLiteral("Grup"), Qt::AscendingOrder);
         stock.setFilter({{QStringLiteral("Grup"), Condition::Op::Contains, QStringLiteral("а")}});
         QCOMPARE(listed(stock, QStringLiteral("Grup")), (QStringList{QStringLiteral("Ёлка"), QStringLiteral("Сапоги")}));
-        sets->reports.period.setStatement(QStringLiteral("UPDATE ZarvoBase SET Kol=Kol+1"));
-        QCOMPARE(sets->reports.period.execute(), 2);
+        Statement update(*database, QStringLiteral("UPDATE ZarvoBase SET Kol=Kol+1"));
+        update.run();
+        QCOMPARE(update.rowsAffected(), 2);
         stock.close();
         database->disconnect();
 
