@@ -3,6 +3,7 @@
 #include "backups/BackupLists.h"
 #include "backups/BackupNames.h"
 #include "gui/backups/BackupObjectNames.h"
+#include "gui/stock/GoodsColumns.h"
 #include "gui/stock/StockGrid.h"
 #include "gui/widgets/DataGrid.h"
 #include "gui/widgets/MessageBoxes.h"
@@ -30,28 +31,25 @@ constexpr int listColumnWidth = 134;
 constexpr int listRowHeight = 18;
 const QColor paleYellow(255, 255, 225);
 
-QList<DataGrid::ColumnSpec> copyColumns()
+// The columns of the stock list, after the copy's hidden ID. The price is titled "Цена", and the
+// totals row holds "Итого:" under it and the total under "Всего" alone.
+QList<GridColumnSpec> copyColumns()
 {
-    using F = DataGrid::FilterCell;
-    using Footer = DataGrid::Footer;
-    return {
-        {.field = "ID", .visible = false},
-        {.field = "Name", .title = QObject::tr("Категория"), .width = 94, .filter = F::List},
-        {.field = "Grup", .title = QObject::tr("Наименование"), .width = 181, .filter = F::Text},
-        {.field = "Podgroup", .title = QObject::tr("Раздел"), .width = 121, .filter = F::List},
-        {.field = "Artikul", .title = QObject::tr("Артикул"), .width = 115, .filter = F::Text, .tooltipWhenNarrow = true},
-        {.field = "Firma", .title = QObject::tr("Фирма"), .width = 114, .filter = F::List},
-        {.field = "Strana", .title = QObject::tr("Страна"), .width = 119, .filter = F::List},
-        {.field = "Kol", .title = QObject::tr("Кол-во"), .filter = F::Number},
-        {.field = "Price",
-         .title = QObject::tr("Цена"),
-         .filter = F::Number,
-         .footer = Footer::StaticText,
-         .footerText = QObject::tr("Итого:"),
-         .footerAlignment = Qt::AlignRight | Qt::AlignVCenter},
-        {.field = "Summa", .title = QObject::tr("Всего"), .sortable = false, .footer = Footer::Sum, .footerWordWrap = true},
-        {.field = "Data", .title = QObject::tr("Дата"), .filter = F::Date},
-    };
+    using Totals = GoodsColumns::Totals;
+    QList<GridColumnSpec> columns = GoodsColumns::columns({
+        {.field = "Name", .totals = Totals::None},
+        {.field = "Grup", .totals = Totals::None},
+        {.field = "Podgroup"},
+        {.field = "Artikul"},
+        {.field = "Firma"},
+        {.field = "Strana"},
+        {.field = "Kol"},
+        {.field = "Price", .caption = QObject::tr("Цена"), .totals = Totals::Label},
+        {.field = "Summa"},
+        {.field = "Data"},
+    });
+    columns.prepend({.field = "ID", .visible = false});
+    return columns;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "gui/invoices/JournalArea.h"
 
 #include "gui/invoices/InvoiceObjectNames.h"
+#include "gui/stock/GoodsColumns.h"
 #include "gui/widgets/DataGrid.h"
 #include "gui/widgets/GridBinding.h"
 #include "gui/widgets/MessageBoxes.h"
@@ -80,21 +81,23 @@ JournalArea::JournalArea(InvoiceLists &lists, MessageBoxes &boxes, QWidget *pare
     auto *lower = new QWidget(splitter);
     lower->setObjectName(InvoiceObjectNames::linesPanel);
     m_linesGrid = makeGrid(InvoiceObjectNames::linesGrid, tr("Товары накладной"), lower);
-    m_linesGrid->setColumns({
-        {.field = "Name", .title = tr("Категория"), .width = 98},
-        {.field = "Grup", .title = tr("Наименование"), .width = 116},
-        {.field = "Podgroup", .title = tr("Раздел"), .width = 103},
-        {.field = "Artikul", .title = tr("Артикул"), .width = 102},
-        {.field = "Firma", .title = tr("Фирма"), .width = 120},
-        {.field = "Strana", .title = tr("Страна"), .width = 140},
-        {.field = "Kol", .title = tr("Кол-во")},
-        {.field = "Price", .title = tr("Цена за ед.")},
-        {.field = "Summa", .title = tr("Всего"), .width = 62, .sortable = false},
-    });
+    // The lines grid has neither filter cells nor totals, and a narrowed article shows no tooltip.
+    const QList<GridColumnSpec> lineColumns = GoodsColumns::columns(
+        {
+            {.field = "Name", .width = 98},
+            {.field = "Grup", .width = 116},
+            {.field = "Podgroup", .width = 103},
+            {.field = "Artikul", .width = 102, .tooltipWhenNarrow = false},
+            {.field = "Firma", .width = 120},
+            {.field = "Strana", .width = 140},
+            {.field = "Kol"},
+            {.field = "Price"},
+            {.field = "Summa", .width = 62},
+        },
+        {.filterCells = false, .totals = false});
+    m_linesGrid->setColumns(lineColumns);
     auto *linesModel = new RecordSetModel(lists.lines, this);
-    linesModel->setForm(QStringLiteral("Kol"), RecordSetModel::Form::Number);
-    linesModel->setForm(QStringLiteral("Price"), RecordSetModel::Form::Money);
-    linesModel->setForm(QStringLiteral("Summa"), RecordSetModel::Form::Money);
+    GoodsColumns::setForms(*linesModel, lineColumns);
     m_linesGrid->setModel(linesModel);
     m_linesGrid->setFilterRowVisible(false);
     m_linesGrid->setSortMarker(QStringLiteral("Name"), Qt::DescendingOrder);

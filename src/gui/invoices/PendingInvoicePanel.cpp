@@ -5,6 +5,7 @@
 
 #include "gui/invoices/InvoiceObjectNames.h"
 #include "gui/stock/CurrentRecordPanel.h"
+#include "gui/stock/GoodsColumns.h"
 #include "gui/stock/ReferenceLists.h"
 #include "gui/widgets/DataGrid.h"
 #include "gui/widgets/GridBinding.h"
@@ -26,30 +27,24 @@
 
 namespace {
 
-using GridColumn = DataGrid::ColumnSpec;
-
-// The columns of the pending grid; the four with a list filter filter by the reference lists.
-QList<GridColumn> pendingColumns()
+// The columns of the pending grid. Only the four with a list of the stock table filter it, a
+// narrowed article shows no tooltip, and the totals keep to one line.
+QList<GridColumnSpec> pendingColumns()
 {
-    using F = DataGrid::FilterCell;
-    using Footer = DataGrid::Footer;
-    return {
-        {.field = "Name",
-         .title = QObject::tr("Категория"),
-         .width = 90,
-         .filter = F::List,
-         .footer = Footer::StaticText,
-         .footerText = QObject::tr("Итого:"),
-         .footerAlignment = Qt::AlignRight | Qt::AlignVCenter},
-        {.field = "Grup", .title = QObject::tr("Наименование"), .width = 120, .footer = Footer::Sum},
-        {.field = "Podgroup", .title = QObject::tr("Раздел"), .width = 90, .filter = F::List},
-        {.field = "Artikul", .title = QObject::tr("Артикул"), .width = 80},
-        {.field = "Firma", .title = QObject::tr("Фирма"), .width = 90, .filter = F::List},
-        {.field = "Strana", .title = QObject::tr("Страна"), .width = 90, .filter = F::List},
-        {.field = "Kol", .title = QObject::tr("Кол-во"), .width = 60},
-        {.field = "Price", .title = QObject::tr("Цена за ед."), .width = 80},
-        {.field = "Summa", .title = QObject::tr("Всего"), .width = 90, .sortable = false, .footer = Footer::Sum},
-    };
+    using F = GoodsColumns::FilterCell;
+    return GoodsColumns::columns(
+        {
+            {.field = "Name", .width = 90},
+            {.field = "Grup", .width = 120, .filter = F::None},
+            {.field = "Podgroup", .width = 90},
+            {.field = "Artikul", .width = 80, .filter = F::None, .tooltipWhenNarrow = false},
+            {.field = "Firma", .width = 90},
+            {.field = "Strana", .width = 90},
+            {.field = "Kol", .width = 60, .filter = F::None},
+            {.field = "Price", .width = 80, .filter = F::None},
+            {.field = "Summa", .width = 90},
+        },
+        {.totalsWrap = false});
 }
 
 QToolButton *makeButton(const QString &name, const QString &caption, const QString &hint, QWidget *parent)
@@ -86,13 +81,12 @@ PendingInvoicePanel::PendingInvoicePanel(Database &database, InvoiceLists &invoi
     m_caption->setObjectName(InvoiceObjectNames::modeCaption);
     Looks::boldColoured(m_caption, Qt::blue);
 
-    m_model->setForm(QStringLiteral("Kol"), RecordSetModel::Form::Number);
-    m_model->setForm(QStringLiteral("Price"), RecordSetModel::Form::Money);
-    m_model->setForm(QStringLiteral("Summa"), RecordSetModel::Form::Money);
+    const QList<GridColumnSpec> columns = pendingColumns();
+    GoodsColumns::setForms(*m_model, columns);
     m_grid = new DataGrid(this);
     m_grid->setObjectName(InvoiceObjectNames::pendingGrid);
     m_grid->setAccessibleName(tr("Накладная"));
-    m_grid->setColumns(pendingColumns());
+    m_grid->setColumns(columns);
     m_grid->setModel(m_model);
     ReferenceLists::offerInFilterCells(*m_grid, stock);
     m_grid->setFooterRowCount(1);

@@ -1,5 +1,6 @@
 #include "gui/stock/DisplayOptions.h"
 
+#include "gui/stock/GoodsColumns.h"
 #include "gui/stock/StockObjectNames.h"
 #include "gui/widgets/DataGrid.h"
 #include "gui/widgets/Looks.h"
@@ -30,24 +31,27 @@ DisplayOptions::DisplayOptions(DataGrid &stockGrid, QWidget *columnsArea, QWidge
     auto *title = new QLabel(tr("Отображение столбцов в таблице"), columnsArea);
     Looks::bold(title);
     columnsLayout->addWidget(title);
+    // A box a goods column but "Наименование", which always shows; a box is captioned as its column
+    // unless it says otherwise.
     const struct {
         const char *name;
-        QString caption;
         const char *field;
+        QString caption = {};
     } columnBoxes[] = {
-        {.name = StockObjectNames::categoryColumnBox, .caption = tr("Категория"), .field = "Name"},
-        {.name = StockObjectNames::sectionColumnBox, .caption = tr("Раздел"), .field = "Podgroup"},
-        {.name = StockObjectNames::articleColumnBox, .caption = tr("Артикул"), .field = "Artikul"},
-        {.name = StockObjectNames::makerColumnBox, .caption = tr("Фирма"), .field = "Firma"},
-        {.name = StockObjectNames::countryColumnBox, .caption = tr("Страна"), .field = "Strana"},
-        {.name = StockObjectNames::quantityColumnBox, .caption = tr("Количество"), .field = "Kol"},
-        {.name = StockObjectNames::priceColumnBox, .caption = tr("Цена"), .field = "Price"},
-        {.name = StockObjectNames::totalColumnBox, .caption = tr("Всего"), .field = "Summa"},
-        {.name = StockObjectNames::dateColumnBox, .caption = tr("Дата"), .field = "Data"},
+        {.name = StockObjectNames::categoryColumnBox, .field = "Name"},
+        {.name = StockObjectNames::sectionColumnBox, .field = "Podgroup"},
+        {.name = StockObjectNames::articleColumnBox, .field = "Artikul"},
+        {.name = StockObjectNames::makerColumnBox, .field = "Firma"},
+        {.name = StockObjectNames::countryColumnBox, .field = "Strana"},
+        {.name = StockObjectNames::quantityColumnBox, .field = "Kol", .caption = tr("Количество")},
+        {.name = StockObjectNames::priceColumnBox, .field = "Price", .caption = tr("Цена")},
+        {.name = StockObjectNames::totalColumnBox, .field = "Summa"},
+        {.name = StockObjectNames::dateColumnBox, .field = "Data"},
     };
     for (const auto &entry : columnBoxes) {
-        QCheckBox *box = makeBox(entry.name, entry.caption, true, columnsArea);
         const QString field = QString::fromLatin1(entry.field);
+        QCheckBox *box =
+            makeBox(entry.name, entry.caption.isEmpty() ? GoodsColumns::caption(field) : entry.caption, true, columnsArea);
         connect(box, &QCheckBox::toggled, this, [this, box, field] { columnBoxClick(box, field); });
         columnsLayout->addWidget(box);
         m_boxes << box;

@@ -1,5 +1,6 @@
 #include "gui/stock/StockGrid.h"
 
+#include "gui/stock/GoodsColumns.h"
 #include "gui/stock/ReferenceLists.h"
 #include "gui/widgets/DataGrid.h"
 #include "gui/widgets/GridBinding.h"
@@ -12,10 +13,7 @@ namespace StockGrid {
 void showStockRecords(DataGrid &grid, RecordSetModel &model, const QList<GridColumnSpec> &columns, StockLists &lists,
                       MessageBoxes &boxes)
 {
-    model.setForm(QStringLiteral("Kol"), RecordSetModel::Form::Number);
-    model.setForm(QStringLiteral("Price"), RecordSetModel::Form::Money);
-    model.setForm(QStringLiteral("Summa"), RecordSetModel::Form::Money);
-    model.setForm(QStringLiteral("Data"), RecordSetModel::Form::Date);
+    GoodsColumns::setForms(model, columns);
     grid.setColumns(columns);
     grid.setModel(&model);
     ReferenceLists::offerInFilterCells(grid, lists);

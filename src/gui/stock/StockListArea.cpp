@@ -1,5 +1,6 @@
 #include "gui/stock/StockListArea.h"
 
+#include "gui/stock/GoodsColumns.h"
 #include "gui/stock/StockGrid.h"
 #include "gui/stock/StockObjectNames.h"
 #include "gui/widgets/DataGrid.h"
@@ -13,48 +14,13 @@
 #include <QCheckBox>
 #include <QVBoxLayout>
 
-namespace {
-
-using GridColumn = DataGrid::ColumnSpec;
-
-QList<GridColumn> stockColumns()
-{
-    using F = DataGrid::FilterCell;
-    using Footer = DataGrid::Footer;
-    return {
-        {.field = "Name",
-         .title = QObject::tr("Категория"),
-         .width = 94,
-         .filter = F::List,
-         .footer = Footer::StaticText,
-         .footerText = QObject::tr("Итого:"),
-         .footerAlignment = Qt::AlignRight | Qt::AlignVCenter},
-        {.field = "Grup",
-         .title = QObject::tr("Наименование"),
-         .width = 181,
-         .filter = F::Text,
-         .footer = Footer::Sum,
-         .footerWordWrap = true},
-        {.field = "Podgroup", .title = QObject::tr("Раздел"), .width = 121, .filter = F::List},
-        {.field = "Artikul", .title = QObject::tr("Артикул"), .width = 115, .filter = F::Text, .tooltipWhenNarrow = true},
-        {.field = "Firma", .title = QObject::tr("Фирма"), .width = 114, .filter = F::List},
-        {.field = "Strana", .title = QObject::tr("Страна"), .width = 119, .filter = F::List},
-        {.field = "Kol", .title = QObject::tr("Кол-во"), .filter = F::Number},
-        {.field = "Price", .title = QObject::tr("Цена за ед."), .filter = F::Number},
-        {.field = "Summa", .title = QObject::tr("Всего"), .sortable = false, .footer = Footer::Sum, .footerWordWrap = true},
-        {.field = "Data", .title = QObject::tr("Дата"), .filter = F::Date},
-    };
-}
-
-} // namespace
-
 StockListArea::StockListArea(StockLists &lists, MessageBoxes &boxes, QWidget *parent)
     : QWidget(parent), m_lists(lists), m_boxes(boxes), m_model(new RecordSetModel(lists.list, this)), m_grid(new DataGrid(this)),
       m_zeroBox(new QCheckBox(tr("Убрать нулевые значения"), this))
 {
     m_grid->setObjectName(StockObjectNames::stockGrid);
     m_grid->setAccessibleName(tr("Склад"));
-    StockGrid::showStockRecords(*m_grid, *m_model, stockColumns(), lists, boxes);
+    StockGrid::showStockRecords(*m_grid, *m_model, GoodsColumns::stockListColumns(), lists, boxes);
     // The wheel walks the list row by row, so the current-record panel can follow it.
     m_grid->setWheelMovesCurrentRow(true);
     // The list comes in the table's stored order until a title is clicked.

@@ -438,13 +438,7 @@ void DataGrid::setFilterListModel(const QString &field, QAbstractItemModel *mode
 
 QList<FilterEntry> DataGrid::filterEntries() const
 {
-    QList<FilterEntry> entries;
-    for (int column = 0; column < columnCount(); ++column) {
-        const GridColumnSpec &setup = columnSpec(column);
-        if (setup.filter != GridColumnSpec::FilterCell::None)
-            entries << FilterEntry{setup.field, setup.title, setup.filter, filterText(setup.field)};
-    }
-    return entries;
+    return m_filterRow->entries();
 }
 
 QString DataGrid::filterText(const QString &field) const

@@ -47,9 +47,9 @@ GridFilterRow::GridFilterRow(QWidget *grid)
 void GridFilterRow::setColumns(const QList<GridColumnSpec> &setups)
 {
     QList<QWidget *> cells;
-    m_fields.clear();
+    m_columns.clear();
     for (const GridColumnSpec &setup : setups) {
-        m_fields << setup.field;
+        m_columns << FilterEntry{setup.field, setup.title, setup.filter, {}};
         QWidget *cell = nullptr;
         if (setup.filter == GridColumnSpec::FilterCell::List) {
             auto *combo = new QComboBox(scrollingCells());
@@ -127,12 +127,25 @@ void GridFilterRow::setText(int column, const QString &text)
 QMap<QString, QString> GridFilterRow::texts() const
 {
     QMap<QString, QString> texts;
-    for (int column = 0; column < m_fields.size(); ++column) {
+    for (int column = 0; column < m_columns.size(); ++column) {
         const QString text = cellText(cell(column));
         if (!text.isEmpty())
-            texts.insert(m_fields[column], text);
+            texts.insert(m_columns[column].field, text);
     }
     return texts;
+}
+
+QList<FilterEntry> GridFilterRow::entries() const
+{
+    QList<FilterEntry> entries;
+    for (int column = 0; column < m_columns.size(); ++column) {
+        FilterEntry entry = m_columns[column];
+        if (entry.kind == FilterEntry::Kind::None)
+            continue;
+        entry.text = cellText(cell(column));
+        entries << entry;
+    }
+    return entries;
 }
 
 void GridFilterRow::clearTexts()

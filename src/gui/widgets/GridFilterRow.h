@@ -2,9 +2,10 @@
 
 #include "gui/widgets/GridBand.h"
 #include "gui/widgets/GridColumns.h"
+#include "storage/FilterEntry.h"
 
+#include <QList>
 #include <QMap>
-#include <QStringList>
 
 class QAbstractItemModel;
 
@@ -38,6 +39,8 @@ public:
     void setText(int column, const QString &text);
     // Field -> text of every cell that is not empty.
     QMap<QString, QString> texts() const;
+    // The cells of the columns that have one, each of the kind its column describes, with its text.
+    QList<FilterEntry> entries() const;
     void clearTexts();
 
     // Tab goes through the cells from left to right, then to `next`.
@@ -52,6 +55,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QStringList m_fields; // of the columns, in grid order
+    QList<FilterEntry> m_columns; // in grid order: each column's field, title and kind of cell, no text
     bool m_rowVisible = true;
 };
