@@ -38,43 +38,43 @@ QString statementOf(const PeriodChoice &choice)
 
 } // namespace
 
-void selectInvoices(RecordSet &scratch, const PeriodChoice &choice)
+void selectInvoices(RecordSet &period, const PeriodChoice &choice)
 {
-    scratch.close();
-    scratch.setStatement(QString());
-    scratch.clearParameters();
-    scratch.clearFilter();
-    scratch.clearSort();
+    period.close();
+    period.setStatement(QString());
+    period.clearParameters();
+    period.clearFilter();
+    period.clearSort();
     const QString statement = statementOf(choice);
     // Both bounds are moments in the column's own form: midnight of the start date and midnight
     // after the end date, both included.
     const QDate start = periodDate(choice.start);
     const QDate end = periodDate(choice.end);
-    scratch.setStatement(statement);
-    scratch.setParameter(QStringLiteral("D1"), Values::dateTimeToStored(QDateTime(start, QTime(0, 0))));
-    scratch.setParameter(QStringLiteral("D2"), Values::dateTimeToStored(QDateTime(end.addDays(1), QTime(0, 0))));
+    period.setStatement(statement);
+    period.setParameter(QStringLiteral("D1"), Values::dateTimeToStored(QDateTime(start, QTime(0, 0))));
+    period.setParameter(QStringLiteral("D2"), Values::dateTimeToStored(QDateTime(end.addDays(1), QTime(0, 0))));
     if (choice.senderGiven() && choice.recipientGiven()) {
-        scratch.setParameter(QStringLiteral("D3"), choice.sender);
-        scratch.setParameter(QStringLiteral("D4"), choice.recipient);
+        period.setParameter(QStringLiteral("D3"), choice.sender);
+        period.setParameter(QStringLiteral("D4"), choice.recipient);
     } else if (choice.senderGiven()) {
-        scratch.setParameter(QStringLiteral("D3"), choice.sender);
+        period.setParameter(QStringLiteral("D3"), choice.sender);
     } else if (choice.recipientGiven()) {
-        scratch.setParameter(QStringLiteral("D3"), choice.recipient);
+        period.setParameter(QStringLiteral("D3"), choice.recipient);
     }
-    scratch.open();
+    period.open();
 }
 
-void selectGoods(RecordSet &scratch)
+void selectGoods(RecordSet &period)
 {
-    if (scratch.isEmpty())
+    if (period.isEmpty())
         return;
     // The lines of exactly the headers selected: the codes come from the same selection with the
     // same bound values, so no list of codes is spliced into the statement and a period of any
     // length fits in one statement.
-    const QString headers = scratch.statement();
-    scratch.close();
-    scratch.setStatement(QStringLiteral("SELECT * FROM Invoice2 WHERE Sootv IN (SELECT Code FROM (%1))").arg(headers));
-    scratch.open();
+    const QString headers = period.statement();
+    period.close();
+    period.setStatement(QStringLiteral("SELECT * FROM Invoice2 WHERE Sootv IN (SELECT Code FROM (%1))").arg(headers));
+    period.open();
 }
 
 QStringList headerLines(Report report, const PeriodChoice &choice)

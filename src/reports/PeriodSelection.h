@@ -25,15 +25,15 @@ QString periodFailureMessage();
 
 namespace PeriodSelection {
 
-// Leaves the scratch record set open on the invoice headers of the period, filtered by sender and
+// Leaves the period's record set open on the invoice headers of the period, filtered by sender and
 // recipient where given (equal to the stored texts exactly). The period runs from midnight of the
 // start date up to and including midnight after the end date. Throws a Failure when a date cannot
 // be read or the query cannot be opened.
-void selectInvoices(RecordSet &scratch, const PeriodChoice &choice);
+void selectInvoices(RecordSet &period, const PeriodChoice &choice);
 
-// Takes the scratch record set as selectInvoices left it and, when it holds at least one header,
+// Takes the period's record set as selectInvoices left it and, when it holds at least one header,
 // leaves it open on the invoice lines of those headers; when it holds none, leaves it unchanged.
-void selectGoods(RecordSet &scratch);
+void selectGoods(RecordSet &period);
 
 enum class Report { Invoices, Goods };
 

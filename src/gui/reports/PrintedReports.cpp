@@ -49,19 +49,19 @@ QToolButton *makeButton(const char *name, const QString &caption, const QString 
     return button;
 }
 
-// A grid shows the scratch record set for as long as this lives, then its own record set again,
+// A grid shows the period's record set for as long as this lives, then its own record set again,
 // standing on that record set's current row.
-class ScratchShown {
+class PeriodShown {
 public:
-    ScratchShown(DataGrid &grid, RecordSetModel &scratch) : m_grid(grid), m_own(grid.model()) { grid.setModel(&scratch); }
-    ~ScratchShown()
+    PeriodShown(DataGrid &grid, RecordSetModel &period) : m_grid(grid), m_own(grid.model()) { grid.setModel(&period); }
+    ~PeriodShown()
     {
         m_grid.setModel(m_own);
         if (const auto *own = qobject_cast<RecordSetModel *>(m_own.data()); own && own->recordSet().hasCurrentRow())
             m_grid.setCurrentRow(own->recordSet().currentRow());
     }
-    ScratchShown(const ScratchShown &) = delete;
-    ScratchShown &operator=(const ScratchShown &) = delete;
+    PeriodShown(const PeriodShown &) = delete;
+    PeriodShown &operator=(const PeriodShown &) = delete;
 
 private:
     DataGrid &m_grid;
@@ -86,7 +86,7 @@ private:
 PrintedReports::PrintedReports(ReportLists &reports, InvoiceLists &invoices, Grids grids, ResultsBox &results,
                                MessageBoxes &boxes, const Clock &clock, Printers &printers, QWidget *window)
     : QObject(window), m_period(reports.period), m_invoices(invoices), m_grids(grids), m_results(results), m_boxes(boxes),
-      m_clock(clock), m_printers(&printers), m_scratchModel(new RecordSetModel(reports.period, this)),
+      m_clock(clock), m_printers(&printers), m_periodModel(new RecordSetModel(reports.period, this)),
       m_stockPrinter(new GridPrinter(QStringLiteral("PrintDBGridEh1"), &grids.stockList, this)),
       m_journalPrinter(new GridPrinter(QStringLiteral("PrintDBGridEh3"), &grids.journal, this)),
       m_stockListButton(makeButton("SpeedButton1", {}, tr("Распечатать"), window)),
@@ -95,13 +95,13 @@ PrintedReports::PrintedReports(ReportLists &reports, InvoiceLists &invoices, Gri
           makeButton("SpeedButton11", tr("Список накладных"), tr("Распечатать список накладных за указанный период"), window)),
       m_goodsButton(makeButton("SpeedButton12", tr("Список товара"), {}, window))
 {
-    // The scratch record set has no display settings of its own: numbers in the general form,
+    // The period's record set has no display settings of its own: numbers in the general form,
     // money in the currency form, moments as date and time, as their columns' types show them.
     using Form = RecordSetModel::Form;
     for (const char *field : {"ID", "Code", "Sootv", "Kol", "Summa"})
-        m_scratchModel->setForm(QString::fromLatin1(field), Form::Number);
-    m_scratchModel->setForm(QStringLiteral("Price"), Form::Money);
-    m_scratchModel->setForm(QStringLiteral("Chislo"), Form::DateTime);
+        m_periodModel->setForm(QString::fromLatin1(field), Form::Number);
+    m_periodModel->setForm(QStringLiteral("Price"), Form::Money);
+    m_periodModel->setForm(QStringLiteral("Chislo"), Form::DateTime);
 
     connect(m_stockListButton, &QToolButton::clicked, this, &PrintedReports::printStockList);
     connect(m_invoiceButton, &QToolButton::clicked, this, &PrintedReports::printInvoice);
@@ -154,7 +154,7 @@ void PrintedReports::printInvoiceList()
     runPeriodReport(m_boxes, [this] {
         const PeriodChoice choice = m_results.periodChoice();
         PeriodSelection::selectInvoices(m_period, choice);
-        const ScratchShown shown(m_grids.journal, *m_scratchModel);
+        const PeriodShown shown(m_grids.journal, *m_periodModel);
         m_journalPrinter->setPageHeaderCenterText(
             GridPrinter::textOf(PeriodSelection::headerLines(PeriodSelection::Report::Invoices, choice)));
         m_journalPrinter->preview(*m_printers);
@@ -170,7 +170,7 @@ void PrintedReports::printGoods()
         PeriodSelection::selectInvoices(m_period, choice);
         PeriodSelection::selectGoods(m_period);
         const GridLent lines(*m_journalPrinter, m_grids.lines);
-        const ScratchShown shown(m_grids.lines, *m_scratchModel);
+        const PeriodShown shown(m_grids.lines, *m_periodModel);
         m_journalPrinter->setPageHeaderCenterText(
             GridPrinter::textOf(PeriodSelection::headerLines(PeriodSelection::Report::Goods, choice)));
         m_journalPrinter->preview(*m_printers);

@@ -66,8 +66,8 @@ private:
     MessageBoxes &m_boxes;
     const Clock &m_clock;
     Printers *m_printers;
-    // The scratch record set as a grid shows it: each field in its type's own form.
-    RecordSetModel *m_scratchModel;
+    // The period's record set as a grid shows it: each field in its type's own form.
+    RecordSetModel *m_periodModel;
     GridPrinter *m_stockPrinter;
     GridPrinter *m_journalPrinter;
     QToolButton *m_stockListButton;
