@@ -10,12 +10,12 @@
 const QList<ReferenceListPage> &referenceListPages()
 {
     static const QList<ReferenceListPage> pages{
-        {QObject::tr("Категории"), "DBGridEh2", QStringLiteral("Name"), QObject::tr("Категория"), false},
-        {QObject::tr("Раздел"), "DBGridEh3", QStringLiteral("Podgroup"), QObject::tr("Раздел"), false},
-        {QObject::tr("Фирма"), "DBGridEh5", QStringLiteral("Firma"), QObject::tr("Фирма производитель"), false},
-        {QObject::tr("Страна"), "DBGridEh6", QStringLiteral("Strana"), QObject::tr("Страна производитель"), false},
-        {QObject::tr("Отправители"), "DBGridEh11", QStringLiteral("Sender"), QObject::tr("Отправитель"), true},
-        {QObject::tr("Получатели"), "DBGridEh4", QStringLiteral("Recipien"), QObject::tr("Получатель"), true},
+        {QObject::tr("Категории"), QStringLiteral("Name"), QObject::tr("Категория"), false},
+        {QObject::tr("Раздел"), QStringLiteral("Podgroup"), QObject::tr("Раздел"), false},
+        {QObject::tr("Фирма"), QStringLiteral("Firma"), QObject::tr("Фирма производитель"), false},
+        {QObject::tr("Страна"), QStringLiteral("Strana"), QObject::tr("Страна производитель"), false},
+        {QObject::tr("Отправители"), QStringLiteral("Sender"), QObject::tr("Отправитель"), true},
+        {QObject::tr("Получатели"), QStringLiteral("Recipien"), QObject::tr("Получатель"), true},
     };
     return pages;
 }

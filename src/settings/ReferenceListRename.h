@@ -12,7 +12,6 @@ class StockLists;
 // stock table or of the invoice headers.
 struct ReferenceListPage {
     QString tab;
-    const char *grid;    // the list grid's name
     QString field;       // the field the list shows
     QString title;       // the list's column title
     bool invoiceParties; // a sender or recipient list: both fields of the headers change

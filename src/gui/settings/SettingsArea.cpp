@@ -34,6 +34,11 @@
 
 namespace {
 
+// The object names of the list grids, by page index, as the stored layout knows them.
+constexpr const char *listGridNames[] = {SettingsObjectNames::categoryListGrid, SettingsObjectNames::sectionListGrid,
+                                         SettingsObjectNames::makerListGrid,    SettingsObjectNames::countryListGrid,
+                                         SettingsObjectNames::senderListGrid,   SettingsObjectNames::recipientListGrid};
+
 constexpr int settingsPage = 6; // "Настройки таблицы": no list
 
 QString renameQuestion()
@@ -80,7 +85,7 @@ QWidget *SettingsArea::makeListsPart()
         const ReferenceListPage &page = pages.at(index);
         auto *sheet = new QWidget;
         auto *grid = new DataGrid(sheet);
-        grid->setObjectName(QString::fromLatin1(page.grid));
+        grid->setObjectName(listGridNames[index]);
         grid->setAccessibleName(page.tab);
         grid->setColumns({{.field = page.field, .title = page.title, .width = 250, .sortable = false}});
         grid->setFooterRowCount(0);
