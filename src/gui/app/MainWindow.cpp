@@ -79,7 +79,7 @@ MainWindow::MainWindow(Places places, MessageBoxes &boxes, const Clock &clock, Q
     m_pageControl->addTab(stockPage, tr("Склад"));
 
     auto *journalPage = new QWidget;
-    journalPage->setObjectName(QStringLiteral("TabSheet10"));
+    journalPage->setObjectName(AppObjectNames::journalPage);
     m_journal = new JournalArea(m_invoices, m_boxes, journalPage);
     m_results = new ResultsBox(m_invoices, m_journal->sideArea());
     m_journal->sideArea()->layout()->addWidget(m_results);
@@ -93,7 +93,7 @@ MainWindow::MainWindow(Places places, MessageBoxes &boxes, const Clock &clock, Q
     m_pageControl->addTab(journalPage, tr("Накладные"));
 
     auto *backupPage = new QWidget;
-    backupPage->setObjectName(QStringLiteral("TabSheet2"));
+    backupPage->setObjectName(AppObjectNames::backupPage);
     m_backupBrowser = new BackupBrowser(m_places, m_backupLists, m_stock, m_boxes, backupPage);
     auto *backupLayout = new QVBoxLayout(backupPage);
     backupLayout->setContentsMargins(0, 0, 0, 0);
@@ -139,7 +139,7 @@ void MainWindow::buildStockPage(QWidget *page)
     splitter->setChildrenCollapsible(false);
 
     auto *mainArea = new QWidget(splitter);
-    mainArea->setObjectName(QStringLiteral("SecretPanel2"));
+    mainArea->setObjectName(AppObjectNames::stockListPanel);
     m_stockList = new StockListArea(m_stock, m_boxes, mainArea);
 
     m_refreshButton = makeHintButton(AppObjectNames::refreshButton,
