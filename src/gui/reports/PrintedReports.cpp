@@ -1,5 +1,7 @@
 #include "gui/reports/PrintedReports.h"
 
+#include "gui/reports/ReportObjectNames.h"
+
 #include "gui/printing/GridPrinter.h"
 #include "gui/printing/Printers.h"
 #include "gui/reports/PeriodReport.h"
@@ -87,13 +89,14 @@ PrintedReports::PrintedReports(ReportLists &reports, InvoiceLists &invoices, Gri
                                MessageBoxes &boxes, const Clock &clock, Printers &printers, QWidget *window)
     : QObject(window), m_period(reports.period), m_invoices(invoices), m_grids(grids), m_results(results), m_boxes(boxes),
       m_clock(clock), m_printers(&printers), m_periodModel(new RecordSetModel(reports.period, this)),
-      m_stockPrinter(new GridPrinter(QStringLiteral("PrintDBGridEh1"), &grids.stockList, this)),
-      m_journalPrinter(new GridPrinter(QStringLiteral("PrintDBGridEh3"), &grids.journal, this)),
-      m_stockListButton(makeButton("SpeedButton1", {}, tr("Распечатать"), window)),
-      m_invoiceButton(makeButton("SpeedButton9", tr("Текущая накладная"), tr("Распечатать текущую накладную"), window)),
-      m_invoiceListButton(
-          makeButton("SpeedButton11", tr("Список накладных"), tr("Распечатать список накладных за указанный период"), window)),
-      m_goodsButton(makeButton("SpeedButton12", tr("Список товара"), {}, window))
+      m_stockPrinter(new GridPrinter(QString::fromLatin1(ReportObjectNames::stockListPrinter), &grids.stockList, this)),
+      m_journalPrinter(new GridPrinter(QString::fromLatin1(ReportObjectNames::journalPrinter), &grids.journal, this)),
+      m_stockListButton(makeButton(ReportObjectNames::printStockListButton, {}, tr("Распечатать"), window)),
+      m_invoiceButton(makeButton(ReportObjectNames::printInvoiceButton, tr("Текущая накладная"),
+                                 tr("Распечатать текущую накладную"), window)),
+      m_invoiceListButton(makeButton(ReportObjectNames::printInvoiceListButton, tr("Список накладных"),
+                                     tr("Распечатать список накладных за указанный период"), window)),
+      m_goodsButton(makeButton(ReportObjectNames::printGoodsButton, tr("Список товара"), {}, window))
 {
     // The period's record set has no display settings of its own: numbers in the general form,
     // money in the currency form, moments as date and time, as their columns' types show them.

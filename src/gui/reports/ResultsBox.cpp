@@ -40,10 +40,10 @@ DateEdit *makeDateField(const char *name, const QString &hint, QWidget *parent)
 
 ResultsBox::ResultsBox(InvoiceLists &invoices, QWidget *parent)
     : QGroupBox(tr("Результаты"), parent),
-      m_start(makeDateField("DBDateTimeEditEh1", tr("Диапазон поиска: начальная дата"), this)),
-      m_end(makeDateField("DBDateTimeEditEh2", tr("Диапазон поиска: конечная дата"), this)),
-      m_sender(makeLookup("DBLookupComboboxEh3", invoices.senders, this)),
-      m_recipient(makeLookup("DBLookupComboboxEh8", invoices.recipients, this)), m_layout(new QFormLayout(this))
+      m_start(makeDateField(ReportObjectNames::startDate, tr("Диапазон поиска: начальная дата"), this)),
+      m_end(makeDateField(ReportObjectNames::endDate, tr("Диапазон поиска: конечная дата"), this)),
+      m_sender(makeLookup(ReportObjectNames::senderBox, invoices.senders, this)),
+      m_recipient(makeLookup(ReportObjectNames::recipientBox, invoices.recipients, this)), m_layout(new QFormLayout(this))
 {
     setObjectName(ReportObjectNames::resultsBox);
     auto *period = new QHBoxLayout;
