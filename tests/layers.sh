@@ -32,6 +32,20 @@ while IFS=: read -r folder reach; do
       esac
     done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
   done
+  # The rules see no widget: outside gui/, no header of Qt's widget, painting or printing modules,
+  # not even by its module's path.
+  case "$folder" in
+    gui/*) ;;
+    *)
+      for file in "$src/$folder"/*.h "$src/$folder"/*.cpp; do
+        [ -e "$file" ] || continue
+        while IFS= read -r included; do
+          echo "FAIL: ${file#"$src"/} includes <$included>, a widget header outside gui/"
+          failed=1
+        done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*<\(Qt\(Widgets\|Gui\|PrintSupport\)\/[^>]*\)>.*/\1/p' "$file")
+      done
+      ;;
+  esac
 done < "$layers"
 [ "$failed" = 0 ] && echo "every include runs downward"
 exit "$failed"

@@ -24,7 +24,12 @@ expect fail "gui/widgets/DataGrid.h"
 expect fail "./../gui/widgets/DataGrid.h"
 expect pass "../storage/Values.h"
 expect pass "Rule.h"
-# A widget's bare include of its neighbour is its own folder.
+# Nor a header of Qt's widget modules by its module's path, which the rules' include paths reach.
+printf '#include <QtWidgets/QWidget>\n' > "$tree/stock/Rule.cpp"
+expect fail "storage/Values.h"
+rm "$tree/stock/Rule.cpp"
+# A widget's bare include of its neighbour is its own folder; it may include Qt's widgets.
+printf '#include <QtWidgets/QWidget>\n' > "$tree/gui/widgets/Grid.h"
 printf '#include "DataGrid.h"\n' > "$tree/gui/widgets/Grid.cpp"
 expect pass "storage/Values.h"
 echo "the layer check catches every include that runs upward"
