@@ -1,5 +1,6 @@
 #pragma once
 
+#include "stock/StockLists.h"
 #include "storage/RecordSet.h"
 
 #include <array>
@@ -36,4 +37,31 @@ public:
     RecordSet pending;    // "Query14": the pending invoice's lines, opened when an invoice begins
 
     std::array<RecordSet *, 5> all() { return {&journal, &lines, &senders, &recipients, &pending}; }
+    void close()
+    {
+        for (RecordSet *set : all())
+            set->close();
+    }
 };
+
+// The lists of the stock and of the invoices as the program opens them at start-up, in this order:
+// the stock list, the journal, its lines, the senders, the recipients, then the four reference
+// lists. Each stands on its first row. The pending lines wait for an invoice to begin.
+inline void openLists(StockLists &stock, InvoiceLists &invoices)
+{
+    for (RecordSet *set : {&stock.list, &invoices.journal, &invoices.lines, &invoices.senders, &invoices.recipients})
+        set->open();
+    for (RecordSet *set : stock.referenceLists())
+        set->open();
+}
+
+// What the refresh button reopens, in its order: the stock list, the senders, the recipients, the
+// reference lists, the journal and its lines. The pending lines are left as they are.
+inline void refreshLists(StockLists &stock, InvoiceLists &invoices)
+{
+    for (RecordSet *set : {&stock.list, &invoices.senders, &invoices.recipients})
+        set->refresh();
+    stock.refreshReferenceLists();
+    invoices.journal.refresh();
+    invoices.lines.refresh();
+}

@@ -40,6 +40,11 @@ public:
     // The quantity is a number: sold-out goods are those whose quantity compares equal to 0.
     static QString nonZeroStatement() { return QStringLiteral("Select * From ZarvoBase WHERE Kol<>0"); }
 
+    void close()
+    {
+        for (RecordSet *set : all())
+            set->close();
+    }
     // The reference lists reopened after their rows may have changed, each on its first row.
     void refreshReferenceLists()
     {

@@ -10,19 +10,11 @@
 struct ProgramLists {
     explicit ProgramLists(Database &database) : stock(database), invoices(database), reports(database), backups(database) {}
 
-    void openAtStartUp()
-    {
-        for (RecordSet *set : {&stock.list, &invoices.journal, &invoices.lines, &invoices.senders, &invoices.recipients})
-            set->open();
-        for (RecordSet *set : stock.referenceLists())
-            set->open();
-    }
+    void openAtStartUp() { openLists(stock, invoices); }
     void closeAll()
     {
-        for (RecordSet *set : stock.all())
-            set->close();
-        for (RecordSet *set : invoices.all())
-            set->close();
+        stock.close();
+        invoices.close();
         reports.period.close();
         backups.view.close();
     }

@@ -272,7 +272,7 @@ void MainWindow::runStartUp()
              offerParadoxImport(m_places, m_boxes, m_clock, this);
              m_database.connect(m_places);
          }},
-        {"open record sets", [this] { openLists(); }},
+        {"open record sets", [this] { openLists(m_stock, m_invoices); }},
         {"daily backup",
          [this] {
              if (m_backup.enabled && m_backup.age != 0)
@@ -376,32 +376,13 @@ void MainWindow::onPageChanged(int index)
 
 void MainWindow::refreshAll()
 {
-    runGuarded(m_boxes, [this] { refreshLists(); });
-}
-
-void MainWindow::openLists()
-{
-    for (RecordSet *set : {&m_stock.list, &m_invoices.journal, &m_invoices.lines, &m_invoices.senders, &m_invoices.recipients})
-        set->open();
-    for (RecordSet *set : m_stock.referenceLists())
-        set->open();
-}
-
-void MainWindow::refreshLists()
-{
-    for (RecordSet *set : {&m_stock.list, &m_invoices.senders, &m_invoices.recipients})
-        set->refresh();
-    m_stock.refreshReferenceLists();
-    m_invoices.journal.refresh();
-    m_invoices.lines.refresh();
+    runGuarded(m_boxes, [this] { refreshLists(m_stock, m_invoices); });
 }
 
 void MainWindow::closeLists()
 {
-    for (RecordSet *set : m_stock.all())
-        set->close();
-    for (RecordSet *set : m_invoices.all())
-        set->close();
+    m_stock.close();
+    m_invoices.close();
     m_reports.period.close();
     m_backupLists.view.close();
 }

@@ -102,11 +102,6 @@ private:
     // destroyed without having closed.
     void saveSettings(bool atDestruction = false);
     void runRetentionPurge();
-    // The lists of the window at start-up, in the order they are opened; each stands on its first row.
-    void openLists();
-    // The refresh button: every list it reopens, in its order. The pending invoice and the backup
-    // view are left as they are.
-    void refreshLists();
     void closeLists();
 
     Places m_places;
