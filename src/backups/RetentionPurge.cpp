@@ -65,8 +65,9 @@ int RetentionPurge::purgeStep(const QString &statement, const QString &bound, co
 
 QVariantList RetentionPurge::oldKeys(const QString &statement, const QString &bound, const QString &keyField) const
 {
-    Statement select(m_database,
-                     QStringLiteral("SELECT %1 FROM (%2) AS zarvo_rows").arg(Database::quoteIdentifier(keyField), statement));
+    Statement select(
+        m_database,
+        QStringLiteral("SELECT %1 FROM (%2) AS zarvo_rows").arg(m_database.dialect().quoteIdentifier(keyField), statement));
     QVariantList keys;
     for (bool row = select.bind(QStringLiteral("D1"), bound).run(); row; row = select.next())
         keys << select.value(0);

@@ -19,6 +19,8 @@ public:
         journal.setKeyField(QStringLiteral("Code"));
         lines.setKeyField(QStringLiteral("ID"));
         pending.setKeyField(QStringLiteral("ID"));
+        // The pending invoice belongs to this workstation: its working table stays a local file.
+        pending.setOnWorkingTable(true);
         journal.setStatement(QStringLiteral("Select * from Invoice1"));
         lines.setStatement(QStringLiteral("Select * from Invoice2  Where Sootv=:Code"));
         lines.setCalculatedSumma(true);

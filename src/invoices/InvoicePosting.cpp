@@ -212,8 +212,10 @@ InvoicePosting::Verdict InvoicePosting::post(const QString &sender, const QStrin
             total += line.quantity * line.price;
         total = Values::money(total);
 
-        Statement header(m_database, QStringLiteral("Insert Into Invoice1 (Sender, Recipien, Summa, Chislo) "
-                                                    "VALUES (:TSender, :TRecipien, :TSumma, :TChislo)"));
+        Statement header(m_database, m_database.dialect().insertReturningKey(
+                                         QStringLiteral("Insert Into Invoice1 (Sender, Recipien, Summa, Chislo) "
+                                                        "VALUES (:TSender, :TRecipien, :TSumma, :TChislo)"),
+                                         QStringLiteral("Code")));
         header.bind(QStringLiteral("TSender"), sender)
             .bind(QStringLiteral("TRecipien"), recipient)
             .bind(QStringLiteral("TSumma"), total)
@@ -221,7 +223,7 @@ InvoicePosting::Verdict InvoicePosting::post(const QString &sender, const QStrin
             .run();
         // The header is known by the key its insert was given, never searched for again.
         bool keyOk = false;
-        const int code = header.lastInsertId().toInt(&keyOk);
+        const int code = header.insertedKey().toInt(&keyOk);
         if (!keyOk || code <= 0)
             throw Failure(QObject::tr("Таблица заголовков накладных не вернула номер новой накладной."));
 

@@ -36,6 +36,11 @@ DatabaseLocation readDatabaseLocation(const IniFile &ini, const Places &places)
     return location;
 }
 
+QString readServerConnection(const IniFile &ini)
+{
+    return ini.readString(QString::fromLatin1(serverSection), QString::fromLatin1(serverConnectionKey)).trimmed();
+}
+
 BackupSettings readBackupSettings(const IniFile &ini)
 {
     const QString section = QString::fromLatin1(settingsSection);

@@ -20,6 +20,13 @@ struct DatabaseLocation {
 // changed).
 DatabaseLocation readDatabaseLocation(const IniFile &ini, const Places &places);
 
+// The section and key of the database server, in the server mode: a libpq connection string.
+// Missing or empty: the tables are the files of the database folder. Read at start-up, and written
+// by the settings tab at close only when it holds a server, so a file without one stays as it was.
+inline constexpr auto serverSection = "Server";
+inline constexpr auto serverConnectionKey = "Connection";
+QString readServerConnection(const IniFile &ini);
+
 // The whole days a day count of the settings tab holds, and its initial value.
 struct DayRange {
     int minimum;

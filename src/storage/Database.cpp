@@ -3,13 +3,19 @@
 #include "storage/Failure.h"
 #include "storage/FailureCauses.h"
 #include "storage/Schema.h"
+#include "storage/Statement.h"
 #include "storage/TextFunctions.h"
 
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlRecord>
+#include <QThread>
 #include <QUuid>
+
+#include <libpq-fe.h>
 
 namespace {
 
@@ -157,9 +163,67 @@ QString describeFailure(const QSqlError &error, const QStringList &paths, int sy
                : QObject::tr("Ошибка при работе с таблицами %1: %2").arg(quotedList(paths), cause);
 }
 
+// The server a connection reaches, as messages name it, kept on its driver as the files are.
+const char serverNameProperty[] = "zarvoServerName";
+
+// The server connection's own handle, or none for a connection of another driver.
+PGconn *serverHandle(const QSqlDriver *driver)
+{
+    if (!driver)
+        return nullptr;
+    const QVariant handle = driver->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
+        return nullptr;
+    return *static_cast<PGconn *const *>(handle.constData());
+}
+
+bool serverConnectionBroken(const QSqlDriver *driver)
+{
+    PGconn *const handle = serverHandle(driver);
+    return handle && PQstatus(handle) == CONNECTION_BAD;
+}
+
+// The first line of the server's or the driver's words: libpq adds hints on further lines.
+QString serverWords(const QSqlError &error)
+{
+    const QString text = engineMessage(error);
+    const QString first = text.section(QLatin1Char('\n'), 0, 0).trimmed();
+    return first.isEmpty() ? text : first;
+}
+
+// The Russian message for an error a server reported (its SQLSTATE class tells the kind), or for
+// a connection that broke.
+Failure serverFailure(const QString &server, const QSqlError &error, bool broken)
+{
+    const QString state = error.nativeErrorCode();
+    const QString words = serverWords(error);
+    if (broken || state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P")))
+        return Failure(withCause(QObject::tr("Нет связи с сервером базы данных «%1». Следующее действие подключится "
+                                             "к нему снова.")
+                                     .arg(server),
+                                 words),
+                       Failure::Kind::ConnectionLost);
+    if (state == QLatin1String("40001") || state == QLatin1String("40P01"))
+        return Failure(QObject::tr("Другая рабочая станция в это же время изменила те же записи на сервере базы "
+                                   "данных «%1».")
+                           .arg(server),
+                       Failure::Kind::Conflict);
+    if (state == QLatin1String("55P03") || state == QLatin1String("57014"))
+        return Failure(QObject::tr("База данных занята другой рабочей станцией: сервер «%1».").arg(server));
+    if (state == QLatin1String("42P01"))
+        return Failure(withCause(QObject::tr("На сервере базы данных «%1» нет таблиц программы.").arg(server), words));
+    if (state == QLatin1String("42501"))
+        return Failure(withCause(QObject::tr("Недостаточно прав на сервере базы данных «%1».").arg(server), words));
+    if (state.startsWith(QLatin1String("53")))
+        return Failure(withCause(QObject::tr("Серверу базы данных «%1» не хватает места или памяти.").arg(server), words));
+    return Failure(QObject::tr("Ошибка сервера базы данных «%1»: %2").arg(server, words));
+}
+
 // The failure of a statement of a connection, naming the files of the tables it uses.
 Failure statementFailure(const QSqlDriver *driver, const QSqlError &error, const QString &statement)
 {
+    if (driver && driver->property(serverNameProperty).isValid())
+        return serverFailure(driver->property(serverNameProperty).toString(), error, serverConnectionBroken(driver));
     const QMap<QString, QString> files = tableFiles(driver);
     QStringList paths = filesOfStatement(files, statement);
     if ((engineCode(error) == Busy || engineCode(error) == Locked)
@@ -234,8 +298,19 @@ bool Database::isConnected() const
 void Database::setBusyTimeout(std::chrono::milliseconds timeout)
 {
     m_busyTimeout = timeout;
-    if (isConnected())
+    if (m_workingTable)
+        m_workingTable->setBusyTimeout(timeout);
+    if (!isConnected())
+        return;
+    if (!m_server) {
         run(QStringLiteral("PRAGMA busy_timeout = %1").arg(m_busyTimeout.count()));
+        return;
+    }
+    // A lock another workstation holds is waited for as long as in the folder mode. A setting is
+    // no statement the server prepares: it is sent as it is.
+    QSqlQuery query(connection());
+    if (!query.exec(QStringLiteral("SET lock_timeout = %1").arg(m_busyTimeout.count())))
+        throw statementFailure(query.driver(), query.lastError(), query.lastQuery());
 }
 
 void Database::open(const QString &path, const QString &extraOptions)
@@ -314,6 +389,196 @@ void Database::connect(const Places &places)
     }
 }
 
+namespace {
+
+// The tables of the program on a server, beside the three of the folder: the posted ids and the
+// day of the stock table's last change.
+const QStringList serverOnlyTables{QStringLiteral("ZarvoPostings"), QStringLiteral("ZarvoStockChanged")};
+
+// Options of ours that libpq leaves to its defaults when the connection string does not say:
+// a server that does not answer ends the wait, and a connection whose peer vanished is noticed.
+QString withOurDefaults(const QString &options)
+{
+    QString all = options;
+    const auto add = [&all](const char *keyword, const char *value) {
+        if (!QRegularExpression(QStringLiteral("(^|\\s)%1=").arg(QString::fromLatin1(keyword))).match(all).hasMatch())
+            all += QStringLiteral(" %1='%2'").arg(QString::fromLatin1(keyword), QString::fromLatin1(value));
+    };
+    add("connect_timeout", "10");
+    add("keepalives_idle", "30");
+    add("keepalives_interval", "10");
+    add("keepalives_count", "3");
+    add("application_name", "Zarvo");
+    return all.trimmed();
+}
+
+// The Russian message of a server that could not be reached, in its own words below.
+Failure unreachable(const ServerConnection &server, const QSqlError &error)
+{
+    return Failure(withCause(QObject::tr("Не удалось подключиться к серверу базы данных «%1».").arg(server.serverName()),
+                             serverWords(error)),
+                   Failure::Kind::ConnectionLost);
+}
+
+// Opens a connection of the name to the server; a QSqlError when it cannot.
+std::optional<QSqlError> openServerConnection(const QString &name, const ServerConnection &server)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    if (!db.isValid())
+        return QSqlError(QObject::tr("в системе нет драйвера PostgreSQL для Qt (пакет libqt6sql6-psql)"));
+    db.setConnectOptions(withOurDefaults(server.options()));
+    if (db.open())
+        return std::nullopt;
+    return db.lastError();
+}
+
+// The names of the program's tables the server lacks, and the columns a table lacks.
+QStringList missingServerTables(const QSqlDatabase &db, const QString &server, const QMap<QString, QStringList> &columns,
+                                QString *missingColumns)
+{
+    QStringList missing;
+    QStringList tables = columns.keys();
+    tables.removeAll(QStringLiteral("Temp"));
+    tables += serverOnlyTables;
+    for (const QString &table : tables) {
+        QSqlQuery query(db);
+        // A table is looked at through a selection of no row: plain SQL that every engine of the
+        // server's kind answers.
+        if (!query.exec(QStringLiteral("SELECT * FROM %1 WHERE 1=0").arg(table))) {
+            if (query.lastError().nativeErrorCode() != QLatin1String("42P01"))
+                throw serverFailure(server, query.lastError(), serverConnectionBroken(db.driver()));
+            missing << table;
+            continue;
+        }
+        const QSqlRecord record = query.record();
+        for (const QString &column : columns.value(table)) {
+            if (record.indexOf(column) < 0 && missingColumns)
+                *missingColumns += QStringLiteral("%1.%2 ").arg(table, column);
+        }
+    }
+    return missing;
+}
+
+// The collation that orders and folds Russian texts on the server: an ICU one where the server has
+// it, else none (the server's own rules).
+QString russianCollation(const QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("SELECT collname FROM pg_collation WHERE collname IN ('ru-x-icu', 'ru-RU-x-icu') "
+                                   "ORDER BY collname DESC")))
+        return QString();
+    return query.next() ? query.value(0).toString() : QString();
+}
+
+} // namespace
+
+void Database::openServer(const ServerConnection &server)
+{
+    disconnect();
+    if (const std::optional<QSqlError> error = openServerConnection(m_connectionName, server)) {
+        QSqlDatabase::removeDatabase(m_connectionName);
+        throw unreachable(server, *error);
+    }
+    try {
+        QSqlDatabase db = connection();
+        db.driver()->setProperty(serverNameProperty, server.serverName());
+        QString missingColumns;
+        const QStringList missing = missingServerTables(db, server.serverName(), requiredColumns(), &missingColumns);
+        if (!missing.isEmpty())
+            throw Failure(QObject::tr("На сервере базы данных «%1» нет таблиц %2. Их создаёт команда "
+                                      "«zarvo --server-setup».")
+                              .arg(server.serverName(), missing.join(QStringLiteral(", "))));
+        if (!missingColumns.isEmpty())
+            throw Failure(QObject::tr("В таблицах сервера базы данных «%1» нет столбцов %2.")
+                              .arg(server.serverName(), missingColumns.trimmed()));
+        m_dialect = SqlDialect(SqlDialect::Engine::Server, russianCollation(db));
+        m_server = server;
+        setBusyTimeout(m_busyTimeout);
+    } catch (...) {
+        disconnect();
+        throw;
+    }
+}
+
+void Database::connectToServer(const ServerConnection &server, const QString &workingTablePath)
+{
+    openServer(server);
+    try {
+        auto working = std::make_unique<Database>(m_connectionName + QStringLiteral("-working"), m_busyTimeout);
+        working->connectToWorkingTable(workingTablePath);
+        m_workingTable = std::move(working);
+    } catch (...) {
+        disconnect();
+        throw;
+    }
+}
+
+void Database::connectToWorkingTable(const QString &path)
+{
+    open(path, QString());
+    try {
+        const QString table = QStringLiteral("Temp");
+        checkFile(path, QStringLiteral("main"), table, requiredColumns().value(table));
+    } catch (...) {
+        disconnect();
+        throw;
+    }
+}
+
+Database::ServerCheck Database::checkServer(const ServerConnection &server)
+{
+    const QString name = QStringLiteral("check-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    ServerCheck check;
+    {
+        if (const std::optional<QSqlError> error = openServerConnection(name, server)) {
+            check = {ServerCheck::Result::Unreachable, unreachable(server, *error).message()};
+        } else {
+            try {
+                QString missingColumns;
+                const QStringList missing = missingServerTables(QSqlDatabase::database(name, false), server.serverName(),
+                                                                requiredColumns(), &missingColumns);
+                if (!missing.isEmpty())
+                    check = {ServerCheck::Result::NoTables,
+                             QObject::tr("Сервер базы данных «%1» отвечает, но на нём нет таблиц %2. Их создаёт "
+                                         "команда «zarvo --server-setup».")
+                                 .arg(server.serverName(), missing.join(QStringLiteral(", ")))};
+                else if (!missingColumns.isEmpty())
+                    check = {ServerCheck::Result::NoTables,
+                             QObject::tr("Сервер базы данных «%1» отвечает, но в его таблицах нет столбцов %2.")
+                                 .arg(server.serverName(), missingColumns.trimmed())};
+                else
+                    check = {ServerCheck::Result::Ready,
+                             QObject::tr("Сервер базы данных «%1» готов к работе.").arg(server.serverName())};
+            } catch (const Failure &failure) {
+                check = {ServerCheck::Result::Unreachable, failure.message()};
+            }
+        }
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return check;
+}
+
+bool Database::connectionLost() const
+{
+    return m_server && QSqlDatabase::contains(m_connectionName) && serverConnectionBroken(connection().driver());
+}
+
+void Database::reconnectIfLost() const
+{
+    if (!connectionLost() || m_inTransaction)
+        return;
+    m_reusable.clear();
+    QSqlDatabase db = connection();
+    db.close();
+    if (!db.open())
+        throw unreachable(*m_server, db.lastError());
+    db.driver()->setProperty(serverNameProperty, m_server->serverName());
+    QSqlQuery query(db);
+    query.exec(QStringLiteral("SET lock_timeout = %1").arg(m_busyTimeout.count()));
+}
+
 void Database::attach(const QString &path, const QString &schema)
 {
     if (!QFileInfo(path).isFile())
@@ -375,6 +640,9 @@ void Database::checkColumns(const QString &path, const QString &schema, const QS
 void Database::disconnect()
 {
     m_reusable.clear();
+    m_workingTable.reset();
+    m_server.reset();
+    m_dialect = SqlDialect();
     if (!QSqlDatabase::contains(m_connectionName))
         return;
     {
@@ -389,6 +657,7 @@ QSqlQuery Database::prepare(const QString &statement) const
 {
     if (!isConnected())
         throw Failure(QObject::tr("Нет соединения с базой данных."));
+    reconnectIfLost();
     QSqlQuery query(connection());
     query.setForwardOnly(true);
     if (!query.prepare(statement))
@@ -402,7 +671,9 @@ std::shared_ptr<QSqlQuery> Database::reusable(const QString &statement, const QS
     if (const auto kept = m_reusable.constFind(key); kept != m_reusable.cend()) {
         if (!isConnected())
             throw Failure(QObject::tr("Нет соединения с базой данных."));
-        return kept.value();
+        if (!connectionLost())
+            return kept.value();
+        reconnectIfLost();
     }
     auto query = std::make_shared<QSqlQuery>(prepare(statement));
     // Enough for the record sets' statements of a few filters and sorts at once.
@@ -432,42 +703,70 @@ void Database::run(const QString &statement)
 
 void Database::beginWrite()
 {
-    run(QStringLiteral("BEGIN IMMEDIATE"));
+    if (!m_server) {
+        run(QStringLiteral("BEGIN IMMEDIATE"));
+        m_inTransaction = true;
+        return;
+    }
+    reconnectIfLost();
+    QSqlDatabase db = connection();
+    if (!db.transaction())
+        throw statementFailure(db.driver(), db.lastError(), QStringLiteral("BEGIN"));
     m_inTransaction = true;
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL SERIALIZABLE")))
+        throw statementFailure(db.driver(), query.lastError(), query.lastQuery());
 }
 
 void Database::commit()
 {
-    run(QStringLiteral("COMMIT"));
+    if (!m_server) {
+        run(QStringLiteral("COMMIT"));
+        m_inTransaction = false;
+        return;
+    }
+    QSqlDatabase db = connection();
+    const bool committed = db.commit();
     m_inTransaction = false;
+    if (!committed)
+        throw statementFailure(db.driver(), db.lastError(), QStringLiteral("COMMIT"));
 }
 
 void Database::rollback()
 {
     m_inTransaction = false;
-    run(QStringLiteral("ROLLBACK"));
+    if (!m_server) {
+        run(QStringLiteral("ROLLBACK"));
+        return;
+    }
+    QSqlDatabase db = connection();
+    // A broken connection has nothing to roll back: the server did when it lost the connection.
+    if (!db.rollback() && !connectionLost())
+        throw statementFailure(db.driver(), db.lastError(), QStringLiteral("ROLLBACK"));
 }
 
-QString Database::quoteIdentifier(const QString &name)
+void Database::write(const std::function<void()> &work)
 {
-    QString quoted = name;
-    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
+    constexpr int attempts = 6;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            WriteTransaction transaction(*this);
+            work();
+            transaction.commit();
+            return;
+        } catch (const Failure &failure) {
+            if (failure.kind() != Failure::Kind::Conflict || attempt == attempts)
+                throw;
+        }
+        // Two workstations that met are kept from meeting again at once.
+        QThread::msleep(5 * attempt + QRandomGenerator::global()->bounded(10 * attempt));
+    }
 }
 
-QString Database::pageClause(const QString &limitParameter, const QString &offsetParameter)
+void Database::stockTableChanged()
 {
-    return QStringLiteral(" LIMIT %1 OFFSET %2").arg(limitParameter, offsetParameter);
-}
-
-QString Database::sortKeyExpression(const QString &expression)
-{
-    return QString::fromLatin1(TextFunctions::sortKeyName) + QLatin1Char('(') + expression + QLatin1Char(')');
-}
-
-QString Database::containsCondition(const QString &text, const QString &part, Qt::CaseSensitivity sensitivity)
-{
-    if (sensitivity == Qt::CaseSensitive)
-        return QStringLiteral("instr(%1, %2) > 0").arg(text, part);
-    return QStringLiteral("%1(%2, %3) = 1").arg(QString::fromLatin1(TextFunctions::containsName), text, part);
+    if (!m_server)
+        return;
+    // Written only on the first change of a day, so that the postings of a day do not queue on it.
+    Statement(*this, QStringLiteral("UPDATE ZarvoStockChanged SET Changed = CURRENT_DATE WHERE Changed <> CURRENT_DATE")).run();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "storage/Places.h"
+#include "storage/ServerConnection.h"
+#include "storage/SqlDialect.h"
 
 #include <QHash>
 #include <QSqlDatabase>
@@ -9,11 +11,16 @@
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
 
-// The connection "Database1": the stock table file of the database folder as the main database,
-// the invoice tables of the same folder and the working table beside the executable attached to it.
-// This is the one place that knows the table engine (SQLite): file handling, locking, paging.
+// The connection "Database1". In the folder mode: the stock table file of the database folder as
+// the main database, the invoice tables of the same folder and the working table beside the
+// executable attached to it. In the server mode: the three tables on a PostgreSQL server, and the
+// working table on a second, local connection of its own (workingTable()), as it belongs to this
+// workstation alone. This is the one place that knows the engines: file handling, locking, the
+// server's errors; the pieces of statements that differ are the dialect's.
 class Database {
 public:
     // How long a statement waits for another workstation's lock before it fails.
@@ -32,8 +39,31 @@ public:
     // read it as ZarvoBase, and nothing can write it. A missing or foreign file, or one that lacks
     // a column of the stock table, ends with a Failure naming the file.
     void connectToStockCopy(const QString &path);
+    // Connects to the tables on a server, and to the working table file beside the executable on a
+    // local connection of its own. An unreachable server, one that lacks a table, or a missing
+    // working table file ends with a Failure naming the server or the file.
+    void connectToServer(const ServerConnection &server, const QString &workingTablePath);
+    // Opens the working table file alone (the server mode's local connection).
+    void connectToWorkingTable(const QString &path);
+
+    // What a check of a server found: it cannot be reached, it lacks the program's tables, or it
+    // is ready; the message says which, naming the server.
+    struct ServerCheck {
+        enum class Result { Unreachable, NoTables, Ready };
+        Result result = Result::Unreachable;
+        QString message;
+    };
+    static ServerCheck checkServer(const ServerConnection &server);
+
     void disconnect();
     bool isConnected() const;
+    const SqlDialect &dialect() const { return m_dialect; }
+    bool isServer() const { return m_dialect.isServer(); }
+    // The server as messages name it; empty in the folder mode.
+    QString serverName() const { return m_server ? m_server->serverName() : QString(); }
+    // The connection of the working table: this one in the folder mode, where the working table is
+    // attached, the local one in the server mode.
+    Database &workingTable() { return m_workingTable ? *m_workingTable : *this; }
     QSqlDatabase connection() const;
     const QString &folder() const { return m_folder; }
     // Takes effect at once on an open connection, and on every later one.
@@ -54,25 +84,30 @@ public:
     // its use. The kept queries go with the connection.
     std::shared_ptr<QSqlQuery> reusable(const QString &statement, const QStringList &boundNames) const;
 
-    // The one writing transaction of the program. It takes the write lock at its start, so two
-    // workstations posting at once wait for each other instead of interleaving.
+    // The writing transaction. In the folder mode it takes the write lock at its start, so two
+    // workstations posting at once wait for each other instead of interleaving; on a server it is
+    // serializable: rows are locked as they are read for update, and a write that meets another
+    // workstation's at the same moment fails as a Conflict, to be tried again.
     void beginWrite();
     void commit();
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
-
-    // Pieces of statements that differ between engines.
-    static QString quoteIdentifier(const QString &name);
-    static QString pageClause(const QString &limitParameter, const QString &offsetParameter);
-    // Texts as Russian users compare them, through the functions the connection is given: the
-    // key of a text's dictionary order (for sorting; other values are left as they are), and
-    // whether a text holds another, letter case ignored (Cyrillic as Latin) or as written.
-    static QString sortKeyExpression(const QString &expression);
-    static QString containsCondition(const QString &text, const QString &part, Qt::CaseSensitivity sensitivity);
+    // Runs work in a writing transaction and commits it; a Conflict is tried again a few times
+    // (after a short, growing pause) before it is reported. Any other failure rolls back and ends it.
+    void write(const std::function<void()> &work);
+    // Inside a writing transaction that changes the stock table: on a server, stamps the server's
+    // day of the table's last change, which names the daily copy. The folder mode has the file's date.
+    void stockTableChanged();
 
 private:
     // Opens the file as the main database, with the text functions; extraOptions go to the driver.
     void open(const QString &path, const QString &extraOptions);
+    // Opens the server connection and checks its tables; on a failure nothing stays open.
+    void openServer(const ServerConnection &server);
+    // A server connection that broke (the server restarted, the network failed) is made again
+    // before the next statement, outside a transaction.
+    void reconnectIfLost() const;
+    bool connectionLost() const;
     // Checks that the file holds the table with the columns, and names the file in messages.
     void checkFile(const QString &path, const QString &schema, const QString &table, const QStringList &columns);
     void attach(const QString &path, const QString &schema);
@@ -83,6 +118,9 @@ private:
     QString m_connectionName;
     std::chrono::milliseconds m_busyTimeout;
     QString m_folder;
+    SqlDialect m_dialect;
+    std::optional<ServerConnection> m_server;
+    std::unique_ptr<Database> m_workingTable;
     bool m_inTransaction = false;
     mutable QHash<QString, std::shared_ptr<QSqlQuery>> m_reusable;
 };

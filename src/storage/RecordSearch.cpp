@@ -36,7 +36,7 @@ int firstRow(const Database &database, const RecordStatement &statement, const Q
     bool any = false;
     statement.select(database,
                      QStringLiteral("SELECT 1 FROM (") + shown + QStringLiteral(") AS zarvo_flags WHERE zarvo_hit = 1")
-                         + Database::pageClause(QStringLiteral("1"), QStringLiteral("0")),
+                         + SqlDialect::pageClause(QStringLiteral("1"), QStringLiteral("0")),
                      extra, [&any](QSqlQuery &query) { any = query.next(); });
     if (!any)
         return -1;

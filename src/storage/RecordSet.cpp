@@ -18,6 +18,11 @@ RecordSet::RecordSet(Database &database, QString name, QObject *parent)
 
 RecordSet::~RecordSet() = default;
 
+Database &RecordSet::database() const
+{
+    return m_onWorkingTable ? m_database->workingTable() : *m_database;
+}
+
 void RecordSet::setDatabase(Database &database)
 {
     close();
@@ -107,10 +112,10 @@ void RecordSet::open()
     m_reopenWithMaster = m_master != nullptr;
     followMaster();
     // The columns are those of the statement: read again only when it (or Summa) has changed.
-    if (!m_statement.isDescribed())
-        m_statement.describe(*m_database);
+    if (!m_statement.isDescribed() || m_statement.dialect().engine() != database().dialect().engine())
+        m_statement.describe(database());
     int rowCount = 0;
-    m_statement.select(*m_database, m_statement.countText(), {},
+    m_statement.select(database(), m_statement.countText(), {},
                        [&rowCount](QSqlQuery &query) { rowCount = query.next() ? query.value(0).toInt() : 0; });
     m_rowCount = rowCount;
     m_pages.clear();
@@ -145,7 +150,7 @@ QVector<RecordPages::Row> RecordSet::readRows(int offset, int count) const
     QVector<RecordPages::Row> rows;
     const QStringList &fields = m_statement.fields();
     const int statementColumns = m_statement.statementColumns();
-    m_statement.select(*m_database, m_statement.pageText(), RecordStatement::pageValues(count, offset), [&](QSqlQuery &query) {
+    m_statement.select(database(), m_statement.pageText(), RecordStatement::pageValues(count, offset), [&](QSqlQuery &query) {
         const int kol = fieldIndex(QStringLiteral("Kol"));
         const int price = fieldIndex(QStringLiteral("Price"));
         while (query.next()) {
@@ -226,7 +231,7 @@ double RecordSet::sum(const QString &field) const
     if (!m_open)
         return 0.0;
     double total = 0.0;
-    m_statement.select(*m_database, m_statement.sumText(field), {},
+    m_statement.select(database(), m_statement.sumText(field), {},
                        [&total](QSqlQuery &query) { total = query.next() ? Values::number(query.value(0)) : 0.0; });
     return total;
 }
@@ -236,7 +241,7 @@ QSqlQuery RecordSet::rowsQuery(const QStringList &fields) const
     if (!m_open)
         throw Failure(tr("Набор данных %1 закрыт.").arg(m_name));
     const QString sql = m_statement.rowsText(fields);
-    QSqlQuery query = m_database->prepare(sql);
+    QSqlQuery query = database().prepare(sql);
     m_statement.bindAll(query, sql);
     return query;
 }
@@ -246,5 +251,5 @@ int RecordSet::findRow(const QList<Filter> &anyOf, int fromRow) const
     const int from = std::max(fromRow, 0);
     if (!m_open || from >= m_rowCount)
         return -1;
-    return RecordSearch::firstRow(*m_database, m_statement, anyOf, from);
+    return RecordSearch::firstRow(database(), m_statement, anyOf, from);
 }

@@ -26,7 +26,10 @@ public:
     ~RecordSet() override;
 
     const QString &name() const { return m_name; }
-    Database &database() const { return *m_database; }
+    // The connection the record set reads: the one it was given, or, for a record set of the
+    // working table, that connection's connection of the working table (a local one in the server mode).
+    Database &database() const;
+    void setOnWorkingTable(bool on) { m_onWorkingTable = on; }
     // Moves the record set to another connection (closing it first): the backup view reads each
     // copy on a connection of its own.
     void setDatabase(Database &database);
@@ -118,6 +121,7 @@ private:
     void refreshForMaster();
 
     Database *m_database;
+    bool m_onWorkingTable = false;
     QString m_name;
     RecordStatement m_statement;
 

@@ -98,12 +98,13 @@ void RecordStatement::forgetColumns()
 
 void RecordStatement::describe(const Database &database)
 {
+    m_dialect = database.dialect();
     select(database, selection() + QStringLiteral(" WHERE 1=0"), {}, [this](QSqlQuery &query) {
         const QSqlRecord record = query.record();
         m_fields.clear();
         m_textColumns.clear();
         for (int i = 0; i < record.count(); ++i) {
-            m_fields << record.fieldName(i);
+            m_fields << SqlDialect::canonicalField(record.fieldName(i));
             m_textColumns << (record.field(i).metaType().id() == QMetaType::QString);
         }
     });
@@ -128,7 +129,7 @@ QString RecordStatement::columnExpression(const QString &field) const
         throw Failure(QCoreApplication::translate("RecordSet", "Поле «%1» не найдено в наборе данных %2.").arg(field, m_owner));
     if (m_calculatedSumma && index >= m_statementColumns)
         return Values::summaExpression();
-    return Database::quoteIdentifier(m_fields.at(index));
+    return m_dialect.quoteIdentifier(m_fields.at(index));
 }
 
 QString RecordStatement::conditionsText(const Filter &filter, const QString &prefix) const
@@ -143,9 +144,9 @@ QString RecordStatement::conditionsText(const Filter &filter, const QString &pre
         else if (condition.value.isNull() && condition.op == Condition::Op::NotEqual)
             conditions << column + QStringLiteral(" IS NOT NULL");
         else if (condition.op == Condition::Op::Contains)
-            conditions << Database::containsCondition(column, parameter, Qt::CaseInsensitive);
+            conditions << m_dialect.containsCondition(column, parameter, true);
         else if (condition.op == Condition::Op::ContainsMatchingCase)
-            conditions << Database::containsCondition(column, parameter, Qt::CaseSensitive);
+            conditions << m_dialect.containsCondition(column, parameter, false);
         else
             conditions << column + QLatin1Char(' ') + operatorText(condition.op) + QLatin1Char(' ') + parameter;
     }
@@ -172,24 +173,40 @@ QString RecordStatement::whereClause() const
 QString RecordStatement::orderClause() const
 {
     if (m_sortField.isEmpty())
-        return QString();
-    const QString direction = m_sortOrder == Qt::DescendingOrder ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
+        return storedOrderClause();
+    const bool descending = m_sortOrder == Qt::DescendingOrder;
     // Texts in Russian dictionary order, by a key computed once for each row.
     const int sortIndex = fieldIndex(m_sortField);
     const bool text = sortIndex >= 0 && sortIndex < m_statementColumns && m_textColumns.value(sortIndex);
     const QString column = columnExpression(m_sortField);
-    QString clause = QStringLiteral(" ORDER BY ") + (text ? Database::sortKeyExpression(column) : column) + direction;
+    QString clause = QStringLiteral(" ORDER BY ") + m_dialect.orderTerm(column, text, descending);
     // Rows equal in the sort field keep one order from page to page: the key field, or else every
     // column, breaks the tie. The columns are named, not numbered, so that a query listing other
     // columns orders alike.
     const int key = m_keyField.isEmpty() ? -1 : fieldIndex(m_keyField);
     if (key >= 0 && key < m_statementColumns) {
-        clause += QStringLiteral(", ") + Database::quoteIdentifier(m_fields.at(key));
+        clause += QStringLiteral(", ") + m_dialect.quoteIdentifier(m_fields.at(key));
     } else {
         for (int column = 0; column < m_statementColumns; ++column)
-            clause += QStringLiteral(", ") + Database::quoteIdentifier(m_fields.at(column));
+            clause += QStringLiteral(", ") + m_dialect.quoteIdentifier(m_fields.at(column));
     }
     return clause;
+}
+
+QString RecordStatement::storedOrderClause() const
+{
+    // A table file gives its rows in the order they were stored, which is the order of their keys.
+    // A server keeps no such order (a changed row moves): it is asked for the key's order, or for
+    // the order of the values, as a table file gives a grouped list.
+    if (!m_dialect.isServer() || m_statementColumns == 0)
+        return QString();
+    const int key = m_keyField.isEmpty() ? -1 : fieldIndex(m_keyField);
+    if (key >= 0 && key < m_statementColumns)
+        return QStringLiteral(" ORDER BY ") + m_dialect.quoteIdentifier(m_fields.at(key));
+    QStringList terms;
+    for (int column = 0; column < m_statementColumns; ++column)
+        terms << m_dialect.storedOrderTerm(m_dialect.quoteIdentifier(m_fields.at(column)), m_textColumns.value(column));
+    return QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
 }
 
 QString RecordStatement::selection() const
@@ -224,7 +241,7 @@ QString RecordStatement::rowsText(const QStringList &fields) const
 
 QString RecordStatement::pageClause()
 {
-    return Database::pageClause(QStringLiteral(":zlimit"), QStringLiteral(":zoffset"));
+    return SqlDialect::pageClause(QStringLiteral(":zlimit"), QStringLiteral(":zoffset"));
 }
 
 RecordStatement::Bindings RecordStatement::pageValues(int count, int offset)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/SqlDialect.h"
+
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -64,6 +66,7 @@ public:
     // database by describe(), and read again only when the statement (or Summa) has changed.
     bool isDescribed() const { return !m_fields.isEmpty(); }
     void describe(const Database &database);
+    const SqlDialect &dialect() const { return m_dialect; }
     void forgetColumns();
     const QStringList &fields() const { return m_fields; }
     // Of the columns, those the statement selects (Summa follows them).
@@ -101,9 +104,12 @@ public:
 
 private:
     QString selection() const;
+    // The order of the rows when no sort is chosen: the order the tables keep them in.
+    QString storedOrderClause() const;
     QString columnExpression(const QString &field) const;
 
     QString m_owner;
+    SqlDialect m_dialect; // of the connection the columns were described on
     QString m_text;
     QMap<QString, QVariant> m_parameters;
     Filter m_filter;

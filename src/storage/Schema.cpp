@@ -39,4 +39,23 @@ QString builtIn()
     return QString::fromUtf8(file.readAll());
 }
 
+QStringList serverStatements()
+{
+    QFile file(QStringLiteral(":/storage/server_tables.sql"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw Failure(QObject::tr("В программе нет описания таблиц сервера."));
+    QStringList statements;
+    QString pending;
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        if (line.trimmed().startsWith(QLatin1String("--")) || line.trimmed().isEmpty())
+            continue;
+        pending += line + QLatin1Char('\n');
+        if (line.trimmed().endsWith(QLatin1Char(';'))) {
+            statements << pending.trimmed();
+            pending.clear();
+        }
+    }
+    return statements;
+}
+
 } // namespace Schema

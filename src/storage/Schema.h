@@ -18,5 +18,8 @@ std::vector<TableFile> parse(const QString &text);
 
 // The schema built into the program.
 QString builtIn();
+// The statements that make the program's tables on a database server (zarvo --server-setup), in
+// their order; each ends with its semicolon.
+QStringList serverStatements();
 
 } // namespace Schema

@@ -211,7 +211,7 @@ private slots:
         QSqlQuery query(database->connection());
         QVERIFY(query.prepare(
             QStringLiteral("SELECT %1")
-                .arg(Database::containsCondition(QStringLiteral(":text"), QStringLiteral(":part"), Qt::CaseInsensitive))));
+                .arg(database->dialect().containsCondition(QStringLiteral(":text"), QStringLiteral(":part"), true))));
         for (const auto &[text, part] : {std::pair{all.toUpper(), all.toLower()}, std::pair{all.toLower(), all.toUpper()}}) {
             query.bindValue(QStringLiteral(":text"), text);
             query.bindValue(QStringLiteral(":part"), part);

@@ -268,6 +268,12 @@ void MainWindow::runStartUp()
          }},
         {"connect",
          [this] {
+             m_serverConnection = readServerConnection(IniFile::load(m_places.settingsFile()));
+             if (!m_serverConnection.isEmpty()) {
+                 // The tables are on a server; the working table stays the file beside the program.
+                 m_database.connectToServer(ServerConnection::parse(m_serverConnection), m_places.workingTablePath());
+                 return;
+             }
              // Tables of the earlier program are offered for conversion before they are opened.
              offerParadoxImport(m_places, m_boxes, m_clock, this);
              m_database.connect(m_places);
@@ -301,6 +307,8 @@ void MainWindow::makeDailyBackup()
     // A copy that cannot be made is shown; the purge and the rest of start-up go on, as they
     // need no new copy.
     runGuarded(m_boxes, [this] {
+        if (m_database.isServer())
+            return;
         DailyBackup(m_places.stockTablePath(), m_places.backupFolder(), m_clock, m_database.busyTimeout()).make();
     });
     BackupPurge(m_places.backupFolder(), m_clock).run(m_backup.age);

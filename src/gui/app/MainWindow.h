@@ -113,6 +113,7 @@ private:
     ReportLists m_reports;
     BackupLists m_backupLists;
     DatabaseLocation m_location;
+    QString m_serverConnection; // as the settings file held it at start-up; empty in the folder mode
     BackupSettings m_backup;
     int m_stepsDone = 0;
     FormStorage m_formStorage;
