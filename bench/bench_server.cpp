@@ -1,0 +1,600 @@
+// The lists, the journal and the posting of the server mode, on a PostgreSQL server of the run's
+// own over the loopback: the program's record sets and posting on Database::connectToServer,
+// each beside the same statements sent straight through libpq (PQexecParams) to the same
+// database. The tables hold the rows the folder benchmarks generate. At the end a table gives
+// every pair's times and their ratio.
+
+#include "BenchServer.h"
+#include "BenchWindow.h"
+
+#include "PostgresServer.h"
+#include "ProgramLists.h"
+#include "invoices/InvoicePosting.h"
+#include "invoices/PendingInvoice.h"
+#include "storage/Clock.h"
+#include "storage/Database.h"
+#include "storage/ServerConnection.h"
+#include "storage/Values.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+// Rows a record set reads at a time: the first screen of a grid reads one such page.
+constexpr int pageRows = 256;
+
+// A workstation of the server mode: the connection to the server, the working table of its
+// program folder, and the program's record sets opened as at start-up.
+struct Workstation {
+    Database database;
+    ProgramLists sets{database};
+
+    Workstation(const QString &connection, const QString &programFolder, const QString &name) : database(name)
+    {
+        database.connectToServer(ServerConnection::parse(connection), Places(programFolder).workingTablePath());
+        sets.openAtStartUp();
+    }
+    ~Workstation() { sets.closeAll(); }
+    Workstation(const Workstation &) = delete;
+    Workstation &operator=(const Workstation &) = delete;
+};
+
+BenchSize listSize(int stockRecords)
+{
+    return {stockRecords, stockRecords, stockRecords * 5};
+}
+
+struct PostingSite;
+
+// What the benchmarks keep for the whole run, let go before the server stops.
+struct Kept {
+    std::map<int, std::unique_ptr<Workstation>> workstations;
+    std::map<int, std::unique_ptr<PgConnection>> connections;
+    std::unique_ptr<PostingSite> postingSite;
+};
+
+Kept &kept();
+
+// The workstation over the tables of this size.
+Workstation &listWorkstation(int stockRecords)
+{
+    auto &workstation = kept().workstations[stockRecords];
+    if (!workstation)
+        workstation =
+            std::make_unique<Workstation>(benchServerDatabase(listSize(stockRecords)), benchFolder(listSize(stockRecords)),
+                                          QStringLiteral("bench-lists-%1").arg(stockRecords));
+    return *workstation;
+}
+
+PgConnection &rawConnection(int stockRecords)
+{
+    auto &connection = kept().connections[stockRecords];
+    if (!connection)
+        connection = std::make_unique<PgConnection>(benchServerDatabase(listSize(stockRecords)));
+    return *connection;
+}
+
+// Every value of the first page of rows, as a grid's first screen asks for them.
+void readFirstPage(const RecordSet &set)
+{
+    const int rows = std::min(set.rowCount(), pageRows);
+    const int columns = int(set.fieldNames().size());
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column)
+            benchmark::DoNotOptimize(set.valueAt(row, column));
+}
+
+void readAll(const PgConnection::Result &result)
+{
+    for (int row = 0; row < result.rows(); ++row)
+        for (int column = 0; column < result.columns(); ++column)
+            benchmark::DoNotOptimize(result.text(row, column));
+}
+
+long long count(PgConnection &raw, const std::string &sql, const std::vector<PgConnection::Value> &values = {})
+{
+    return raw.exec(sql, values).integer(0, 0);
+}
+
+// ---- The statements the record sets compose, as the server receives them ----
+
+const SqlDialect &serverDialect()
+{
+    return listWorkstation(1000).database.dialect();
+}
+
+std::string quoted(const char *field)
+{
+    return serverDialect().quoteIdentifier(QString::fromLatin1(field)).toStdString();
+}
+
+std::string rowsOf(const std::string &statement)
+{
+    return "SELECT * FROM (" + statement + ") AS zarvo_rows";
+}
+
+std::string countOf(const std::string &statement, const std::string &where = {})
+{
+    return "SELECT COUNT(*) FROM (" + rowsOf(statement) + where + ") AS zarvo_count";
+}
+
+std::string pageOf(const std::string &statement, const std::string &where, const std::string &order, int firstPlaceholder)
+{
+    return rowsOf(statement) + where + " ORDER BY " + order + " LIMIT $" + std::to_string(firstPlaceholder) + " OFFSET $"
+           + std::to_string(firstPlaceholder + 1);
+}
+
+std::string summaOf(const std::string &statement, const std::string &where = {})
+{
+    return "SELECT SUM(" + Values::summaExpression().toStdString() + ") FROM (" + rowsOf(statement) + where + ") AS zarvo_sum";
+}
+
+const std::string stockStatement = "select * from ZarvoBase";
+const std::string journalStatement = "Select * from Invoice1";
+const std::string linesStatement = "Select * from Invoice2  Where Sootv=$1";
+
+std::string grupOrder()
+{
+    return serverDialect().orderTerm(QString::fromStdString(quoted("Grup")), true, false).toStdString() + ", " + quoted("ID");
+}
+
+std::string grupContains(int placeholder)
+{
+    return " WHERE "
+           + serverDialect()
+                 .containsCondition(QString::fromStdString(quoted("Grup")), QStringLiteral("$%1").arg(placeholder), true)
+                 .toStdString();
+}
+
+const QString filterText = QStringLiteral("номер 5");
+
+// ---- The stock list ----
+
+void stockOpen(benchmark::State &state)
+{
+    RecordSet &stock = listWorkstation(int(state.range(0))).sets.stock.list;
+    for (auto _ : state) {
+        stock.refresh();
+        readFirstPage(stock);
+    }
+}
+void rawStockOpen(benchmark::State &state)
+{
+    PgConnection &raw = rawConnection(int(state.range(0)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(count(raw, countOf(stockStatement)));
+        readAll(
+            raw.exec(pageOf(stockStatement, {}, quoted("ID"), 1), {PgConnection::integer(pageRows), PgConnection::integer(0)}));
+    }
+}
+
+void stockCount(benchmark::State &state)
+{
+    RecordSet &stock = listWorkstation(int(state.range(0))).sets.stock.list;
+    for (auto _ : state) {
+        stock.refresh();
+        benchmark::DoNotOptimize(stock.rowCount());
+    }
+}
+void rawStockCount(benchmark::State &state)
+{
+    PgConnection &raw = rawConnection(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(count(raw, countOf(stockStatement)));
+}
+
+void stockFooterSum(benchmark::State &state)
+{
+    RecordSet &stock = listWorkstation(int(state.range(0))).sets.stock.list;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(stock.sum(QStringLiteral("Summa")));
+}
+void rawStockFooterSum(benchmark::State &state)
+{
+    PgConnection &raw = rawConnection(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(raw.exec(summaOf(stockStatement)).number(0, 0));
+}
+
+void stockSortByName(benchmark::State &state)
+{
+    RecordSet &stock = listWorkstation(int(state.range(0))).sets.stock.list;
+    for (auto _ : state) {
+        stock.setSort(QStringLiteral("Grup"), Qt::AscendingOrder);
+        stock.refresh();
+        readFirstPage(stock);
+    }
+    stock.clearSort();
+    stock.refresh();
+}
+void rawStockSortByName(benchmark::State &state)
+{
+    PgConnection &raw = rawConnection(int(state.range(0)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(count(raw, countOf(stockStatement)));
+        readAll(
+            raw.exec(pageOf(stockStatement, {}, grupOrder(), 1), {PgConnection::integer(pageRows), PgConnection::integer(0)}));
+    }
+}
+
+// A text typed into the name's filter cell: the rows holding it, their count, the first page and
+// the footer's total.
+void stockFilterName(benchmark::State &state)
+{
+    RecordSet &stock = listWorkstation(int(state.range(0))).sets.stock.list;
+    for (auto _ : state) {
+        stock.setFilter({{QStringLiteral("Grup"), Condition::Op::Contains, filterText}});
+        stock.refresh();
+        readFirstPage(stock);
+        benchmark::DoNotOptimize(stock.sum(QStringLiteral("Summa")));
+    }
+    stock.clearFilter();
+    stock.refresh();
+}
+void rawStockFilterName(benchmark::State &state)
+{
+    PgConnection &raw = rawConnection(int(state.range(0)));
+    const PgConnection::Value typed = PgConnection::text(filterText);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(count(raw, countOf(stockStatement, grupContains(1)), {typed}));
+        readAll(raw.exec(pageOf(stockStatement, grupContains(1), quoted("ID"), 2),
+                         {typed, PgConnection::integer(pageRows), PgConnection::integer(0)}));
+        benchmark::DoNotOptimize(raw.exec(summaOf(stockStatement, grupContains(1)), {typed}).number(0, 0));
+    }
+}
+
+// ---- The journal and its lines ----
+
+// The journal reopened on its newest invoice, as after a posting or on the refresh button, with
+// the first page of that invoice's lines.
+void journalOpen(benchmark::State &state)
+{
+    InvoiceLists &invoices = listWorkstation(int(state.range(0))).sets.invoices;
+    for (auto _ : state) {
+        invoices.journal.refresh();
+        invoices.lines.refresh();
+        invoices.journal.last();
+        readFirstPage(invoices.lines);
+    }
+}
+void rawJournalOpen(benchmark::State &state)
+{
+    PgConnection &raw = rawConnection(int(state.range(0)));
+    const std::string journalPage = pageOf(journalStatement, {}, quoted("Code"), 1);
+    const std::string linesPage = pageOf(linesStatement, {}, quoted("ID"), 2);
+    for (auto _ : state) {
+        const long long headers = count(raw, countOf(journalStatement));
+        const long long newest =
+            raw.exec(journalPage, {PgConnection::integer(pageRows), PgConnection::integer((headers - 1) / pageRows * pageRows)})
+                .integer(int((headers - 1) % pageRows), 0);
+        const PgConnection::Value code = PgConnection::integer(newest);
+        benchmark::DoNotOptimize(count(raw, countOf(linesStatement), {code}));
+        readAll(raw.exec(linesPage, {code, PgConnection::integer(pageRows), PgConnection::integer(0)}));
+    }
+}
+
+// A step to the next invoice of the journal: its lines counted and their first page read.
+void journalNextInvoice(benchmark::State &state)
+{
+    InvoiceLists &invoices = listWorkstation(int(state.range(0))).sets.invoices;
+    invoices.journal.first();
+    for (auto _ : state) {
+        if (!invoices.journal.next())
+            invoices.journal.first();
+        readFirstPage(invoices.lines);
+    }
+}
+void rawJournalNextInvoice(benchmark::State &state)
+{
+    PgConnection &raw = rawConnection(int(state.range(0)));
+    const std::string linesPage = pageOf(linesStatement, {}, quoted("ID"), 2);
+    long long code = 1;
+    for (auto _ : state) {
+        const PgConnection::Value bound = PgConnection::integer(++code);
+        benchmark::DoNotOptimize(count(raw, countOf(linesStatement), {bound}));
+        readAll(raw.exec(linesPage, {bound, PgConnection::integer(pageRows), PgConnection::integer(0)}));
+    }
+}
+
+// ---- Posting ----
+
+constexpr int postingStock = 100'000;
+constexpr int largeInvoice = 1000;
+constexpr int smallInvoice = 3;
+
+// The tables of the posting benchmarks: 100,000 stock records; a workstation whose pending
+// invoice holds 1,000 lines and one whose pending invoice holds 3 of them, stock enough for
+// every shipment.
+struct PostingSite {
+    QTemporaryDir large;
+    QTemporaryDir small;
+    QString connection;
+
+    PostingSite()
+    {
+        generateProgramFolder(large.path(), BenchSize{postingStock, 0, 0});
+        addPendingLines(large.path(), largeInvoice, 3, 1.0e9);
+        QDir(small.path()).mkpath(QStringLiteral("Data"));
+        const QString smallTemp = Places(small.path()).workingTablePath();
+        if (!QFile::copy(Places(large.path()).workingTablePath(), smallTemp))
+            throw std::runtime_error("cannot copy the working table");
+        keepFirstLines(smallTemp, smallInvoice);
+        PostgresServer &server = benchServer();
+        const QString database = server.createDatabase();
+        makeServerTables(server, database);
+        connection = server.connectionString(database);
+        copyFolderToServer(large.path(), connection);
+    }
+
+    static void keepFirstLines(const QString &workingTable, int lines)
+    {
+        sqlite3 *db = nullptr;
+        const bool done = sqlite3_open_v2(workingTable.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+                          && sqlite3_exec(db,
+                                          ("DELETE FROM Temp WHERE ID NOT IN (SELECT ID FROM Temp ORDER BY ID LIMIT "
+                                           + std::to_string(lines) + ")")
+                                              .c_str(),
+                                          nullptr, nullptr, nullptr)
+                                 == SQLITE_OK;
+        sqlite3_close_v2(db);
+        if (!done)
+            throw std::runtime_error("cannot shorten the working table");
+    }
+};
+
+Kept &kept()
+{
+    static Kept run;
+    return run;
+}
+
+PostingSite &postingSite()
+{
+    auto &site = kept().postingSite;
+    if (!site)
+        site = std::make_unique<PostingSite>();
+    return *site;
+}
+
+QString workstationFolder(int lines)
+{
+    return lines == largeInvoice ? postingSite().large.path() : postingSite().small.path();
+}
+
+void postByProgram(benchmark::State &state, InvoiceMode mode, int lines)
+{
+    Workstation workstation(postingSite().connection, workstationFolder(lines), QStringLiteral("bench-posting"));
+    Clock clock;
+    PendingInvoice pending(workstation.sets.invoices.pending, workstation.sets.stock.list);
+    InvoicePosting posting(workstation.database, workstation.sets.invoices, workstation.sets.stock, clock);
+    pending.reopen();
+    if (workstation.sets.invoices.pending.rowCount() != lines)
+        state.SkipWithError("the working table does not hold the lines");
+    for (auto _ : state) {
+        const InvoicePosting::Verdict verdict = posting.post(QStringLiteral("Поставщик"), QStringLiteral("Склад"), mode);
+        if (verdict.outcome != InvoicePosting::Outcome::Posted) {
+            state.SkipWithError(verdict.message.toStdString().c_str());
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * lines);
+}
+
+// The pending lines as the posting reads them from the local working table.
+struct RawLine {
+    long long id;
+    std::string texts[6];
+    double kol;
+    double price;
+};
+
+std::vector<RawLine> readWorkingTable(sqlite3 *db)
+{
+    sqlite3_stmt *select = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT \"ID\", \"Name\", \"Grup\", \"Podgroup\", \"Artikul\", \"Firma\", \"Strana\", \"Kol\", "
+                           "\"Price\" FROM (Select * From Temp) AS zarvo_rows",
+                           -1, &select, nullptr)
+        != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(db));
+    std::vector<RawLine> lines;
+    while (sqlite3_step(select) == SQLITE_ROW) {
+        RawLine line;
+        line.id = sqlite3_column_int64(select, 0);
+        for (int i = 0; i < 6; ++i) {
+            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(select, 1 + i));
+            line.texts[i] = text ? text : "";
+        }
+        line.kol = sqlite3_column_double(select, 7);
+        line.price = sqlite3_column_double(select, 8);
+        lines.push_back(std::move(line));
+    }
+    sqlite3_finalize(select);
+    return lines;
+}
+
+// The statements of a posting in one serializable transaction, as the program sends them.
+void postRaw(PgConnection &raw, sqlite3 *workingTable, bool receipt)
+{
+    const QDateTime moment = QDateTime::currentDateTime();
+    const PgConnection::Value chislo = PgConnection::text(Values::dateTimeToStored(moment));
+    const PgConnection::Value data = PgConnection::text(Values::dateToStored(moment.date()));
+    raw.exec("BEGIN");
+    raw.exec("SET TRANSACTION ISOLATION LEVEL SERIALIZABLE");
+    const std::vector<RawLine> lines = readWorkingTable(workingTable);
+    double total = 0;
+    for (const RawLine &line : lines)
+        total += line.kol * line.price;
+    const long long code =
+        raw.exec("Insert Into Invoice1 (Sender, Recipien, Summa, Chislo) VALUES ($1, $2, $3, $4) RETURNING Code",
+                 {PgConnection::text(QStringLiteral("Поставщик")), PgConnection::text(QStringLiteral("Склад")),
+                  PgConnection::number(Values::money(total)), chislo})
+            .integer(0, 0);
+    const char *const invoiceLine = "Insert Into Invoice2 (Sootv, Name, Grup, Podgroup, Artikul, Firma, Strana, Kol, Price) "
+                                    "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9)";
+    for (const RawLine &line : lines) {
+        const PgConnection::Value id = PgConnection::integer(line.id);
+        std::vector<PgConnection::Value> texts(std::begin(line.texts), std::end(line.texts));
+        if (receipt) {
+            const PgConnection::Result stock = raw.exec("Select ID, Kol From ZarvoBase Where ID=$1", {id});
+            if (stock.rows() == 0)
+                throw std::runtime_error("stock record missing");
+            std::vector<PgConnection::Value> values = texts;
+            values.insert(values.end(), {PgConnection::number(line.kol + stock.number(0, 1)), PgConnection::number(line.price),
+                                         data, PgConnection::text(QString::fromLatin1(stock.text(0, 0)))});
+            raw.exec("Update ZarvoBase Set Name=$1, Grup=$2, Podgroup=$3, Artikul=$4, Firma=$5, Strana=$6, Kol=$7, "
+                     "Price=$8, Data=$9 Where ID=$10",
+                     values);
+        } else {
+            const PgConnection::Result stock =
+                raw.exec("Select Name, Grup, Podgroup, Artikul, Firma, Strana, Kol From ZarvoBase Where ID=$1", {id});
+            if (stock.rows() == 0)
+                throw std::runtime_error("stock record missing");
+            const double left = stock.number(0, 6) - line.kol;
+            if (left < 0)
+                throw std::runtime_error("stock exhausted");
+            for (int i = 0; i < 6; ++i)
+                texts[i] = stock.text(0, i);
+            raw.exec("Update ZarvoBase Set Kol=$1 Where ID=$2", {PgConnection::number(left), id});
+        }
+        std::vector<PgConnection::Value> values{PgConnection::integer(code)};
+        values.insert(values.end(), texts.begin(), texts.end());
+        values.insert(values.end(), {PgConnection::number(line.kol), PgConnection::number(line.price)});
+        raw.exec(invoiceLine, values);
+    }
+    raw.exec("COMMIT");
+}
+
+void postByLibpq(benchmark::State &state, bool receipt, int lines)
+{
+    PgConnection raw(postingSite().connection);
+    sqlite3 *workingTable = nullptr;
+    if (sqlite3_open_v2(Places(workstationFolder(lines)).workingTablePath().toUtf8().constData(), &workingTable,
+                        SQLITE_OPEN_READONLY, nullptr)
+        != SQLITE_OK) {
+        state.SkipWithError("cannot open the working table");
+        sqlite3_close_v2(workingTable);
+        return;
+    }
+    for (auto _ : state)
+        postRaw(raw, workingTable, receipt);
+    sqlite3_close_v2(workingTable);
+    state.SetItemsProcessed(state.iterations() * lines);
+}
+
+// ---- The table of ratios ----
+
+// The console's report, and at the end each program benchmark beside its libpq twin: both times
+// and how many times slower the program is.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+                continue;
+            const std::string name = run.benchmark_name();
+            const double seconds = run.real_accumulated_time / double(run.iterations);
+            const auto slash = name.find('/');
+            const std::string kind = name.substr(0, slash);
+            const std::string rest = slash == std::string::npos ? std::string() : name.substr(slash + 1);
+            if (kind == "program") {
+                m_order.push_back(rest);
+                m_program[rest] = seconds;
+            } else if (kind == "libpq") {
+                m_raw[rest] = seconds;
+            }
+        }
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        std::printf("\n%-40s %12s %12s %8s\n", "benchmark", "program ms", "libpq ms", "ratio");
+        for (const std::string &name : m_order) {
+            const auto raw = m_raw.find(name);
+            if (raw == m_raw.end())
+                continue;
+            std::printf("%-40s %12.3f %12.3f %8.2f\n", name.c_str(), m_program[name] * 1e3, raw->second * 1e3,
+                        m_program[name] / raw->second);
+        }
+    }
+
+private:
+    std::vector<std::string> m_order;
+    std::map<std::string, double> m_program;
+    std::map<std::string, double> m_raw;
+};
+
+using Body = std::function<void(benchmark::State &)>;
+
+// Each size's program benchmark right before its libpq twin, so that both meet the server alike.
+void registerPair(const std::string &name, const Body &program, const Body &raw, const std::vector<int> &sizes)
+{
+    const std::vector<int> runs = sizes.empty() ? std::vector<int>{-1} : sizes;
+    for (int size : runs) {
+        for (const auto &[kind, body] : {std::pair{"program/", program}, std::pair{"libpq/", raw}}) {
+            benchmark::internal::Benchmark *bench = benchmark::RegisterBenchmark((kind + name).c_str(), body);
+            if (size >= 0)
+                bench->Arg(size);
+            bench->Unit(benchmark::kMillisecond)->UseRealTime();
+        }
+    }
+}
+
+void registerAll()
+{
+    const std::vector<int> sizes{1000, 100'000};
+    registerPair("stockOpen", stockOpen, rawStockOpen, sizes);
+    registerPair("stockCount", stockCount, rawStockCount, sizes);
+    registerPair("stockFooterSum", stockFooterSum, rawStockFooterSum, sizes);
+    registerPair("stockSortByName", stockSortByName, rawStockSortByName, sizes);
+    registerPair("stockFilterName", stockFilterName, rawStockFilterName, sizes);
+    registerPair("journalOpen", journalOpen, rawJournalOpen, sizes);
+    registerPair("journalNextInvoice", journalNextInvoice, rawJournalNextInvoice, sizes);
+    registerPair(
+        "smallReceipt", [](benchmark::State &state) { postByProgram(state, InvoiceMode::Receipt, smallInvoice); },
+        [](benchmark::State &state) { postByLibpq(state, true, smallInvoice); }, {});
+    registerPair(
+        "smallShipment", [](benchmark::State &state) { postByProgram(state, InvoiceMode::Shipment, smallInvoice); },
+        [](benchmark::State &state) { postByLibpq(state, false, smallInvoice); }, {});
+    registerPair(
+        "largeReceipt", [](benchmark::State &state) { postByProgram(state, InvoiceMode::Receipt, largeInvoice); },
+        [](benchmark::State &state) { postByLibpq(state, true, largeInvoice); }, {});
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    registerAll();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    kept() = {};
+    stopBenchServer();
+    return 0;
+}
