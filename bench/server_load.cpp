@@ -64,6 +64,7 @@ struct Tally {
     int others = 0;    // any other failure
     QString firstOther;
     std::vector<qint64> microseconds; // each posted invoice's posting time
+    int unfreedStatements = 0;        // the driver's warnings of prepared statements left on the server
 };
 
 // The goods of the shared part of the stock list: its rows stand in the order of their IDs.
@@ -246,6 +247,24 @@ std::unique_ptr<QTemporaryDir> workstationFolder()
     return folder;
 }
 
+// The driver's warnings of the workstation: those of a statement it could not free are counted,
+// the others shown.
+void readWarnings(Child &child)
+{
+    QFile warnings(child.folder->filePath(QStringLiteral("stderr.txt")));
+    if (!warnings.open(QIODevice::ReadOnly))
+        return;
+    QStringList shown;
+    for (const QString &line : QString::fromUtf8(warnings.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (line.startsWith(QLatin1String("Unable to free statement")))
+            ++child.tally.unfreedStatements;
+        else if (!line.trimmed().isEmpty() && !shown.contains(line) && shown.size() < 5)
+            shown << line;
+    }
+    for (const QString &line : shown)
+        std::fprintf(stderr, "workstation: %s\n", qPrintable(line));
+}
+
 void readTally(Child &child)
 {
     const QStringList lines = QString::fromUtf8(child.process->readAllStandardOutput()).split(QLatin1Char('\n'));
@@ -313,6 +332,7 @@ struct RunFigures {
     double p99Ms = 0;
     int serverInvoices = 0;
     int mismatches = 0;
+    int unfreedStatements = 0;
 };
 
 RunFigures runSite(PostgresServer &server, const QString &siteDatabase, const Options &options, int processes, int run)
@@ -331,7 +351,7 @@ RunFigures runSite(PostgresServer &server, const QString &siteDatabase, const Op
         Child &child = children.at(size_t(i));
         child.folder = workstationFolder();
         child.process = std::make_unique<QProcess>();
-        child.process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.process->setStandardErrorFile(child.folder->filePath(QStringLiteral("stderr.txt")));
         child.process->start(QCoreApplication::applicationFilePath(),
                              {workstationArgument, connection, child.folder->path(), QString::number(options.seconds),
                               QString::number(options.goods), QString::number(i + 1)});
@@ -353,21 +373,24 @@ RunFigures runSite(PostgresServer &server, const QString &siteDatabase, const Op
         child.process->closeWriteChannel();
     }
     for (Child &child : children) {
-        if (!child.process->waitForFinished((options.seconds + 300) * 1000) || child.process->exitCode() != 0)
+        if (!child.process->waitForFinished((options.seconds + 300) * 1000) || child.process->exitCode() != 0) {
+            readWarnings(child);
             throw std::runtime_error("a workstation failed");
+        }
         readTally(child);
+        readWarnings(child);
     }
 
     RunFigures figures;
     figures.processes = processes;
     figures.seconds = double(elapsed.elapsed()) / 1000.0;
     std::vector<qint64> times;
-    std::printf("\n%d workstation(s), %d s:\n  %-4s %9s %9s %9s %9s %9s %10s\n", processes, options.seconds, "ws", "receipts",
-                "shipments", "refused", "conflicts", "other", "median ms");
+    std::printf("\n%d workstation(s), %d s:\n  %-4s %9s %9s %9s %9s %9s %10s %8s\n", processes, options.seconds, "ws", "receipts",
+                "shipments", "refused", "conflicts", "other", "median ms", "unfreed");
     for (size_t i = 0; i < children.size(); ++i) {
         const Tally &tally = children.at(i).tally;
-        std::printf("  %-4zu %9d %9d %9d %9d %9d %10.2f\n", i + 1, tally.receipts, tally.shipments, tally.refusals,
-                    tally.conflicts, tally.others, percentile(tally.microseconds, 0.5));
+        std::printf("  %-4zu %9d %9d %9d %9d %9d %10.2f %8d\n", i + 1, tally.receipts, tally.shipments, tally.refusals,
+                    tally.conflicts, tally.others, percentile(tally.microseconds, 0.5), tally.unfreedStatements);
         if (!tally.firstOther.isEmpty())
             std::printf("       first other failure: %s\n", qPrintable(tally.firstOther));
         figures.receipts += tally.receipts;
@@ -375,6 +398,7 @@ RunFigures runSite(PostgresServer &server, const QString &siteDatabase, const Op
         figures.refusals += tally.refusals;
         figures.conflicts += tally.conflicts;
         figures.others += tally.others;
+        figures.unfreedStatements += tally.unfreedStatements;
         times.insert(times.end(), tally.microseconds.begin(), tally.microseconds.end());
     }
     figures.postings = figures.receipts + figures.shipments;
@@ -415,14 +439,14 @@ int runLoad(const QStringList &arguments)
 
     std::printf("\nServer on 127.0.0.1, %d cores (nproc), %d s a run, %d shared goods, 2-5 lines an invoice\n",
                 QThread::idealThreadCount(), options.seconds, options.goods);
-    std::printf("%9s %9s %11s %10s %8s %8s %9s %9s %7s %8s %9s %12s\n", "processes", "postings", "postings/s", "median ms",
-                "p99 ms", "receipts", "shipments", "refused", "conflicts", "other", "retries", "stock check");
+    std::printf("%9s %9s %11s %10s %8s %8s %9s %8s %9s %6s %8s %8s %12s\n", "processes", "postings", "postings/s", "median ms",
+                "p99 ms", "receipts", "shipments", "refused", "conflicts", "other", "retries", "unfreed", "stock check");
     for (const RunFigures &figures : runs) {
         const bool invoicesAgree = figures.serverInvoices == figures.postings;
-        std::printf("%9d %9d %11.1f %10.2f %8.2f %8d %9d %9d %7d %8d %9lld %12s\n", figures.processes, figures.postings,
+        std::printf("%9d %9d %11.1f %10.2f %8.2f %8d %9d %8d %9d %6d %8lld %8d %12s\n", figures.processes, figures.postings,
                     double(figures.postings) / figures.seconds, figures.medianMs, figures.p99Ms, figures.receipts,
                     figures.shipments, figures.refusals, figures.conflicts, figures.others, figures.retries,
-                    figures.mismatches == 0 && invoicesAgree ? "ok" : "WRONG");
+                    figures.unfreedStatements, figures.mismatches == 0 && invoicesAgree ? "ok" : "WRONG");
         if (!invoicesAgree)
             std::printf("  the server holds %d new invoices, the workstations posted %d\n", figures.serverInvoices,
                         figures.postings);
