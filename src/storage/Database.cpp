@@ -440,6 +440,13 @@ QString reachedServerName(const QSqlDatabase &db, const ServerConnection &server
     return QString::fromUtf8(host) + QLatin1Char(':') + QString::fromUtf8(port);
 }
 
+// The driver may set its session to UTC; the server's day (CURRENT_DATE, which names the daily
+// copy) is the day of the server's own time zone.
+void keepServersTimeZone(const QSqlDatabase &db)
+{
+    QSqlQuery(db).exec(QStringLiteral("RESET TIME ZONE"));
+}
+
 // Opens a connection of the name to the server; a QSqlError when it cannot.
 std::optional<QSqlError> openServerConnection(const QString &name, const ServerConnection &server)
 {
@@ -447,9 +454,10 @@ std::optional<QSqlError> openServerConnection(const QString &name, const ServerC
     if (!db.isValid())
         return QSqlError(QObject::tr("в системе нет драйвера PostgreSQL для Qt (пакет libqt6sql6-psql)"));
     db.setConnectOptions(withOurDefaults(server.options()));
-    if (db.open())
-        return std::nullopt;
-    return db.lastError();
+    if (!db.open())
+        return db.lastError();
+    keepServersTimeZone(db);
+    return std::nullopt;
 }
 
 // The names of the program's tables the server lacks, and the columns a table lacks.
@@ -603,6 +611,7 @@ void Database::reconnectIfLost() const
                       Failure::Kind::ConnectionLost);
     db.driver()->setProperty(serverNameProperty, m_serverName);
     db.driver()->setProperty(connectionLostProperty, false);
+    keepServersTimeZone(db);
     QSqlQuery query(db);
     query.exec(QStringLiteral("SET lock_timeout = %1").arg(m_busyTimeout.count()));
 }
