@@ -6,7 +6,7 @@
 // refused for want of stock and the other failures, and whether the stock of every goods equals
 // its receipts less its shipments afterwards.
 //
-//   zarvo_server_load [--seconds 60] [--processes 1,5,10,20] [--goods 50] [--stock 100000]
+//   zarvo_server_load [--seconds 60] [--processes 1,5,10,20] [--goods 50] [--stock 100000] [--folders /dev/shm]
 
 #include "BenchServer.h"
 
@@ -25,8 +25,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSqlQuery>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
@@ -64,7 +66,8 @@ struct Tally {
     int others = 0;    // any other failure
     QString firstOther;
     std::vector<qint64> microseconds; // each posted invoice's posting time
-    int unfreedStatements = 0;        // the driver's warnings of prepared statements left on the server
+    std::vector<qint64> assembling;   // each invoice's time from the refreshed list to its last pending line
+    int preparedLeft = -1;            // statements prepared on the server for the connection at the end
 };
 
 // The goods of the shared part of the stock list: its rows stand in the order of their IDs.
@@ -124,6 +127,8 @@ int runWorkstation(const QStringList &arguments)
     QElapsedTimer running;
     running.start();
     while (running.elapsed() < qint64(seconds) * 1000) {
+        QElapsedTimer assembling;
+        assembling.start();
         // What the user sees before choosing the lines: the stock as it is now.
         stock.refresh();
         InvoiceMode mode = random.bounded(2) == 0 ? InvoiceMode::Receipt : InvoiceMode::Shipment;
@@ -158,6 +163,7 @@ int runWorkstation(const QStringList &arguments)
             if (!record || pending.add(mode, panelWith(*record, mode, quantity)) != PendingInvoice::Added::Inserted)
                 throw std::runtime_error("a line was not added to the pending invoice");
         }
+        tally.assembling.push_back(assembling.nsecsElapsed() / 1000);
         const int partner = 1 + int(random.bounded(20));
         const QString store = storePrefix + QString::number(number);
         const bool receipt = mode == InvoiceMode::Receipt;
@@ -183,10 +189,21 @@ int runWorkstation(const QStringList &arguments)
     }
     pending.clear();
     sets.closeAll();
+    // The statements a long day leaves prepared on the server: those kept for reuse, and any that a
+    // failed posting could not free.
+    QSqlQuery prepared(database.connection());
+    if (prepared.exec(QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements")) && prepared.next())
+        tally.preparedLeft = prepared.value(0).toInt();
+    prepared.finish();
 
-    std::printf("tally %d %d %d %d %d\n", tally.receipts, tally.shipments, tally.refusals, tally.conflicts, tally.others);
+    std::printf("tally %d %d %d %d %d %d\n", tally.receipts, tally.shipments, tally.refusals, tally.conflicts, tally.others,
+                tally.preparedLeft);
     std::printf("times");
     for (qint64 microseconds : tally.microseconds)
+        std::printf(" %lld", static_cast<long long>(microseconds));
+    std::printf("\n");
+    std::printf("assembling");
+    for (qint64 microseconds : tally.assembling)
         std::printf(" %lld", static_cast<long long>(microseconds));
     std::printf("\n");
     if (!tally.firstOther.isEmpty())
@@ -202,6 +219,10 @@ struct Options {
     QList<int> processes{1, 5, 10, 20};
     int goods = 50;
     int stock = 100'000;
+    // Where the workstations' program folders are made. Every workstation of a site has a disk of
+    // its own for its working table; here they share one machine, so by default they are kept in
+    // memory, where the writes of one do not wait for another's.
+    QString folders = QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath();
 };
 
 Options readOptions(const QStringList &arguments)
@@ -220,12 +241,15 @@ Options readOptions(const QStringList &arguments)
             options.goods = value.toInt();
         } else if (name == QLatin1String("--stock")) {
             options.stock = value.toInt();
+        } else if (name == QLatin1String("--folders")) {
+            options.folders = value;
         } else {
             throw std::runtime_error("unknown option " + name.toStdString());
         }
     }
     if (options.seconds <= 0 || options.goods < 5 || options.stock < options.goods || options.processes.contains(0))
-        throw std::runtime_error("usage: zarvo_server_load [--seconds 60] [--processes 1,5,10,20] [--goods 50] [--stock 100000]");
+        throw std::runtime_error("usage: zarvo_server_load [--seconds 60] [--processes 1,5,10,20] [--goods 50] [--stock 100000] "
+                                 "[--folders /dev/shm]");
     return options;
 }
 
@@ -236,9 +260,11 @@ struct Child {
 };
 
 // A program folder of a workstation's own: the empty working table in Data/.
-std::unique_ptr<QTemporaryDir> workstationFolder()
+std::unique_ptr<QTemporaryDir> workstationFolder(const QString &under)
 {
-    auto folder = std::make_unique<QTemporaryDir>();
+    auto folder = std::make_unique<QTemporaryDir>(under + QStringLiteral("/zarvo-workstation-XXXXXX"));
+    if (!folder->isValid())
+        throw std::runtime_error("cannot make a workstation's folder under " + under.toStdString());
     QDir(folder->path()).mkpath(QStringLiteral("Data"));
     const QString temp = Places(folder->path()).workingTablePath();
     if (!QFile::copy(QStringLiteral(ZARVO_EMPTY_TABLES_DIR "/Temp.db"), temp))
@@ -247,8 +273,8 @@ std::unique_ptr<QTemporaryDir> workstationFolder()
     return folder;
 }
 
-// The driver's warnings of the workstation: those of a statement it could not free are counted,
-// the others shown.
+// The warnings of the workstation, each shown once; the driver's warning of a statement it could
+// not free inside a failed transaction is left out: the statements left are counted on the server.
 void readWarnings(Child &child)
 {
     QFile warnings(child.folder->filePath(QStringLiteral("stderr.txt")));
@@ -256,9 +282,8 @@ void readWarnings(Child &child)
         return;
     QStringList shown;
     for (const QString &line : QString::fromUtf8(warnings.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        if (line.startsWith(QLatin1String("Unable to free statement")))
-            ++child.tally.unfreedStatements;
-        else if (!line.trimmed().isEmpty() && !shown.contains(line) && shown.size() < 5)
+        if (!line.startsWith(QLatin1String("Unable to free statement")) && !line.startsWith(QLatin1String("ERROR:  current"))
+            && !line.trimmed().isEmpty() && !shown.contains(line) && shown.size() < 5)
             shown << line;
     }
     for (const QString &line : shown)
@@ -273,15 +298,19 @@ void readTally(Child &child)
         if (words.isEmpty())
             continue;
         const QString kind = words.takeFirst();
-        if (kind == QLatin1String("tally") && words.size() == 5) {
+        if (kind == QLatin1String("tally") && words.size() == 6) {
             child.tally.receipts = words.at(0).toInt();
             child.tally.shipments = words.at(1).toInt();
             child.tally.refusals = words.at(2).toInt();
             child.tally.conflicts = words.at(3).toInt();
             child.tally.others = words.at(4).toInt();
+            child.tally.preparedLeft = words.at(5).toInt();
         } else if (kind == QLatin1String("times")) {
             for (const QString &word : words)
                 child.tally.microseconds.push_back(word.toLongLong());
+        } else if (kind == QLatin1String("assembling")) {
+            for (const QString &word : words)
+                child.tally.assembling.push_back(word.toLongLong());
         } else if (kind == QLatin1String("failure")) {
             child.tally.firstOther = words.join(QLatin1Char(' '));
         }
@@ -330,9 +359,10 @@ struct RunFigures {
     long long retries = 0;
     double medianMs = 0;
     double p99Ms = 0;
+    double assemblingMs = 0; // the median time of assembling an invoice's pending lines
     int serverInvoices = 0;
     int mismatches = 0;
-    int unfreedStatements = 0;
+    int preparedLeft = 0; // the most statements a workstation left prepared on the server
 };
 
 RunFigures runSite(PostgresServer &server, const QString &siteDatabase, const Options &options, int processes, int run)
@@ -349,7 +379,7 @@ RunFigures runSite(PostgresServer &server, const QString &siteDatabase, const Op
     std::vector<Child> children(static_cast<size_t>(processes));
     for (int i = 0; i < processes; ++i) {
         Child &child = children.at(size_t(i));
-        child.folder = workstationFolder();
+        child.folder = workstationFolder(options.folders);
         child.process = std::make_unique<QProcess>();
         child.process->setStandardErrorFile(child.folder->filePath(QStringLiteral("stderr.txt")));
         child.process->start(QCoreApplication::applicationFilePath(),
@@ -385,12 +415,13 @@ RunFigures runSite(PostgresServer &server, const QString &siteDatabase, const Op
     figures.processes = processes;
     figures.seconds = double(elapsed.elapsed()) / 1000.0;
     std::vector<qint64> times;
+    std::vector<qint64> assembling;
     std::printf("\n%d workstation(s), %d s:\n  %-4s %9s %9s %9s %9s %9s %10s %8s\n", processes, options.seconds, "ws", "receipts",
-                "shipments", "refused", "conflicts", "other", "median ms", "unfreed");
+                "shipments", "refused", "conflicts", "other", "median ms", "prepared");
     for (size_t i = 0; i < children.size(); ++i) {
         const Tally &tally = children.at(i).tally;
         std::printf("  %-4zu %9d %9d %9d %9d %9d %10.2f %8d\n", i + 1, tally.receipts, tally.shipments, tally.refusals,
-                    tally.conflicts, tally.others, percentile(tally.microseconds, 0.5), tally.unfreedStatements);
+                    tally.conflicts, tally.others, percentile(tally.microseconds, 0.5), tally.preparedLeft);
         if (!tally.firstOther.isEmpty())
             std::printf("       first other failure: %s\n", qPrintable(tally.firstOther));
         figures.receipts += tally.receipts;
@@ -398,12 +429,14 @@ RunFigures runSite(PostgresServer &server, const QString &siteDatabase, const Op
         figures.refusals += tally.refusals;
         figures.conflicts += tally.conflicts;
         figures.others += tally.others;
-        figures.unfreedStatements += tally.unfreedStatements;
+        figures.preparedLeft = std::max(figures.preparedLeft, tally.preparedLeft);
         times.insert(times.end(), tally.microseconds.begin(), tally.microseconds.end());
+        assembling.insert(assembling.end(), tally.assembling.begin(), tally.assembling.end());
     }
     figures.postings = figures.receipts + figures.shipments;
     figures.medianMs = percentile(times, 0.5);
     figures.p99Ms = percentile(times, 0.99);
+    figures.assemblingMs = percentile(assembling, 0.5);
     // A failed posting rolls back once; the rollbacks beyond are attempts tried again.
     QThread::msleep(1500); // the server counts the transactions of a finished connection a moment later
     const long long rollbacks =
@@ -439,14 +472,16 @@ int runLoad(const QStringList &arguments)
 
     std::printf("\nServer on 127.0.0.1, %d cores (nproc), %d s a run, %d shared goods, 2-5 lines an invoice\n",
                 QThread::idealThreadCount(), options.seconds, options.goods);
-    std::printf("%9s %9s %11s %10s %8s %8s %9s %8s %9s %6s %8s %8s %12s\n", "processes", "postings", "postings/s", "median ms",
-                "p99 ms", "receipts", "shipments", "refused", "conflicts", "other", "retries", "unfreed", "stock check");
+    std::printf("%9s %9s %11s %10s %8s %14s %8s %9s %8s %9s %6s %8s %8s %12s\n", "processes", "postings", "postings/s",
+                "median ms", "p99 ms", "assembling ms", "receipts", "shipments", "refused", "conflicts", "other", "retries",
+                "prepared", "stock check");
     for (const RunFigures &figures : runs) {
         const bool invoicesAgree = figures.serverInvoices == figures.postings;
-        std::printf("%9d %9d %11.1f %10.2f %8.2f %8d %9d %8d %9d %6d %8lld %8d %12s\n", figures.processes, figures.postings,
-                    double(figures.postings) / figures.seconds, figures.medianMs, figures.p99Ms, figures.receipts,
-                    figures.shipments, figures.refusals, figures.conflicts, figures.others, figures.retries,
-                    figures.unfreedStatements, figures.mismatches == 0 && invoicesAgree ? "ok" : "WRONG");
+        std::printf("%9d %9d %11.1f %10.2f %8.2f %14.2f %8d %9d %8d %9d %6d %8lld %8d %12s\n", figures.processes,
+                    figures.postings, double(figures.postings) / figures.seconds, figures.medianMs, figures.p99Ms,
+                    figures.assemblingMs, figures.receipts, figures.shipments, figures.refusals, figures.conflicts,
+                    figures.others, figures.retries, figures.preparedLeft,
+                    figures.mismatches == 0 && invoicesAgree ? "ok" : "WRONG");
         if (!invoicesAgree)
             std::printf("  the server holds %d new invoices, the workstations posted %d\n", figures.serverInvoices,
                         figures.postings);
