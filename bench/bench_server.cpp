@@ -1,8 +1,9 @@
 // The lists, the journal and the posting of the server mode, on a PostgreSQL server of the run's
 // own over the loopback: the program's record sets and posting on Database::connectToServer,
-// each beside the same statements sent straight through libpq (PQexecParams) to the same
-// database. The tables hold the rows the folder benchmarks generate. At the end a table gives
-// every pair's times and their ratio.
+// each beside the statements the same screen or posting needs, each sent once, straight through
+// libpq (PQexecParams) to the same database, in the texts the program composes. The tables hold
+// the rows the folder benchmarks generate. At the end a table gives every pair's times and their
+// ratio.
 
 #include "BenchServer.h"
 #include "BenchWindow.h"
