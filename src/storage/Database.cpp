@@ -472,7 +472,7 @@ QString russianCollation(const QSqlDatabase &db)
 
 } // namespace
 
-void Database::openServer(const ServerConnection &server)
+void Database::openServer(const ServerConnection &server, bool checkTables)
 {
     disconnect();
     if (const std::optional<QSqlError> error = openServerConnection(m_connectionName, server)) {
@@ -483,7 +483,8 @@ void Database::openServer(const ServerConnection &server)
         QSqlDatabase db = connection();
         db.driver()->setProperty(serverNameProperty, server.serverName());
         QString missingColumns;
-        const QStringList missing = missingServerTables(db, server.serverName(), requiredColumns(), &missingColumns);
+        const QStringList missing =
+            checkTables ? missingServerTables(db, server.serverName(), requiredColumns(), &missingColumns) : QStringList();
         if (!missing.isEmpty())
             throw Failure(QObject::tr("На сервере базы данных «%1» нет таблиц %2. Их создаёт команда "
                                       "«zarvo --server-setup».")
@@ -511,6 +512,11 @@ void Database::connectToServer(const ServerConnection &server, const QString &wo
         disconnect();
         throw;
     }
+}
+
+void Database::connectToServerToSetUp(const ServerConnection &server)
+{
+    openServer(server, false);
 }
 
 void Database::connectToWorkingTable(const QString &path)
@@ -693,6 +699,16 @@ void Database::checkRowsRead(const QSqlQuery &query)
 {
     if (query.lastError().isValid())
         throw statementFailure(query.driver(), query.lastError(), query.lastQuery());
+}
+
+void Database::runUnprepared(const QString &statement)
+{
+    if (!isConnected())
+        throw Failure(QObject::tr("Нет соединения с базой данных."));
+    reconnectIfLost();
+    QSqlQuery query(connection());
+    if (!query.exec(statement))
+        throw statementFailure(query.driver(), query.lastError(), statement);
 }
 
 void Database::run(const QString &statement)
