@@ -464,8 +464,16 @@ ServerSetup::Summary ServerSetup::run(const std::function<void(const QString &)>
                           .arg(server, existing.join(QStringLiteral(", ")))
                       + QLatin1Char(' ')
                       + QObject::tr("Команда создаёт таблицы программы только в базе данных, где нет ни одной из них."));
-    for (const QString &statement : statements)
-        database.runUnprepared(statement);
+    // The indexes are made after the copy: one sort of the records then, instead of an index
+    // kept up to date record by record.
+    static const QRegularExpression createIndex(QStringLiteral("^CREATE\\s+INDEX\\b"), QRegularExpression::CaseInsensitiveOption);
+    QStringList indexes;
+    for (const QString &statement : statements) {
+        if (folder && createIndex.match(statement).hasMatch())
+            indexes << statement;
+        else
+            database.runUnprepared(statement);
+    }
     tell(QObject::tr("Созданы таблицы %1.").arg(summary.tables.join(QStringLiteral(", "))));
     if (!folder) {
         transaction.commit();
@@ -504,6 +512,9 @@ ServerSetup::Summary ServerSetup::run(const std::function<void(const QString &)>
         summary.rows += done;
         tell(QObject::tr("      перенесено: %1").arg(done));
     }
+
+    for (const QString &statement : std::as_const(indexes))
+        database.runUnprepared(statement);
 
     // The keys the tables hand out next: past every key the folder ever handed out.
     QStringList nextKeys;
