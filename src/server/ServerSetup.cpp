@@ -445,13 +445,14 @@ ServerSetup::ServerSetup(ServerConnection server, QString folder) : m_server(std
 
 ServerSetup::Summary ServerSetup::run(const std::function<void(const QString &)> &tell)
 {
-    const QString server = m_server.serverName();
     std::optional<FolderTables> folder;
     if (!m_folder.isEmpty())
         folder.emplace(m_folder);
 
     Database database(QStringLiteral("server-setup-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
     database.connectToServerToSetUp(m_server);
+    // The server as it names itself once reached, as every message of the connection does.
+    const QString server = database.serverName();
     tell(QObject::tr("Подключение к серверу базы данных «%1» установлено.").arg(server));
     WriteTransaction transaction(database);
 
