@@ -484,6 +484,7 @@ ServerSetup::Summary ServerSetup::run(const std::function<void(const QString &)>
     // The records, table by table, with their keys.
     const std::vector<FolderTable> tables = folderTables();
     std::vector<ServerTable> described;
+    described.reserve(tables.size()); // the copy of each table holds on to its description
     std::vector<qint64> folderCounts;
     for (std::size_t i = 0; i < tables.size(); ++i) {
         const FolderTable &table = tables[i];
