@@ -59,15 +59,12 @@ private:
 PostgresServer &benchServer();
 void stopBenchServer();
 
-// A new database on the server with the program's tables (Schema::serverStatements()), filled with
-// the rows of the program folder of this size that benchFolder() generates for the folder
-// benchmarks; returns its libpq connection string. Every size is made once in a run.
+// A new database on the server with the program's tables, filled with the rows of the program
+// folder of this size that benchFolder() generates for the folder benchmarks; returns its libpq
+// connection string. Every size is made once in a run.
 QString benchServerDatabase(const BenchSize &size);
 
-// Makes the program's tables on a database of the server, one statement after the other.
-void makeServerTables(PostgresServer &server, const QString &database);
-
-// Copies the stock table and the invoice tables of a program folder to a database with the
-// program's tables, keys and all, through bound multi-row INSERTs, then moves the tables' key
-// counters past the keys copied and lets the server gather its statistics.
-void copyFolderToServer(const QString &folder, const QString &connectionString);
+// A new database on the server set up from the table files of a program folder as
+// "zarvo --server-setup" sets one up (the program's tables, every record copied with its key),
+// with the planner's statistics gathered; returns its libpq connection string.
+QString setUpServerDatabase(const QString &programFolder);

@@ -8,7 +8,6 @@
 #include "BenchServer.h"
 #include "BenchWindow.h"
 
-#include "PostgresServer.h"
 #include "ProgramLists.h"
 #include "invoices/InvoicePosting.h"
 #include "invoices/PendingInvoice.h"
@@ -338,11 +337,7 @@ struct PostingSite {
         if (!QFile::copy(Places(large.path()).workingTablePath(), smallTemp))
             throw std::runtime_error("cannot copy the working table");
         keepFirstLines(smallTemp, smallInvoice);
-        PostgresServer &server = benchServer();
-        const QString database = server.createDatabase();
-        makeServerTables(server, database);
-        connection = server.connectionString(database);
-        copyFolderToServer(large.path(), connection);
+        connection = setUpServerDatabase(large.path());
     }
 
     static void keepFirstLines(const QString &workingTable, int lines)

@@ -457,13 +457,16 @@ int runLoad(const QStringList &arguments)
     std::fflush(stdout);
     QTemporaryDir siteFolder;
     generateProgramFolder(siteFolder.path(), BenchSize{options.stock, options.stock, options.stock * 5});
-    PostgresServer &server = benchServer();
-    const QString siteDatabase = server.createDatabase();
-    makeServerTables(server, siteDatabase);
-    copyFolderToServer(siteFolder.path(), server.connectionString(siteDatabase));
+    const QString siteConnection = setUpServerDatabase(siteFolder.path());
     // The shared goods start with none in stock: their stock is then what the run received less
     // what it shipped.
-    server.execute(siteDatabase, QStringLiteral("UPDATE ZarvoBase SET Kol = 0 WHERE ID <= ?"), {options.goods});
+    QString siteDatabase;
+    {
+        PgConnection site(siteConnection);
+        site.exec("UPDATE ZarvoBase SET Kol = 0 WHERE ID <= $1", {PgConnection::integer(options.goods)});
+        siteDatabase = QString::fromUtf8(site.exec("SELECT current_database()").text(0, 0));
+    }
+    PostgresServer &server = benchServer();
 
     std::vector<RunFigures> runs;
     int run = 0;
