@@ -356,7 +356,7 @@ struct RunFigures {
     int refusals = 0;
     int conflicts = 0;
     int others = 0;
-    long long retries = 0;
+    long long extraRollbacks = 0;
     double medianMs = 0;
     double p99Ms = 0;
     double assemblingMs = 0; // the median time of assembling an invoice's pending lines
@@ -437,12 +437,14 @@ RunFigures runSite(PostgresServer &server, const QString &siteDatabase, const Op
     figures.medianMs = percentile(times, 0.5);
     figures.p99Ms = percentile(times, 0.99);
     figures.assemblingMs = percentile(assembling, 0.5);
-    // A failed posting rolls back once; the rollbacks beyond are attempts tried again.
+    // A failed posting rolls back once; the rollbacks beyond are tries that were tried again, where
+    // the posting retries. A COMMIT that fails counts twice: the server rolls back, and so does
+    // the ROLLBACK the program sends after it, which finds no transaction.
     QThread::msleep(1500); // the server counts the transactions of a finished connection a moment later
     const long long rollbacks =
         site.exec("SELECT xact_rollback FROM pg_stat_database WHERE datname = current_database()").integer(0, 0)
         - rollbacksBefore;
-    figures.retries = std::max(0LL, rollbacks - (figures.refusals + figures.conflicts + figures.others));
+    figures.extraRollbacks = std::max(0LL, rollbacks - (figures.refusals + figures.conflicts + figures.others));
     figures.serverInvoices =
         int(site.exec("SELECT COUNT(*) FROM Invoice1 WHERE Code >= $1", {PgConnection::integer(firstCode)}).integer(0, 0));
     figures.mismatches = stockMismatches(site, options.goods, firstCode);
@@ -476,14 +478,14 @@ int runLoad(const QStringList &arguments)
     std::printf("\nServer on 127.0.0.1, %d cores (nproc), %d s a run, %d shared goods, 2-5 lines an invoice\n",
                 QThread::idealThreadCount(), options.seconds, options.goods);
     std::printf("%9s %9s %11s %10s %8s %14s %8s %9s %8s %9s %6s %8s %8s %12s\n", "processes", "postings", "postings/s",
-                "median ms", "p99 ms", "assembling ms", "receipts", "shipments", "refused", "conflicts", "other", "retries",
+                "median ms", "p99 ms", "assembling ms", "receipts", "shipments", "refused", "conflicts", "other", "extra rb",
                 "prepared", "stock check");
     for (const RunFigures &figures : runs) {
         const bool invoicesAgree = figures.serverInvoices == figures.postings;
         std::printf("%9d %9d %11.1f %10.2f %8.2f %14.2f %8d %9d %8d %9d %6d %8lld %8d %12s\n", figures.processes,
                     figures.postings, double(figures.postings) / figures.seconds, figures.medianMs, figures.p99Ms,
                     figures.assemblingMs, figures.receipts, figures.shipments, figures.refusals, figures.conflicts,
-                    figures.others, figures.retries, figures.preparedLeft,
+                    figures.others, figures.extraRollbacks, figures.preparedLeft,
                     figures.mismatches == 0 && invoicesAgree ? "ok" : "WRONG");
         if (!invoicesAgree)
             std::printf("  the server holds %d new invoices, the workstations posted %d\n", figures.serverInvoices,
