@@ -30,6 +30,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -503,22 +504,28 @@ void postByLibpq(benchmark::State &state, bool receipt, int lines)
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
+    // With repetitions, the median of a benchmark's repetitions stands for it.
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if ((run.run_type != Run::RT_Iteration && !median) || run.error_occurred || run.iterations == 0)
                 continue;
-            const std::string name = run.benchmark_name();
+            const std::string name = run.run_name.str();
             const double seconds = run.real_accumulated_time / double(run.iterations);
             const auto slash = name.find('/');
             const std::string kind = name.substr(0, slash);
             const std::string rest = slash == std::string::npos ? std::string() : name.substr(slash + 1);
-            if (kind == "program") {
+            std::map<std::string, double> *times = kind == "program" ? &m_program : kind == "libpq" ? &m_raw : nullptr;
+            if (!times)
+                continue;
+            if (times == &m_program && !m_program.count(rest))
                 m_order.push_back(rest);
-                m_program[rest] = seconds;
-            } else if (kind == "libpq") {
-                m_raw[rest] = seconds;
+            if (median || !m_fromMedian.count(name)) {
+                (*times)[rest] = seconds;
+                if (median)
+                    m_fromMedian.insert(name);
             }
         }
     }
@@ -539,6 +546,7 @@ private:
     std::vector<std::string> m_order;
     std::map<std::string, double> m_program;
     std::map<std::string, double> m_raw;
+    std::set<std::string> m_fromMedian;
 };
 
 using Body = std::function<void(benchmark::State &)>;
