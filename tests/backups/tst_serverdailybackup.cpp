@@ -235,7 +235,13 @@ private slots:
         QVERIFY2(kind == Failure::Kind::ConnectionLost, qPrintable(message));
         QVERIFY(backups().isEmpty());
         // The next start reaches the server again.
-        QCOMPARE(make(), QStringLiteral("09.03.2004.DB"));
+        database = std::make_unique<Database>();
+        tables->connect(*database);
+        try {
+            QCOMPARE(make(), QStringLiteral("09.03.2004.DB"));
+        } catch (const Failure &failure) {
+            QFAIL(qPrintable(failure.message()));
+        }
     }
 
     // A write-back stamps the server's today as the day of the last change: no copy is due then.

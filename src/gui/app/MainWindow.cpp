@@ -364,8 +364,9 @@ void MainWindow::saveSettings(bool atDestruction)
 
 void MainWindow::runRetentionPurge()
 {
-    // A start that never reached its tables has nothing to purge, and must still let the user close.
-    if (!m_database.isConnected())
+    // A start that never reached its tables has nothing to purge, and must still let the user
+    // close. A server connection lost since start-up is met by the purge, which tells of it.
+    if (!m_database.isConnected() && !m_database.isServer())
         return;
     const RetentionSettings settings = retentionSettings();
     RetentionPurge(m_database, m_clock)
@@ -425,7 +426,8 @@ bool MainWindow::runShutdown()
         try {
             runRetentionPurge();
         } catch (const Failure &failure) {
-            if (failure.kind() != Failure::Kind::ConnectionLost)
+            const bool outOfReach = failure.kind() == Failure::Kind::ConnectionLost || !m_database.isConnected();
+            if (!m_database.isServer() || !outOfReach)
                 throw;
             // A server out of reach must not keep the program from closing: the purge is told of
             // once and left to a later close.
