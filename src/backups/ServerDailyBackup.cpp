@@ -17,6 +17,7 @@
 #include <QSqlQuery>
 #include <QUuid>
 
+#include <optional>
 #include <utility>
 
 namespace {
@@ -46,10 +47,17 @@ public:
     NewTableFile(const QString &path, QString target)
         : m_name(QStringLiteral("server-copy-") + QUuid::createUuid().toString(QUuid::WithoutBraces)), m_target(std::move(target))
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        db.setDatabaseName(path);
-        if (!db.open())
-            throw failure(db.lastError(), db.driver());
+        std::optional<Failure> refused;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+            db.setDatabaseName(path);
+            if (!db.open())
+                refused = failure(db.lastError(), db.driver());
+        }
+        if (refused) {
+            QSqlDatabase::removeDatabase(m_name);
+            throw *refused;
+        }
     }
     ~NewTableFile()
     {
