@@ -416,12 +416,13 @@ RunFigures runSite(PostgresServer &server, const QString &siteDatabase, const Op
     figures.seconds = double(elapsed.elapsed()) / 1000.0;
     std::vector<qint64> times;
     std::vector<qint64> assembling;
-    std::printf("\n%d workstation(s), %d s:\n  %-4s %9s %9s %9s %9s %9s %10s %8s\n", processes, options.seconds, "ws", "receipts",
-                "shipments", "refused", "conflicts", "other", "median ms", "prepared");
+    std::printf("\n%d workstation(s), %d s:\n  %-4s %9s %9s %9s %9s %9s %10s %8s %8s\n", processes, options.seconds, "ws",
+                "receipts", "shipments", "refused", "conflicts", "other", "median ms", "p99 ms", "prepared");
     for (size_t i = 0; i < children.size(); ++i) {
         const Tally &tally = children.at(i).tally;
-        std::printf("  %-4zu %9d %9d %9d %9d %9d %10.2f %8d\n", i + 1, tally.receipts, tally.shipments, tally.refusals,
-                    tally.conflicts, tally.others, percentile(tally.microseconds, 0.5), tally.preparedLeft);
+        std::printf("  %-4zu %9d %9d %9d %9d %9d %10.2f %8.2f %8d\n", i + 1, tally.receipts, tally.shipments, tally.refusals,
+                    tally.conflicts, tally.others, percentile(tally.microseconds, 0.5), percentile(tally.microseconds, 0.99),
+                    tally.preparedLeft);
         if (!tally.firstOther.isEmpty())
             std::printf("       first other failure: %s\n", qPrintable(tally.firstOther));
         figures.receipts += tally.receipts;
