@@ -171,16 +171,25 @@ PGconn *serverHandle(const QSqlDriver *driver)
 {
     if (!driver)
         return nullptr;
+    // The handle holds libpq's PGconn pointer, its type named after libpq's struct (pg_conn).
     const QVariant handle = driver->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
+    if (driver->dbmsType() != QSqlDriver::PostgreSQL || !handle.isValid()
+        || (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
         return nullptr;
     return *static_cast<PGconn *const *>(handle.constData());
 }
 
+// Whether the connection is known to be broken. What the server has sent meanwhile is read first:
+// a server that stopped (or ended the session) has sent its last message and closed the
+// connection, which libpq sees on the read after the one that takes that message.
 bool serverConnectionBroken(const QSqlDriver *driver)
 {
     PGconn *const handle = serverHandle(driver);
-    return handle && PQstatus(handle) == CONNECTION_BAD;
+    if (!handle)
+        return false;
+    for (int read = 0; read < 2 && PQstatus(handle) == CONNECTION_OK; ++read)
+        PQconsumeInput(handle);
+    return PQstatus(handle) == CONNECTION_BAD;
 }
 
 // The first line of the server's or the driver's words: libpq adds hints on further lines.
@@ -562,7 +571,11 @@ Database::ServerCheck Database::checkServer(const ServerConnection &server)
 
 bool Database::connectionLost() const
 {
-    return m_server && QSqlDatabase::contains(m_connectionName) && serverConnectionBroken(connection().driver());
+    if (!m_server || !QSqlDatabase::contains(m_connectionName))
+        return false;
+    // A connection that could not be made again at the last try is closed: it is tried again.
+    const QSqlDatabase db = connection();
+    return serverConnectionBroken(db.driver()) || !db.isOpen();
 }
 
 void Database::reconnectIfLost() const
@@ -655,9 +668,9 @@ void Database::disconnect()
 
 QSqlQuery Database::prepare(const QString &statement) const
 {
+    reconnectIfLost();
     if (!isConnected())
         throw Failure(QObject::tr("Нет соединения с базой данных."));
-    reconnectIfLost();
     QSqlQuery query(connection());
     query.setForwardOnly(true);
     if (!query.prepare(statement))
@@ -668,12 +681,12 @@ QSqlQuery Database::prepare(const QString &statement) const
 std::shared_ptr<QSqlQuery> Database::reusable(const QString &statement, const QStringList &boundNames) const
 {
     const QString key = statement + QChar(0) + boundNames.join(QChar(0));
+    // A connection made again has none of the kept queries.
+    reconnectIfLost();
     if (const auto kept = m_reusable.constFind(key); kept != m_reusable.cend()) {
         if (!isConnected())
             throw Failure(QObject::tr("Нет соединения с базой данных."));
-        if (!connectionLost())
-            return kept.value();
-        reconnectIfLost();
+        return kept.value();
     }
     auto query = std::make_shared<QSqlQuery>(prepare(statement));
     // Enough for the record sets' statements of a few filters and sorts at once.
