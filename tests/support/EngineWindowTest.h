@@ -37,9 +37,15 @@ protected:
     void startWindow()
     {
         tables->writeServerSettings();
+        openWindow();
+        QCOMPARE(window->database().isServer(), tables->isServer());
+    }
+    // The program started over the settings file as the test left it, its window shown; start-up
+    // shows no box.
+    void openWindow()
+    {
         window = std::make_unique<MainWindow>(tables->places(), boxes, clock);
         QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.texts().join('\n')));
-        QCOMPARE(window->database().isServer(), tables->isServer());
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     }
