@@ -60,7 +60,7 @@ public:
     const SqlDialect &dialect() const { return m_dialect; }
     bool isServer() const { return m_dialect.isServer(); }
     // The server as messages name it; empty in the folder mode.
-    QString serverName() const { return m_server ? m_server->serverName() : QString(); }
+    const QString &serverName() const { return m_serverName; }
     // The connection of the working table: this one in the folder mode, where the working table is
     // attached, the local one in the server mode.
     Database &workingTable() { return m_workingTable ? *m_workingTable : *this; }
@@ -120,6 +120,7 @@ private:
     QString m_folder;
     SqlDialect m_dialect;
     std::optional<ServerConnection> m_server;
+    QString m_serverName; // host:port as the connection reached it
     std::unique_ptr<Database> m_workingTable;
     bool m_inTransaction = false;
     mutable QHash<QString, std::shared_ptr<QSqlQuery>> m_reusable;

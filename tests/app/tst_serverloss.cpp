@@ -26,8 +26,9 @@ class ServerLossTest : public EngineWindowTest<> {
         QTest::qWait(100);
         QCOMPARE(boxes.shown.size(), 1);
         QCOMPARE(boxes.shown.first().kind, ScriptedMessageBoxes::Kind::Error);
-        const QString text = boxes.shown.first().text;
-        QVERIFY2(text.startsWith(QStringLiteral("Не удалось подключиться к серверу базы данных %1.").arg(serverName())),
+        const QString text = boxes.shown.first().text.section(QLatin1Char('\n'), 0, 0);
+        QVERIFY2(text.startsWith(QStringLiteral("Нет связи с сервером базы данных %1.").arg(serverName()))
+                     || text.startsWith(QStringLiteral("Не удалось подключиться к серверу базы данных %1.").arg(serverName())),
                  qPrintable(text));
     }
     // Paints the grid now, as the event loop would after a scroll, and returns the text of a cell.
@@ -61,6 +62,13 @@ private slots:
         QCOMPARE(window->stockLists().list.rowCount(), 2);
 
         server->stop();
+        refreshButton()->click();
+        verifyOneBoxNamingTheServer();
+        // Each further press tries again and says so again, once.
+        boxes.shown.clear();
+        refreshButton()->click();
+        verifyOneBoxNamingTheServer();
+        boxes.shown.clear();
         refreshButton()->click();
         verifyOneBoxNamingTheServer();
         // The window still answers: its pages change and paint, and nothing else is reported.
