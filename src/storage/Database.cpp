@@ -502,7 +502,7 @@ QString russianCollation(const QSqlDatabase &db)
 
 } // namespace
 
-void Database::openServer(const ServerConnection &server)
+void Database::openServer(const ServerConnection &server, bool checkTables)
 {
     disconnect();
     if (const std::optional<QSqlError> error = openServerConnection(m_connectionName, server)) {
@@ -514,7 +514,8 @@ void Database::openServer(const ServerConnection &server)
         const QString name = reachedServerName(db, server);
         db.driver()->setProperty(serverNameProperty, name);
         QString missingColumns;
-        const QStringList missing = missingServerTables(db, name, requiredColumns(), &missingColumns);
+        const QStringList missing =
+            checkTables ? missingServerTables(db, name, requiredColumns(), &missingColumns) : QStringList();
         if (!missing.isEmpty())
             throw Failure(QObject::tr("На сервере базы данных «%1» нет таблиц %2. Их создаёт команда "
                                       "«zarvo --server-setup».")
@@ -543,6 +544,11 @@ void Database::connectToServer(const ServerConnection &server, const QString &wo
         disconnect();
         throw;
     }
+}
+
+void Database::connectToServerToSetUp(const ServerConnection &server)
+{
+    openServer(server, false);
 }
 
 void Database::connectToWorkingTable(const QString &path)
@@ -735,6 +741,16 @@ void Database::checkRowsRead(const QSqlQuery &query)
 {
     if (query.lastError().isValid())
         throw statementFailure(query.driver(), query.lastError(), query.lastQuery());
+}
+
+void Database::runUnprepared(const QString &statement)
+{
+    if (!isConnected())
+        throw Failure(QObject::tr("Нет соединения с базой данных."));
+    reconnectIfLost();
+    QSqlQuery query(connection());
+    if (!query.exec(statement))
+        throw statementFailure(query.driver(), query.lastError(), statement);
 }
 
 void Database::run(const QString &statement)

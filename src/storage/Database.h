@@ -45,6 +45,10 @@ public:
     void connectToServer(const ServerConnection &server, const QString &workingTablePath);
     // Opens the working table file alone (the server mode's local connection).
     void connectToWorkingTable(const QString &path);
+    // Connects to a server without looking for the program's tables, for the command that makes
+    // them (zarvo --server-setup); there is no working table. An unreachable server ends with a
+    // Failure naming it.
+    void connectToServerToSetUp(const ServerConnection &server);
 
     // What a check of a server found: it cannot be reached, it lacks the program's tables, or it
     // is ready; the message says which, naming the server.
@@ -77,6 +81,9 @@ public:
     static void exec(QSqlQuery &query);
     // After reading rows with next(): a read error is not the end of the rows.
     static void checkRowsRead(const QSqlQuery &query);
+    // Runs a statement of the program's own that binds no value as it is, unprepared: a server
+    // prepares no CREATE, ALTER or SET. A failure is a Failure as for every statement.
+    void runUnprepared(const QString &statement);
     // A prepared query the connection keeps for reuse, so that a statement run again and again
     // (a list re-read page by page) is prepared once. It is kept for the statement and the
     // placeholder names the caller binds, all of them at every use; the others stay empty.
@@ -102,8 +109,9 @@ public:
 private:
     // Opens the file as the main database, with the text functions; extraOptions go to the driver.
     void open(const QString &path, const QString &extraOptions);
-    // Opens the server connection and checks its tables; on a failure nothing stays open.
-    void openServer(const ServerConnection &server);
+    // Opens the server connection and checks its tables unless told not to; on a failure nothing
+    // stays open.
+    void openServer(const ServerConnection &server, bool checkTables = true);
     // A server connection that broke (the server restarted, the network failed) is made again
     // before the next statement, outside a transaction.
     void reconnectIfLost() const;

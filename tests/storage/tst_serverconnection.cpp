@@ -73,6 +73,10 @@ private slots:
                                          << "Tajna77";
         QTest::newRow("unterminated quote") << "host='Tajna77"
                                             << "Tajna77";
+        QTest::newRow("password with a blank") << "host=db password=Tajna secret77"
+                                               << "secret77";
+        QTest::newRow("uri with a broken part") << "postgresql://kassa:Tajna77@db:port/zarvo"
+                                                << "Tajna77";
     }
     void passwordsAndMistakesRefused()
     {
