@@ -92,9 +92,9 @@ private:
     void registerLayout();
     void buildPrintedReports();
 
-    // Places of the start-up sequence that later parts of the program fill in.
     // The stored server's connection string, shown on the settings tab; one that is refused is not.
     ServerConnection parsedServerConnection();
+    // Places of the start-up sequence that later parts of the program fill in.
     void makeDailyBackup();       // the daily backup and backup purge
     void fillBackupList();        // the backup list and the last backup in its view
     void reloadCurrentRecord();   // the current-record panel from the stock list's current row
