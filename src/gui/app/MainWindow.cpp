@@ -3,6 +3,7 @@
 #include "backups/BackupPurge.h"
 #include "backups/DailyBackup.h"
 #include "backups/RetentionPurge.h"
+#include "backups/ServerDailyBackup.h"
 #include "gui/app/AppObjectNames.h"
 #include "gui/backups/BackupBrowser.h"
 #include "gui/import/StartUpImport.h"
@@ -322,9 +323,12 @@ void MainWindow::makeDailyBackup()
     // A copy that cannot be made is shown; the purge and the rest of start-up go on, as they
     // need no new copy.
     runGuarded(m_boxes, [this] {
+        // On a server the stock table has no file: its rows are written into one, named by the
+        // server's day of the table's last change.
         if (m_database.isServer())
-            return;
-        DailyBackup(m_places.stockTablePath(), m_places.backupFolder(), m_clock, m_database.busyTimeout()).make();
+            ServerDailyBackup(m_database, m_places.backupFolder()).make();
+        else
+            DailyBackup(m_places.stockTablePath(), m_places.backupFolder(), m_clock, m_database.busyTimeout()).make();
     });
     BackupPurge(m_places.backupFolder(), m_clock).run(m_backup.age);
 }
@@ -389,8 +393,9 @@ void MainWindow::saveServerConnection(IniFile &ini)
 
 void MainWindow::runRetentionPurge()
 {
-    // A start that never reached its tables has nothing to purge, and must still let the user close.
-    if (!m_database.isConnected())
+    // A start that never reached its tables has nothing to purge, and must still let the user
+    // close. A server connection lost since start-up is met by the purge, which tells of it.
+    if (!m_database.isConnected() && !m_database.isServer())
         return;
     const RetentionSettings settings = retentionSettings();
     RetentionPurge(m_database, m_clock)
@@ -446,7 +451,21 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 
 bool MainWindow::runShutdown()
 {
-    return runGuarded(m_boxes, [this] { runRetentionPurge(); });
+    return runGuarded(m_boxes, [this] {
+        try {
+            runRetentionPurge();
+        } catch (const Failure &failure) {
+            const bool outOfReach = failure.kind() == Failure::Kind::ConnectionLost || !m_database.isConnected();
+            if (!m_database.isServer() || !outOfReach)
+                throw;
+            // A server out of reach must not keep the program from closing: the purge is told of
+            // once and left to a later close.
+            m_boxes.error(withCause(tr("Старые накладные и проданные товары не удалены: нет связи с сервером базы "
+                                       "данных «%1». Их удалит одно из следующих закрытий программы.")
+                                        .arg(m_database.serverName()),
+                                    failure.message().section(QLatin1Char('\n'), 1)));
+        }
+    });
 }
 
 void MainWindow::showEvent(QShowEvent *event)
