@@ -272,7 +272,7 @@ void MainWindow::runStartUp()
              m_serverConnection = readServerConnection(IniFile::load(m_places.settingsFile()));
              if (!m_serverConnection.isEmpty()) {
                  // The tables are on a server; the working table stays the file beside the program.
-                 m_database.connectToServer(ServerConnection::parse(m_serverConnection), m_places.workingTablePath());
+                 m_database.connectToServer(parsedServerConnection(), m_places.workingTablePath());
                  return;
              }
              // Tables of the earlier program are offered for conversion before they are opened.
@@ -300,6 +300,21 @@ void MainWindow::runStartUp()
         if (!runGuarded(m_boxes, step.second))
             return; // the rest of the sequence is skipped; the window still opens
         ++m_stepsDone;
+    }
+}
+
+ServerConnection MainWindow::parsedServerConnection()
+{
+    try {
+        const ServerConnection server = ServerConnection::parse(m_serverConnection);
+        m_settings->showServerConnection(m_serverConnection);
+        return server;
+    } catch (const Failure &failure) {
+        // The stored string may hold a password: neither the field nor the message shows it.
+        m_settings->showServerConnectionRefused();
+        throw Failure(failure.message() + QLatin1Char('\n')
+                      + tr("Укажите сервер базы данных заново на вкладке «Настройки»; новое значение действует со "
+                           "следующего запуска программы."));
     }
 }
 
@@ -358,8 +373,22 @@ void MainWindow::saveSettings(bool atDestruction)
         IniFile ini = IniFile::load(m_places.settingsFile());
         m_formStorage.save(ini, atDestruction);
         m_layoutStorage.save(ini);
+        saveServerConnection(ini);
         ini.save(m_places.settingsFile());
     });
+}
+
+void MainWindow::saveServerConnection(IniFile &ini)
+{
+    // What start-up showed is what the file holds: only a change is written.
+    if (!m_settings->serverConnectionChanged())
+        return;
+    try {
+        writeServerConnection(ini, m_settings->serverConnection());
+    } catch (const Failure &failure) {
+        m_boxes.inform(failure.message() + QLatin1Char('\n')
+                       + tr("Новая строка подключения не сохранена: в настройках осталась прежняя."));
+    }
 }
 
 void MainWindow::runRetentionPurge()
