@@ -17,6 +17,7 @@
 #include <QVector>
 
 #include <cmath>
+#include <set>
 #include <stdexcept>
 
 namespace {
@@ -74,8 +75,8 @@ double checkedNumber(const QVariant &value, const GoodsKey &goods, bool quantity
     return number;
 }
 
-// The lines the pending record set shows, read afresh under the write lock with its filter and in
-// its order: the lines posted are the lines the user sees in the pending grid.
+// The lines the pending record set shows, read afresh (in the folder mode under the write lock) with
+// its filter and in its order: the lines posted are the lines the user sees in the pending grid.
 QVector<PendingLine> readPendingLines(const RecordSet &pending)
 {
     QSqlQuery query = pending.rowsQuery({QStringLiteral("ID"), QStringLiteral("Name"), QStringLiteral("Grup"),
@@ -116,7 +117,9 @@ QString refusalOfNames(const QString &sender, const QString &recipient)
 void postReceiptLines(Database &database, const QVector<PendingLine> &lines, Statement &invoiceLine, const QString &postedOn)
 {
     Statement byId(database, QStringLiteral("Select ID, Kol From ZarvoBase Where ID=:TID"));
-    Statement byGoods(database, QStringLiteral("Select ID, Kol From ZarvoBase Where ") + goodsKeyCondition());
+    // A server keeps no order of rows of its own: the first of the same goods is the first by key.
+    Statement byGoods(database, QStringLiteral("Select ID, Kol From ZarvoBase Where ") + goodsKeyCondition()
+                                    + (database.isServer() ? QStringLiteral(" Order By ID") : QString()));
     Statement update(database, QStringLiteral("Update ZarvoBase Set Name=:TName, Grup=:TGrup, "
                                               "Podgroup=:TPodgroup, Artikul=:TArtikul, Firma=:TFirma, "
                                               "Strana=:TStrana, Kol=:TKol, Price=:TPrice, Data=:TData "
@@ -127,7 +130,8 @@ void postReceiptLines(Database &database, const QVector<PendingLine> &lines, Sta
                                               ":TData)"));
     for (const PendingLine &line : lines) {
         // The stock record the line was taken from, or the first of the same goods for goods
-        // entered by hand; its quantity is read here, under the write lock.
+        // entered by hand; its quantity is read here, under the write lock (on a server, under
+        // the lock of the record).
         Statement &lookUp = line.id >= PendingInvoice::handEnteredFrom ? byGoods : byId;
         if (&lookUp == &byGoods)
             bindGoodsKey(byGoods, QStringLiteral("W"), line.goods);
@@ -177,10 +181,77 @@ void postShipmentLines(Database &database, const QVector<PendingLine> &lines, St
     }
 }
 
+// On a server: locks the stock records the lines will change, in the order of their IDs, before
+// anything is written: two workstations posting the same goods take their locks in one order, so
+// one waits for the other and neither holds what the other waits for. A shipment changes the
+// records of its lines; a receipt the record of each line, or for goods entered by hand the first
+// of the same goods. A record changed by another workstation since this transaction began fails the
+// lock as a Conflict, and the transaction is tried again on the stock as that one left it.
+void lockStockRecords(Database &database, const QVector<PendingLine> &lines, InvoiceMode mode)
+{
+    std::set<int> ids;
+    Statement byGoods(database,
+                      QStringLiteral("Select ID From ZarvoBase Where ") + goodsKeyCondition() + QStringLiteral(" Order By ID"));
+    for (const PendingLine &line : lines) {
+        if (line.id < PendingInvoice::handEnteredFrom) {
+            ids.insert(line.id);
+        } else if (mode == InvoiceMode::Receipt) {
+            bindGoodsKey(byGoods, QStringLiteral("W"), line.goods);
+            if (byGoods.run())
+                ids.insert(byGoods.value(0).toInt());
+            byGoods.finish();
+        }
+    }
+    Statement lock(database, QStringLiteral("Select ID From ZarvoBase Where ID=:TID") + database.dialect().forUpdate());
+    for (const int id : ids) {
+        lock.bind(QStringLiteral("TID"), id).run();
+        lock.finish();
+    }
+}
+
+// Stores the invoice header, changes the stock and stores the invoice lines; returns the number of
+// the new invoice. Runs inside the writing transaction.
+int storeInvoice(Database &database, const QVector<PendingLine> &lines, const QString &sender, const QString &recipient,
+                 InvoiceMode mode, const QString &postedAt, const QString &postedOn)
+{
+    // The total of the lines posted: what the pending grid's footer sums over the same lines.
+    double total = 0;
+    for (const PendingLine &line : lines)
+        total += line.quantity * line.price;
+    total = Values::money(total);
+
+    Statement header(
+        database, database.dialect().insertReturningKey(QStringLiteral("Insert Into Invoice1 (Sender, Recipien, Summa, Chislo) "
+                                                                       "VALUES (:TSender, :TRecipien, :TSumma, :TChislo)"),
+                                                        QStringLiteral("Code")));
+    header.bind(QStringLiteral("TSender"), sender)
+        .bind(QStringLiteral("TRecipien"), recipient)
+        .bind(QStringLiteral("TSumma"), total)
+        .bind(QStringLiteral("TChislo"), postedAt)
+        .run();
+    // The header is known by the key its insert was given, never searched for again.
+    bool keyOk = false;
+    const int code = header.insertedKey().toInt(&keyOk);
+    if (!keyOk || code <= 0)
+        throw Failure(QObject::tr("Таблица заголовков накладных не вернула номер новой накладной."));
+
+    Statement invoiceLine(database, QStringLiteral("Insert Into Invoice2 (Sootv, Name, Grup, Podgroup, Artikul, Firma, Strana, "
+                                                   "Kol, Price) VALUES (:TSootv, :TName, :TGrup, :TPodgroup, :TArtikul, "
+                                                   ":TFirma, :TStrana, :TKol, :TPrice)"));
+    invoiceLine.bind(QStringLiteral("TSootv"), code);
+    if (mode == InvoiceMode::Receipt)
+        postReceiptLines(database, lines, invoiceLine, postedOn);
+    else
+        postShipmentLines(database, lines, invoiceLine);
+    return code;
+}
+
 } // namespace
 
-InvoicePosting::InvoicePosting(Database &database, InvoiceLists &invoices, StockLists &stock, const Clock &clock)
-    : m_database(database), m_invoices(invoices), m_stock(stock), m_clock(clock)
+InvoicePosting::InvoicePosting(Database &database, InvoiceLists &invoices, StockLists &stock, const Clock &clock,
+                               QString postingIdFile)
+    : m_database(database), m_invoices(invoices), m_stock(stock), m_clock(clock),
+      m_interrupted(database, invoices.pending, std::move(postingIdFile))
 {
 }
 
@@ -199,6 +270,8 @@ InvoicePosting::Verdict InvoicePosting::post(const QString &sender, const QStrin
     try {
         checkName(sender);
         checkName(recipient);
+        if (m_database.isServer())
+            return postToServer(sender, recipient, mode, postedAt, postedOn);
 
         // The write lock is taken here, before anything is read: a second workstation posting at
         // the same moment waits until this transaction ends, and then reads the stock as it left it.
@@ -206,47 +279,72 @@ InvoicePosting::Verdict InvoicePosting::post(const QString &sender, const QStrin
         const QVector<PendingLine> lines = readPendingLines(pending);
         if (lines.isEmpty())
             return {Outcome::Empty, QString()};
-        // The total of the lines posted: what the pending grid's footer sums over the same lines.
-        double total = 0;
-        for (const PendingLine &line : lines)
-            total += line.quantity * line.price;
-        total = Values::money(total);
-
-        Statement header(m_database, m_database.dialect().insertReturningKey(
-                                         QStringLiteral("Insert Into Invoice1 (Sender, Recipien, Summa, Chislo) "
-                                                        "VALUES (:TSender, :TRecipien, :TSumma, :TChislo)"),
-                                         QStringLiteral("Code")));
-        header.bind(QStringLiteral("TSender"), sender)
-            .bind(QStringLiteral("TRecipien"), recipient)
-            .bind(QStringLiteral("TSumma"), total)
-            .bind(QStringLiteral("TChislo"), postedAt)
-            .run();
-        // The header is known by the key its insert was given, never searched for again.
-        bool keyOk = false;
-        const int code = header.insertedKey().toInt(&keyOk);
-        if (!keyOk || code <= 0)
-            throw Failure(QObject::tr("Таблица заголовков накладных не вернула номер новой накладной."));
-
-        Statement invoiceLine(m_database,
-                              QStringLiteral("Insert Into Invoice2 (Sootv, Name, Grup, Podgroup, Artikul, Firma, Strana, "
-                                             "Kol, Price) VALUES (:TSootv, :TName, :TGrup, :TPodgroup, :TArtikul, "
-                                             ":TFirma, :TStrana, :TKol, :TPrice)"));
-        invoiceLine.bind(QStringLiteral("TSootv"), code);
-        if (mode == InvoiceMode::Receipt)
-            postReceiptLines(m_database, lines, invoiceLine, postedOn);
-        else
-            postShipmentLines(m_database, lines, invoiceLine);
+        const int code = storeInvoice(m_database, lines, sender, recipient, mode, postedAt, postedOn);
         transaction.commit();
         m_lastCode = code;
     } catch (const GoodsNotFound &) {
         return {Outcome::Failed, InvoiceMessages::goodsNotInStock()};
     } catch (const Failure &failure) {
+        // A connection to the server that broke is said in its own words, naming the server.
+        if (failure.kind() == Failure::Kind::ConnectionLost)
+            return {Outcome::Failed, failure.message()};
         // A cause the message does not name (a table file busy or read-only) is said below it.
         return {Outcome::Failed, withCause(InvoiceMessages::postingFailed(), failure.message())};
     } catch (const std::exception &) {
         return {Outcome::Failed, InvoiceMessages::postingFailed()};
     }
     return {Outcome::Posted, QString()};
+}
+
+InvoicePosting::Verdict InvoicePosting::postToServer(const QString &sender, const QString &recipient, InvoiceMode mode,
+                                                     const QString &postedAt, const QString &postedOn)
+{
+    // A posting whose end was not seen is settled first: the server may hold it already. A server
+    // that cannot be asked fails the posting, and the id stays for the next one.
+    if (m_interrupted.settle() == InterruptedPosting::Settled::Posted)
+        return {Outcome::AlreadyPosted, InvoiceMessages::alreadyPosted()};
+    // The working table is this workstation's own: its lines are read before the transaction, so
+    // that a transaction tried again reads nothing anew.
+    const QVector<PendingLine> lines = readPendingLines(m_invoices.pending);
+    if (lines.isEmpty())
+        return {Outcome::Empty, QString()};
+
+    const QString postingId = m_interrupted.begin();
+    int code = 0;
+    try {
+        m_database.write([&] {
+            lockStockRecords(m_database, lines, mode);
+            code = storeInvoice(m_database, lines, sender, recipient, mode, postedAt, postedOn);
+            Statement(m_database, QStringLiteral("Insert Into ZarvoPostings (Id, Posted) VALUES (:TId, :TPosted)"))
+                .bind(QStringLiteral("TId"), postingId)
+                .bind(QStringLiteral("TPosted"), postedAt)
+                .run();
+            m_database.stockTableChanged();
+        });
+    } catch (const Failure &failure) {
+        // The server rolled back what it answered with an error. A connection that broke may have
+        // taken the answer of a commit with it: that id stays, to be asked about.
+        if (failure.kind() != Failure::Kind::ConnectionLost)
+            m_interrupted.abandon();
+        throw;
+    } catch (...) {
+        m_interrupted.abandon();
+        throw;
+    }
+    m_lastCode = code;
+    // The posted lines can never be posted again: they leave the working table, and then the id.
+    try {
+        m_interrupted.finish();
+    } catch (const Failure &failure) {
+        return {Outcome::Posted, withCause(InvoiceMessages::postedLinesKept(), failure.message())};
+    }
+    return {Outcome::Posted, QString()};
+}
+
+void InvoicePosting::discardInterrupted()
+{
+    if (m_database.isServer())
+        m_interrupted.abandon();
 }
 
 void InvoicePosting::refreshAfterPosting()

@@ -63,7 +63,7 @@ struct InvoiceFixture {
     ScriptedMessageBoxes boxes;
     FixedClock clock{QDateTime(QDate(2004, 1, 26), QTime(14, 30, 5))};
     PendingInvoice pending{sets.invoices.pending, sets.stock.list};
-    InvoicePosting posting{database, sets.invoices, sets.stock, clock};
+    InvoicePosting posting{database, sets.invoices, sets.stock, clock, places.postingIdFile()};
 
     InvoiceFixture()
     {

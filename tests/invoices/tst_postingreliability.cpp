@@ -38,7 +38,7 @@ struct ChildProgram {
     ScriptedMessageBoxes boxes;
     Clock clock;
     PendingInvoice pending{sets.invoices.pending, sets.stock.list};
-    InvoicePosting posting{database, sets.invoices, sets.stock, clock};
+    InvoicePosting posting{database, sets.invoices, sets.stock, clock, places.postingIdFile()};
 
     ChildProgram(const QString &programFolder, const QString &databaseFolder) : places(programFolder)
     {
