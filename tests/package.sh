@@ -35,6 +35,7 @@ for name in Maintainer Section Priority Description; do
 done
 field Depends | grep -q 'libqt6core6 (>=' || fail "Depends without the libraries of the binaries: $(field Depends)"
 field Depends | grep -q 'libqt6sql6-sqlite' || fail "Depends without the SQLite driver of Qt: $(field Depends)"
+field Depends | grep -q 'libqt6sql6-psql' || fail "Depends without the PostgreSQL driver of Qt: $(field Depends)"
 field Recommends | grep -q 'libreoffice-calc' || fail "Recommends without LibreOffice Calc: $(field Recommends)"
 
 root="$work/root"

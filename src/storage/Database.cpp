@@ -165,6 +165,8 @@ QString describeFailure(const QSqlError &error, const QStringList &paths, int sy
 
 // The server a connection reaches, as messages name it, kept on its driver as the files are.
 const char serverNameProperty[] = "zarvoServerName";
+// Set on the driver of a server connection a statement found broken: the next one connects again.
+const char connectionLostProperty[] = "zarvoConnectionLost";
 
 // The server connection's own handle, or none for a connection of another driver.
 PGconn *serverHandle(const QSqlDriver *driver)
@@ -222,8 +224,14 @@ Failure serverFailure(const QString &server, const QSqlError &error, bool broken
 // The failure of a statement of a connection, naming the files of the tables it uses.
 Failure statementFailure(const QSqlDriver *driver, const QSqlError &error, const QString &statement)
 {
-    if (driver && driver->property(serverNameProperty).isValid())
-        return serverFailure(driver->property(serverNameProperty).toString(), error, serverConnectionBroken(driver));
+    if (driver && driver->property(serverNameProperty).isValid()) {
+        // An error the server did not send (no SQLSTATE) is the connection's own: it broke.
+        const bool broken = serverConnectionBroken(driver) || error.nativeErrorCode().isEmpty();
+        Failure failure = serverFailure(driver->property(serverNameProperty).toString(), error, broken);
+        if (failure.kind() == Failure::Kind::ConnectionLost)
+            const_cast<QSqlDriver *>(driver)->setProperty(connectionLostProperty, true);
+        return failure;
+    }
     const QMap<QString, QString> files = tableFiles(driver);
     QStringList paths = filesOfStatement(files, statement);
     if ((engineCode(error) == Busy || engineCode(error) == Locked)
@@ -420,6 +428,25 @@ Failure unreachable(const ServerConnection &server, const QSqlError &error)
                    Failure::Kind::ConnectionLost);
 }
 
+// The server an open connection reached, by host and port as libpq tells them (a service entry
+// names them only in its file); the name the string gives where libpq cannot tell.
+QString reachedServerName(const QSqlDatabase &db, const ServerConnection &server)
+{
+    PGconn *const handle = serverHandle(db.driver());
+    const char *host = handle ? PQhost(handle) : nullptr;
+    const char *port = handle ? PQport(handle) : nullptr;
+    if (!host || !*host || !port || !*port || QByteArray(host).startsWith('/'))
+        return server.serverName();
+    return QString::fromUtf8(host) + QLatin1Char(':') + QString::fromUtf8(port);
+}
+
+// The driver may set its session to UTC; the server's day (CURRENT_DATE, which names the daily
+// copy) is the day of the server's own time zone.
+void keepServersTimeZone(const QSqlDatabase &db)
+{
+    QSqlQuery(db).exec(QStringLiteral("RESET TIME ZONE"));
+}
+
 // Opens a connection of the name to the server; a QSqlError when it cannot.
 std::optional<QSqlError> openServerConnection(const QString &name, const ServerConnection &server)
 {
@@ -427,9 +454,10 @@ std::optional<QSqlError> openServerConnection(const QString &name, const ServerC
     if (!db.isValid())
         return QSqlError(QObject::tr("в системе нет драйвера PostgreSQL для Qt (пакет libqt6sql6-psql)"));
     db.setConnectOptions(withOurDefaults(server.options()));
-    if (db.open())
-        return std::nullopt;
-    return db.lastError();
+    if (!db.open())
+        return db.lastError();
+    keepServersTimeZone(db);
+    return std::nullopt;
 }
 
 // The names of the program's tables the server lacks, and the columns a table lacks.
@@ -472,7 +500,7 @@ QString russianCollation(const QSqlDatabase &db)
 
 } // namespace
 
-void Database::openServer(const ServerConnection &server)
+void Database::openServer(const ServerConnection &server, bool checkTables)
 {
     disconnect();
     if (const std::optional<QSqlError> error = openServerConnection(m_connectionName, server)) {
@@ -481,16 +509,19 @@ void Database::openServer(const ServerConnection &server)
     }
     try {
         QSqlDatabase db = connection();
-        db.driver()->setProperty(serverNameProperty, server.serverName());
+        const QString name = reachedServerName(db, server);
+        db.driver()->setProperty(serverNameProperty, name);
         QString missingColumns;
-        const QStringList missing = missingServerTables(db, server.serverName(), requiredColumns(), &missingColumns);
+        const QStringList missing =
+            checkTables ? missingServerTables(db, name, requiredColumns(), &missingColumns) : QStringList();
         if (!missing.isEmpty())
             throw Failure(QObject::tr("На сервере базы данных «%1» нет таблиц %2. Их создаёт команда "
                                       "«zarvo --server-setup».")
-                              .arg(server.serverName(), missing.join(QStringLiteral(", "))));
+                              .arg(name, missing.join(QStringLiteral(", "))));
         if (!missingColumns.isEmpty())
-            throw Failure(QObject::tr("В таблицах сервера базы данных «%1» нет столбцов %2.")
-                              .arg(server.serverName(), missingColumns.trimmed()));
+            throw Failure(
+                QObject::tr("В таблицах сервера базы данных «%1» нет столбцов %2.").arg(name, missingColumns.trimmed()));
+        m_serverName = name;
         m_dialect = SqlDialect(SqlDialect::Engine::Server, russianCollation(db));
         m_server = server;
         setBusyTimeout(m_busyTimeout);
@@ -511,6 +542,11 @@ void Database::connectToServer(const ServerConnection &server, const QString &wo
         disconnect();
         throw;
     }
+}
+
+void Database::connectToServerToSetUp(const ServerConnection &server)
+{
+    openServer(server, false);
 }
 
 void Database::connectToWorkingTable(const QString &path)
@@ -534,21 +570,21 @@ Database::ServerCheck Database::checkServer(const ServerConnection &server)
             check = {ServerCheck::Result::Unreachable, unreachable(server, *error).message()};
         } else {
             try {
+                const QString reached = reachedServerName(QSqlDatabase::database(name, false), server);
                 QString missingColumns;
-                const QStringList missing = missingServerTables(QSqlDatabase::database(name, false), server.serverName(),
-                                                                requiredColumns(), &missingColumns);
+                const QStringList missing =
+                    missingServerTables(QSqlDatabase::database(name, false), reached, requiredColumns(), &missingColumns);
                 if (!missing.isEmpty())
                     check = {ServerCheck::Result::NoTables,
                              QObject::tr("Сервер базы данных «%1» отвечает, но на нём нет таблиц %2. Их создаёт "
                                          "команда «zarvo --server-setup».")
-                                 .arg(server.serverName(), missing.join(QStringLiteral(", ")))};
+                                 .arg(reached, missing.join(QStringLiteral(", ")))};
                 else if (!missingColumns.isEmpty())
                     check = {ServerCheck::Result::NoTables,
                              QObject::tr("Сервер базы данных «%1» отвечает, но в его таблицах нет столбцов %2.")
-                                 .arg(server.serverName(), missingColumns.trimmed())};
+                                 .arg(reached, missingColumns.trimmed())};
                 else
-                    check = {ServerCheck::Result::Ready,
-                             QObject::tr("Сервер базы данных «%1» готов к работе.").arg(server.serverName())};
+                    check = {ServerCheck::Result::Ready, QObject::tr("Сервер базы данных «%1» готов к работе.").arg(reached)};
             } catch (const Failure &failure) {
                 check = {ServerCheck::Result::Unreachable, failure.message()};
             }
@@ -562,7 +598,10 @@ Database::ServerCheck Database::checkServer(const ServerConnection &server)
 
 bool Database::connectionLost() const
 {
-    return m_server && QSqlDatabase::contains(m_connectionName) && serverConnectionBroken(connection().driver());
+    if (!m_server || !QSqlDatabase::contains(m_connectionName))
+        return false;
+    const QSqlDriver *driver = connection().driver();
+    return serverConnectionBroken(driver) || (driver && driver->property(connectionLostProperty).toBool());
 }
 
 void Database::reconnectIfLost() const
@@ -573,8 +612,12 @@ void Database::reconnectIfLost() const
     QSqlDatabase db = connection();
     db.close();
     if (!db.open())
-        throw unreachable(*m_server, db.lastError());
-    db.driver()->setProperty(serverNameProperty, m_server->serverName());
+        throw Failure(withCause(QObject::tr("Не удалось подключиться к серверу базы данных «%1».").arg(m_serverName),
+                                serverWords(db.lastError())),
+                      Failure::Kind::ConnectionLost);
+    db.driver()->setProperty(serverNameProperty, m_serverName);
+    db.driver()->setProperty(connectionLostProperty, false);
+    keepServersTimeZone(db);
     QSqlQuery query(db);
     query.exec(QStringLiteral("SET lock_timeout = %1").arg(m_busyTimeout.count()));
 }
@@ -642,6 +685,7 @@ void Database::disconnect()
     m_reusable.clear();
     m_workingTable.reset();
     m_server.reset();
+    m_serverName.clear();
     m_dialect = SqlDialect();
     if (!QSqlDatabase::contains(m_connectionName))
         return;
@@ -695,6 +739,16 @@ void Database::checkRowsRead(const QSqlQuery &query)
         throw statementFailure(query.driver(), query.lastError(), query.lastQuery());
 }
 
+void Database::runUnprepared(const QString &statement)
+{
+    if (!isConnected())
+        throw Failure(QObject::tr("Нет соединения с базой данных."));
+    reconnectIfLost();
+    QSqlQuery query(connection());
+    if (!query.exec(statement))
+        throw statementFailure(query.driver(), query.lastError(), statement);
+}
+
 void Database::run(const QString &statement)
 {
     QSqlQuery query = prepare(statement);
@@ -741,8 +795,15 @@ void Database::rollback()
     }
     QSqlDatabase db = connection();
     // A broken connection has nothing to roll back: the server did when it lost the connection.
-    if (!db.rollback() && !connectionLost())
+    if (!db.rollback()) {
+        if (connectionLost())
+            return;
         throw statementFailure(db.driver(), db.lastError(), QStringLiteral("ROLLBACK"));
+    }
+    // Statements given up while the failed transaction was still open could not be freed on the
+    // server then: they are freed now, with the kept ones, which are prepared again when needed.
+    m_reusable.clear();
+    QSqlQuery(db).exec(QStringLiteral("DEALLOCATE ALL"));
 }
 
 void Database::write(const std::function<void()> &work)

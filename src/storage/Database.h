@@ -45,6 +45,10 @@ public:
     void connectToServer(const ServerConnection &server, const QString &workingTablePath);
     // Opens the working table file alone (the server mode's local connection).
     void connectToWorkingTable(const QString &path);
+    // Connects to a server without looking for the program's tables, for the command that makes
+    // them (zarvo --server-setup); there is no working table. An unreachable server ends with a
+    // Failure naming it.
+    void connectToServerToSetUp(const ServerConnection &server);
 
     // What a check of a server found: it cannot be reached, it lacks the program's tables, or it
     // is ready; the message says which, naming the server.
@@ -60,7 +64,7 @@ public:
     const SqlDialect &dialect() const { return m_dialect; }
     bool isServer() const { return m_dialect.isServer(); }
     // The server as messages name it; empty in the folder mode.
-    QString serverName() const { return m_server ? m_server->serverName() : QString(); }
+    const QString &serverName() const { return m_serverName; }
     // The connection of the working table: this one in the folder mode, where the working table is
     // attached, the local one in the server mode.
     Database &workingTable() { return m_workingTable ? *m_workingTable : *this; }
@@ -77,6 +81,9 @@ public:
     static void exec(QSqlQuery &query);
     // After reading rows with next(): a read error is not the end of the rows.
     static void checkRowsRead(const QSqlQuery &query);
+    // Runs a statement of the program's own that binds no value as it is, unprepared: a server
+    // prepares no CREATE, ALTER or SET. A failure is a Failure as for every statement.
+    void runUnprepared(const QString &statement);
     // A prepared query the connection keeps for reuse, so that a statement run again and again
     // (a list re-read page by page) is prepared once. It is kept for the statement and the
     // placeholder names the caller binds, all of them at every use; the others stay empty.
@@ -102,8 +109,9 @@ public:
 private:
     // Opens the file as the main database, with the text functions; extraOptions go to the driver.
     void open(const QString &path, const QString &extraOptions);
-    // Opens the server connection and checks its tables; on a failure nothing stays open.
-    void openServer(const ServerConnection &server);
+    // Opens the server connection and checks its tables unless told not to; on a failure nothing
+    // stays open.
+    void openServer(const ServerConnection &server, bool checkTables = true);
     // A server connection that broke (the server restarted, the network failed) is made again
     // before the next statement, outside a transaction.
     void reconnectIfLost() const;
@@ -120,6 +128,7 @@ private:
     QString m_folder;
     SqlDialect m_dialect;
     std::optional<ServerConnection> m_server;
+    QString m_serverName; // host:port as the connection reached it
     std::unique_ptr<Database> m_workingTable;
     bool m_inTransaction = false;
     mutable QHash<QString, std::shared_ptr<QSqlQuery>> m_reusable;

@@ -37,6 +37,12 @@ QString nameOfServer(const QMap<QString, QString> &given)
     return host + QLatin1Char(':') + port;
 }
 
+// A string that names a password, or a URI with a user's part (user:password@host).
+bool mayHoldPassword(const QString &text)
+{
+    return text.contains(QLatin1String("password"), Qt::CaseInsensitive) || text.contains(QLatin1Char('@'));
+}
+
 } // namespace
 
 ServerConnection ServerConnection::parse(const QString &text)
@@ -46,8 +52,9 @@ ServerConnection ServerConnection::parse(const QString &text)
     const std::unique_ptr<PQconninfoOption, void (*)(PQconninfoOption *)> options(PQconninfoParse(bytes.constData(), &error),
                                                                                   PQconninfoFree);
     if (!options) {
-        // libpq's own words say where the string is wrong; they never hold a value of it.
-        const QString cause = error ? QString::fromUtf8(error).trimmed() : QString();
+        // libpq's own words say where the string is wrong, quoting a piece of it: they are left out
+        // where that piece may be a password.
+        const QString cause = error && !mayHoldPassword(text) ? QString::fromUtf8(error).trimmed() : QString();
         PQfreemem(error);
         throw Failure(withCause(QObject::tr("Строка подключения к серверу базы данных записана неверно."), cause));
     }

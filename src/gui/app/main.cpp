@@ -2,6 +2,7 @@
 #include "gui/app/MainWindow.h"
 #include "gui/widgets/MessageBoxes.h"
 #include "import/ImportCommand.h"
+#include "server/ServerSetupCommand.h"
 #include "storage/Clock.h"
 #include "storage/Failure.h"
 #include "storage/ProgramLock.h"
@@ -39,6 +40,10 @@ int main(int argc, char **argv)
     // also runs where there is no display.
     if (argc >= 2 && qstrcmp(argv[1], "--import") == 0)
         return runImportCommandLine(argc, argv);
+    // "zarvo --server-setup CONNECTION [FOLDER]": the tables made on a database server, and a folder's
+    // records copied into them, without a window.
+    if (argc >= 2 && qstrcmp(argv[1], "--server-setup") == 0)
+        return runServerSetupCommandLine(argc, argv);
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zarvo"));
