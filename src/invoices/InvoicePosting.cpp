@@ -112,9 +112,7 @@ QString refusalOfNames(const QString &sender, const QString &recipient)
     return QString();
 }
 
-// The statements of one posting, prepared once and run for every line. On a server they are made
-// within the first try of the transaction and freed only after it has ended: a statement freed
-// while the server holds a failed transaction open would stay prepared on the server.
+// The statements of one try of a posting, prepared once and run for every line.
 class InvoiceWriter {
 public:
     InvoiceWriter(Database &database, InvoiceMode mode)
@@ -349,13 +347,11 @@ InvoicePosting::Verdict InvoicePosting::postToServer(const QString &sender, cons
     const QString postingId = m_interrupted.begin();
     int code = 0;
     try {
-        std::optional<InvoiceWriter> writer;
         m_database.write([&] {
-            if (!writer)
-                writer.emplace(m_database, mode);
-            writer->lockStockRecords(lines);
-            code = writer->store(lines, sender, recipient, postedAt, postedOn);
-            writer->storePostingId(postingId, postedAt);
+            InvoiceWriter writer(m_database, mode);
+            writer.lockStockRecords(lines);
+            code = writer.store(lines, sender, recipient, postedAt, postedOn);
+            writer.storePostingId(postingId, postedAt);
             m_database.stockTableChanged();
         });
     } catch (const Failure &failure) {

@@ -699,7 +699,9 @@ void Database::disconnect()
 
 QSqlQuery Database::prepare(const QString &statement) const
 {
-    if (!isConnected())
+    // A server connection the server cut in the middle of a statement is closed by the driver
+    // itself: it is made again, as a broken one is.
+    if (!isConnected() && !connectionLost())
         throw Failure(QObject::tr("Нет соединения с базой данных."));
     reconnectIfLost();
     QSqlQuery query(connection());
@@ -713,7 +715,7 @@ std::shared_ptr<QSqlQuery> Database::reusable(const QString &statement, const QS
 {
     const QString key = statement + QChar(0) + boundNames.join(QChar(0));
     if (const auto kept = m_reusable.constFind(key); kept != m_reusable.cend()) {
-        if (!isConnected())
+        if (!isConnected() && !connectionLost())
             throw Failure(QObject::tr("Нет соединения с базой данных."));
         if (!connectionLost())
             return kept.value();
