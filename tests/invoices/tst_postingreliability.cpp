@@ -1,8 +1,12 @@
-// Posting under a crash and under a second workstation. The test program starts copies of itself
+// Posting under a crash and under other workstations. The test program starts copies of itself
 // ("--child ...") that post invoices on a program folder while the test kills them at random
-// moments, or while two of them ship the same goods from one database folder.
+// moments, or while two of them ship the same goods from one database folder; and the same on a
+// server: four ship the same goods at once, and one is killed 200 times as it posts.
 
 #include "InvoiceFixture.h"
+#include "invoices/InterruptedPosting.h"
+#include "storage/ServerConnection.h"
+#include "storage/Statement.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -10,6 +14,7 @@
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QThread>
+#include <QUuid>
 #include <QtTest>
 
 #include <cstdio>
@@ -44,6 +49,12 @@ struct ChildProgram {
     {
         places.setDatabaseFolder(databaseFolder);
         database.connect(places);
+        sets.openAtStartUp();
+    }
+    // A workstation of the server mode: its own program folder and working table.
+    ChildProgram(const QString &programFolder, const ServerConnection &server) : places(programFolder)
+    {
+        database.connectToServer(server, places.workingTablePath());
         sets.openAtStartUp();
     }
     ~ChildProgram() { sets.closeAll(); }
@@ -135,6 +146,102 @@ QString escaped(QString text)
     return text.replace(QLatin1Char('\n'), QLatin1String("\\n")).replace(QLatin1Char('\r'), QLatin1String("\\r"));
 }
 
+void printLine(const QString &line)
+{
+    std::printf("%s\n", escaped(line).toUtf8().constData());
+    std::fflush(stdout);
+}
+
+// On a server: ships one to three units of one to three of the shared goods, again and again for
+// the time given from an agreed moment, and prints the outcome of every posting with the smallest
+// stock quantity the server holds right after it. The goods are loaded into the panel again only
+// now and then, as a user's are: what it shows may have been shipped meanwhile by the others.
+int shipOnServer(const QString &folder, const QString &connection, int seconds, qint64 startAt, quint32 seed)
+{
+    ChildProgram program(folder, ServerConnection::parse(connection));
+    QRandomGenerator random(seed);
+    QThread::msleep(ulong(qMax<qint64>(0, startAt - QDateTime::currentMSecsSinceEpoch())));
+    QElapsedTimer running;
+    running.start();
+    // The panel as each kind of goods was loaded into it, the stock quantity its limit.
+    QVector<PanelValues> loaded;
+    while (running.elapsed() < seconds * 1000) {
+        program.pending.clear();
+        RecordSet &stock = program.sets.stock.list;
+        if (loaded.isEmpty() || random.bounded(100) == 0) {
+            stock.refresh();
+            loaded.clear();
+            for (int row = 0; row < stock.rowCount(); ++row) {
+                stock.moveTo(row);
+                loaded << loadedPanel(stock, InvoiceMode::Shipment);
+            }
+        }
+        const int lines = 1 + int(random.bounded(3));
+        for (int i = 0; i < lines && !loaded.isEmpty(); ++i) {
+            // The user clicks the goods' row in the stock list and adds them as the panel shows them.
+            const int row = int(random.bounded(loaded.size()));
+            const PanelValues &goods = loaded.at(row);
+            stock.moveTo(row);
+            if (goods.quantityMax >= 1)
+                program.pending.add(InvoiceMode::Shipment, withTyped(goods, 1 + random.bounded(3), goods.price));
+        }
+        const auto verdict = program.post(InvoiceMode::Shipment);
+        if (verdict.outcome == InvoicePosting::Outcome::Empty) {
+            QThread::msleep(5); // nothing left to ship for now
+            continue;
+        }
+        Statement least(program.database, QStringLiteral("SELECT MIN(Kol) FROM ZarvoBase"));
+        least.run();
+        const QString smallest = least.value(0).toString();
+        least.finish();
+        printLine((verdict.outcome == InvoicePosting::Outcome::Posted ? QStringLiteral("posted")
+                                                                      : QStringLiteral("refused ") + verdict.message)
+                  + QLatin1Char('\t') + smallest);
+    }
+    return 0;
+}
+
+// A batch of goods entered by hand, written into the working table at once: its marker, in every
+// line's article, names the batch and its number of lines.
+void addBatch(ChildProgram &program, QRandomGenerator &random)
+{
+    const int lines = 1 + int(random.bounded(3));
+    const QString marker = QStringLiteral("%1/%2").arg(QUuid::createUuid().toString(QUuid::WithoutBraces)).arg(lines);
+    Database &workingTable = program.database.workingTable();
+    WriteTransaction transaction(workingTable);
+    Statement insert(workingTable,
+                     QStringLiteral("INSERT INTO Temp (ID, Name, Grup, Podgroup, Artikul, Firma, Strana, Kol, Price) "
+                                    "VALUES (:TID, 'Партия', :TGrup, '', :TArtikul, '', '', :TKol, 2.5)"));
+    for (int line = 0; line < lines; ++line)
+        insert.bind(QStringLiteral("TID"), PendingInvoice::firstHandEnteredId + line)
+            .bind(QStringLiteral("TGrup"), QStringLiteral("Товар %1").arg(line))
+            .bind(QStringLiteral("TArtikul"), marker)
+            .bind(QStringLiteral("TKol"), 1 + int(random.bounded(5)))
+            .run();
+    transaction.commit();
+}
+
+// On a server, until it is killed: settles what the last run left, as start-up does, then posts
+// the lines the working table holds, or a new batch when it holds none, again and again.
+int postOnServerUntilKilled(const QString &folder, const QString &connection, quint32 seed)
+{
+    ChildProgram program(folder, ServerConnection::parse(connection));
+    QRandomGenerator random(seed);
+    const InterruptedPosting::Settled settled =
+        InterruptedPosting(program.database, program.sets.invoices.pending, program.places.postingIdFile()).settle();
+    printLine(settled == InterruptedPosting::Settled::Posted      ? QStringLiteral("settled posted")
+              : settled == InterruptedPosting::Settled::NotPosted ? QStringLiteral("settled not posted")
+                                                                  : QStringLiteral("settled nothing"));
+    for (;;) {
+        program.pending.reopen();
+        if (!program.pending.hasLines()) {
+            addBatch(program, random);
+            program.pending.reopen();
+        }
+        program.posting.post(receiptSender, QStringLiteral("Склад"), InvoiceMode::Receipt);
+    }
+}
+
 } // namespace
 
 class PostingReliabilityTest : public QObject {
@@ -193,7 +300,29 @@ class PostingReliabilityTest : public QObject {
         database.disconnect();
     }
 
+    std::unique_ptr<PostgresServer> server;
+
+    // The rows of a selection on the server, each as its values joined by "|".
+    static QStringList serverRows(const EngineTables &tables, const QString &sql)
+    {
+        Database database(QStringLiteral("Check"));
+        tables.connect(database);
+        QSqlQuery query = database.prepare(sql);
+        Database::exec(query);
+        QStringList all;
+        while (query.next()) {
+            QStringList row;
+            for (int column = 0; column < query.record().count(); ++column)
+                row << query.value(column).toString();
+            all << row.join(QLatin1Char('|'));
+        }
+        query.finish();
+        return all;
+    }
+
 private slots:
+    void initTestCase() { server = std::make_unique<PostgresServer>(); }
+
     void cleanup()
     {
         // A failed check leaves no child running behind the test.
@@ -299,6 +428,117 @@ private slots:
         QCOMPARE(shared.scalar(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT SUM(Kol) FROM ZarvoBase")).toDouble(),
                  2.0 * 2 * attempts);
     }
+
+    void fourWorkstationsShipTheSameGoodsFromAServer()
+    {
+        EngineTables tables(Engine::Server, server.get());
+        // Two kinds of goods that last the whole time, and one that runs out early on.
+        const double initial[] = {100000, 80000, 300};
+        for (int goods = 0; goods < 3; ++goods)
+            tables.addStock(QStringLiteral("Чай"), QStringLiteral("Сорт %1").arg(goods), initial[goods], 2 + goods);
+        const QString startAt = QString::number(QDateTime::currentMSecsSinceEpoch() + 1500);
+        std::vector<std::unique_ptr<TestProgramFolder>> folders;
+        QList<QProcess *> children;
+        for (int i = 0; i < 4; ++i) {
+            folders.push_back(std::make_unique<TestProgramFolder>());
+            children << startChild({QStringLiteral("server-ship"), folders.back()->path(), tables.connectionString(),
+                                    QStringLiteral("30"), startAt, QString::number(1000 + i)});
+        }
+        int posted = 0;
+        int short_ = 0;
+        int conflicts = 0;
+        const QString conflict =
+            QStringLiteral("Другая рабочая станция в это же время изменила те же записи на сервере базы данных «%1».")
+                .arg(QStringLiteral("%1:%2").arg(server->host()).arg(server->port()));
+        for (QProcess *child : children) {
+            QVERIFY(child->waitForFinished(120000));
+            QCOMPARE(child->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(child->exitCode(), 0);
+            const QStringList outcomes =
+                QString::fromUtf8(child->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            for (const QString &outcome : outcomes) {
+                const QString verdict = outcome.section(QLatin1Char('\t'), 0, 0);
+                // The stock is never below zero, whenever a posting ends.
+                QVERIFY2(outcome.section(QLatin1Char('\t'), 1).toDouble() >= 0, qPrintable(outcome));
+                if (verdict == QLatin1String("posted"))
+                    ++posted;
+                else if (verdict == QStringLiteral("refused ") + escaped(InvoiceMessages::postingFailed()))
+                    ++short_;
+                else if (verdict == QStringLiteral("refused ") + escaped(InvoiceMessages::postingFailed() + "\n" + conflict))
+                    ++conflicts;
+                else
+                    QFAIL(qPrintable(outcome));
+            }
+        }
+        qInfo("%d posted, %d refused for short stock, %d refused after conflicts", posted, short_, conflicts);
+        QVERIFY(posted > 0);
+        // Every posting that told no refusal is stored, and none more: the refusals shown are
+        // the invoices missing.
+        QCOMPARE(tables.scalar(QStringLiteral("SELECT COUNT(*) FROM Invoice1")).toInt(), posted);
+        QCOMPARE(tables.scalar(QStringLiteral("SELECT COUNT(*) FROM ZarvoPostings")).toInt(), posted);
+        QCOMPARE(tables.scalar(QStringLiteral("SELECT MIN(Kol) FROM ZarvoBase")).toDouble() >= 0, true);
+        // No line lost: what the lines shipped of each kind is what its stock gave up.
+        for (int goods = 0; goods < 3; ++goods) {
+            const QString grup = QStringLiteral("Сорт %1").arg(goods);
+            const double shipped =
+                tables.scalar(QStringLiteral("SELECT COALESCE(SUM(Kol), 0) FROM Invoice2 WHERE Grup=?"), {grup}).toDouble();
+            const double left = tables.scalar(QStringLiteral("SELECT Kol FROM ZarvoBase WHERE Grup=?"), {grup}).toDouble();
+            QCOMPARE(shipped, initial[goods] - left);
+        }
+        QCOMPARE(serverRows(tables, QStringLiteral("SELECT Code FROM Invoice1 h WHERE Summa <> "
+                                                   "(SELECT SUM(l.Kol * l.Price) FROM Invoice2 l WHERE l.Sootv = h.Code)")),
+                 QStringList{});
+    }
+
+    void aKilledPostingOnAServerIsNeitherHalfDoneNorPostedTwice()
+    {
+        EngineTables tables(Engine::Server, server.get());
+        TestProgramFolder folder; // one workstation, started again after every kill
+        QRandomGenerator random(20270101);
+        QMap<QString, int> settled;
+        const int kills = 200;
+        for (int kill = 0; kill < kills; ++kill) {
+            QProcess *child = startChild(
+                {QStringLiteral("server-crash"), folder.path(), tables.connectionString(), QString::number(random.generate())});
+            // Killed at a random moment once it has settled and begun to post.
+            QVERIFY(child->waitForReadyRead(60000));
+            settled[QString::fromUtf8(child->readLine()).trimmed()] += 1;
+            QThread::msleep(random.bounded(51));
+            child->kill(); // SIGKILL
+            QVERIFY(child->waitForFinished());
+            QCOMPARE(child->exitStatus(), QProcess::CrashExit);
+            delete child;
+        }
+        qInfo("on start: %d settled nothing, %d found posted, %d found not posted", settled.value("settled nothing"),
+              settled.value("settled posted"), settled.value("settled not posted"));
+        const int invoices = tables.scalar(QStringLiteral("SELECT COUNT(*) FROM Invoice1")).toInt();
+        qInfo("%d invoices stored", invoices);
+        QVERIFY(invoices > 0);
+        // No partial invoice: each holds the whole of one batch, and its total is that of its lines.
+        QCOMPARE(serverRows(tables,
+                            QStringLiteral("SELECT Code FROM Invoice1 h WHERE "
+                                           "(SELECT COUNT(DISTINCT l.Artikul) FROM Invoice2 l WHERE l.Sootv = h.Code) <> 1 "
+                                           "OR (SELECT COUNT(*) FROM Invoice2 l WHERE l.Sootv = h.Code) <> "
+                                           "(SELECT CAST(SUBSTRING(MIN(l.Artikul) FROM '/([0-9]+)$') AS INTEGER) "
+                                           "FROM Invoice2 l WHERE l.Sootv = h.Code) "
+                                           "OR Summa <> (SELECT SUM(l.Kol * l.Price) FROM Invoice2 l WHERE l.Sootv = h.Code)")),
+                 QStringList{});
+        // None posted twice: no batch in two invoices.
+        QCOMPARE(serverRows(tables, QStringLiteral("SELECT Artikul FROM Invoice2 GROUP BY Artikul "
+                                                   "HAVING COUNT(DISTINCT Sootv) > 1")),
+                 QStringList{});
+        // The stock holds what the invoices brought, each batch's goods once; every posting left its id.
+        QCOMPARE(
+            serverRows(tables, QStringLiteral("SELECT s.ID FROM ZarvoBase s WHERE s.Kol <> (SELECT COALESCE(SUM(l.Kol), 0) FROM "
+                                              "Invoice2 l WHERE l.Artikul = s.Artikul AND l.Grup = s.Grup)")),
+            QStringList{});
+        QCOMPARE(tables.scalar(QStringLiteral("SELECT COUNT(*) FROM ZarvoBase")).toInt(),
+                 tables.scalar(QStringLiteral("SELECT COUNT(*) FROM Invoice2")).toInt());
+        QCOMPARE(tables.scalar(QStringLiteral("SELECT COUNT(*) FROM ZarvoPostings")).toInt(), invoices);
+        QCOMPARE(
+            tables.scalar(QStringLiteral("SELECT COUNT(*) FROM Invoice2 WHERE Sootv NOT IN (SELECT Code FROM Invoice1)")).toInt(),
+            0);
+    }
 };
 
 int main(int argc, char **argv)
@@ -312,6 +552,11 @@ int main(int argc, char **argv)
             if (arguments.value(2) == QLatin1String("receive"))
                 return receiveAgainstAnother(arguments.value(3), arguments.value(4), arguments.value(5).toInt(),
                                              arguments.value(6).toLongLong());
+            if (arguments.value(2) == QLatin1String("server-ship"))
+                return shipOnServer(arguments.value(3), arguments.value(4), arguments.value(5).toInt(),
+                                    arguments.value(6).toLongLong(), arguments.value(7).toUInt());
+            if (arguments.value(2) == QLatin1String("server-crash"))
+                return postOnServerUntilKilled(arguments.value(3), arguments.value(4), arguments.value(5).toUInt());
             if (arguments.value(2) == QLatin1String("race"))
                 return shipAgainstAnother(arguments.value(3), arguments.value(4), arguments.value(5).toInt(),
                                           arguments.value(6).toLongLong());
