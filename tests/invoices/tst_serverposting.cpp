@@ -3,6 +3,7 @@
 // saw, so that no invoice is posted twice. The main window settles at start-up, and its post button
 // tells the user.
 #include "InvoiceFixture.h"
+#include "TableLock.h"
 #include "gui/app/MainWindow.h"
 #include "gui/invoices/PendingInvoicePanel.h"
 #include "gui/stock/CurrentRecordPanel.h"
@@ -308,6 +309,30 @@ private slots:
         QVERIFY(!QFileInfo::exists(f->places.postingIdFile()));
     }
 
+    void linesThatCannotLeaveTheWorkingTableAreSettledLater()
+    {
+        const int tea = pendingShipment();
+        f->database.setBusyTimeout(std::chrono::milliseconds(200));
+        InvoicePosting::Verdict verdict;
+        {
+            // Another program writes the working table while the invoice is stored.
+            TableLock held(f->folder.dataFile(QStringLiteral("Temp.db")), TableLock::Kind::Write);
+            verdict = f->posting.post(QStringLiteral("Склад"), QStringLiteral("Магазин"), InvoiceMode::Shipment);
+        }
+        QCOMPARE(verdict.outcome, Outcome::Posted);
+        QVERIFY2(verdict.message.startsWith(InvoiceMessages::postedLinesKept() + QLatin1Char('\n')), qPrintable(verdict.message));
+        QCOMPARE(f->headers(), 1);
+        QCOMPARE(f->stock(tea, QStringLiteral("Kol")).toDouble(), 7.0);
+        QCOMPARE(f->pendingLines(), 1);
+        QVERIFY(QFileInfo::exists(f->places.postingIdFile()));
+        // The next start finds the id on the server: the lines go, and are never posted again.
+        QCOMPARE(InterruptedPosting(f->database, f->sets.invoices.pending, f->places.postingIdFile()).settle(),
+                 InterruptedPosting::Settled::Posted);
+        QCOMPARE(f->pendingLines(), 0);
+        QVERIFY(!QFileInfo::exists(f->places.postingIdFile()));
+        QCOMPARE(f->headers(), 1);
+    }
+
     void discardedLinesTakeTheirIdAlong()
     {
         pendingShipment();
@@ -398,6 +423,13 @@ private slots:
         QCOMPARE(count(tables, QStringLiteral("Invoice1")), 1);
         QCOMPARE(window.invoiceLists().journal.rowCount(), 1);
         QCOMPARE(count(tables, QStringLiteral("Temp")), 0);
+
+        // A new mode empties the working table: an id left for its lines goes with them.
+        leaveInterruptedPosting(tables, true);
+        QTest::mouseClick(invoice->receiptButton(), Qt::LeftButton);
+        QCOMPARE(invoice->mode(), InvoiceMode::Receipt);
+        QVERIFY(!QFileInfo::exists(tables.places().postingIdFile()));
+        QCOMPARE(boxes.shown.size(), 1);
     }
 
 private:
