@@ -45,19 +45,31 @@ struct ChildProgram {
     PendingInvoice pending{sets.invoices.pending, sets.stock.list};
     InvoicePosting posting{database, sets.invoices, sets.stock, clock, places.postingIdFile()};
 
-    ChildProgram(const QString &programFolder, const QString &databaseFolder) : places(programFolder)
+    // tables: the database folder, or the connection string of a server; the working table is
+    // the program folder's own.
+    ChildProgram(const QString &programFolder, const QString &tables) : places(programFolder)
     {
-        places.setDatabaseFolder(databaseFolder);
-        database.connect(places);
-        sets.openAtStartUp();
-    }
-    // A workstation of the server mode: its own program folder and working table.
-    ChildProgram(const QString &programFolder, const ServerConnection &server) : places(programFolder)
-    {
-        database.connectToServer(server, places.workingTablePath());
+        if (QFileInfo(tables).isDir()) {
+            places.setDatabaseFolder(tables);
+            database.connect(places);
+        } else {
+            database.connectToServer(ServerConnection::parse(tables), places.workingTablePath());
+            // As the main window starts: a posting whose end the last run did not see is settled.
+            settled = InterruptedPosting(database, sets.invoices.pending, places.postingIdFile()).settle();
+        }
         sets.openAtStartUp();
     }
     ~ChildProgram() { sets.closeAll(); }
+
+    // A new mode begins, as the panel begins it: the working table emptied, a posting id left for
+    // its lines gone with them.
+    void beginMode()
+    {
+        pending.clear();
+        posting.discardInterrupted();
+    }
+
+    InterruptedPosting::Settled settled = InterruptedPosting::Settled::Nothing;
 
     // The sender (receipt) or recipient (shipment) names the number of lines, so that a check
     // afterwards knows how many lines each stored invoice must have.
@@ -73,14 +85,14 @@ struct ChildProgram {
 };
 
 // Posts receipts and shipments until it is killed.
-int postUntilKilled(const QString &folder, quint32 seed)
+int postUntilKilled(const QString &folder, const QString &tables, quint32 seed)
 {
-    ChildProgram program(folder, folder + QStringLiteral("/Data"));
+    ChildProgram program(folder, tables);
     QRandomGenerator random(seed);
     for (;;) {
         const bool receipt = program.sets.stock.list.rowCount() == 0 || random.bounded(2) == 0;
         const InvoiceMode mode = receipt ? InvoiceMode::Receipt : InvoiceMode::Shipment;
-        program.pending.clear();
+        program.beginMode();
         program.sets.stock.list.refresh();
         const int lines = 1 + int(random.bounded(4));
         for (int i = 0; i < lines; ++i) {
@@ -101,18 +113,30 @@ int postUntilKilled(const QString &folder, quint32 seed)
 }
 
 // Ships one unit of each of two goods as often as asked, starting at an agreed moment, and prints
-// the outcome of every posting.
-int shipAgainstAnother(const QString &folder, const QString &databaseFolder, int attempts, qint64 startAt)
+// the outcome of every posting. The lines are added once, as loaded at the start; on a server,
+// where a posted invoice's lines leave the working table, they are added again as they were.
+int shipAgainstAnother(const QString &folder, const QString &tables, int attempts, qint64 startAt)
 {
-    ChildProgram program(folder, databaseFolder);
-    program.pending.clear();
-    for (int row = 0; row < program.sets.stock.list.rowCount(); ++row) {
-        program.sets.stock.list.moveTo(row);
-        const PanelValues loaded = loadedPanel(program.sets.stock.list, InvoiceMode::Shipment);
-        program.pending.add(InvoiceMode::Shipment, withTyped(loaded, 1, loaded.price));
+    ChildProgram program(folder, tables);
+    program.beginMode();
+    RecordSet &stock = program.sets.stock.list;
+    QVector<PanelValues> lines;
+    for (int row = 0; row < stock.rowCount(); ++row) {
+        stock.moveTo(row);
+        const PanelValues loaded = loadedPanel(stock, InvoiceMode::Shipment);
+        lines << withTyped(loaded, 1, loaded.price);
     }
+    const auto addLines = [&] {
+        for (int row = 0; row < lines.size(); ++row) {
+            stock.moveTo(row);
+            program.pending.add(InvoiceMode::Shipment, lines.at(row));
+        }
+    };
+    addLines();
     QThread::msleep(ulong(qMax<qint64>(0, startAt - QDateTime::currentMSecsSinceEpoch())));
     for (int i = 0; i < attempts; ++i) {
+        if (!program.pending.hasLines())
+            addLines();
         const auto verdict = program.post(InvoiceMode::Shipment);
         QString line = verdict.outcome == InvoicePosting::Outcome::Posted ? QStringLiteral("posted")
                                                                           : QStringLiteral("refused ") + verdict.message;
@@ -125,13 +149,16 @@ int shipAgainstAnother(const QString &folder, const QString &databaseFolder, int
 
 // Receives the same goods, entered by hand, as often as asked, starting at an agreed moment, and
 // prints the outcome of every posting.
-int receiveAgainstAnother(const QString &folder, const QString &databaseFolder, int attempts, qint64 startAt)
+int receiveAgainstAnother(const QString &folder, const QString &tables, int attempts, qint64 startAt)
 {
-    ChildProgram program(folder, databaseFolder);
-    program.pending.clear();
-    program.pending.add(InvoiceMode::Receipt, InvoiceFixture::typed(pooledGoods(2), 2, 3));
+    ChildProgram program(folder, tables);
+    program.beginMode();
+    const auto addLine = [&] { program.pending.add(InvoiceMode::Receipt, InvoiceFixture::typed(pooledGoods(2), 2, 3)); };
+    addLine();
     QThread::msleep(ulong(qMax<qint64>(0, startAt - QDateTime::currentMSecsSinceEpoch())));
     for (int i = 0; i < attempts; ++i) {
+        if (!program.pending.hasLines()) // a server's posted lines left the working table
+            addLine();
         const auto verdict = program.post(InvoiceMode::Receipt);
         const QString line = verdict.outcome == InvoicePosting::Outcome::Posted ? QStringLiteral("posted")
                                                                                 : QStringLiteral("refused ") + verdict.message;
@@ -158,7 +185,7 @@ void printLine(const QString &line)
 // now and then, as a user's are: what it shows may have been shipped meanwhile by the others.
 int shipOnServer(const QString &folder, const QString &connection, int seconds, qint64 startAt, quint32 seed)
 {
-    ChildProgram program(folder, ServerConnection::parse(connection));
+    ChildProgram program(folder, connection);
     QRandomGenerator random(seed);
     QThread::msleep(ulong(qMax<qint64>(0, startAt - QDateTime::currentMSecsSinceEpoch())));
     QElapsedTimer running;
@@ -166,7 +193,7 @@ int shipOnServer(const QString &folder, const QString &connection, int seconds, 
     // The panel as each kind of goods was loaded into it, the stock quantity its limit.
     QVector<PanelValues> loaded;
     while (running.elapsed() < seconds * 1000) {
-        program.pending.clear();
+        program.beginMode();
         RecordSet &stock = program.sets.stock.list;
         if (loaded.isEmpty() || random.bounded(100) == 0) {
             stock.refresh();
@@ -221,14 +248,14 @@ void addBatch(ChildProgram &program, QRandomGenerator &random)
     transaction.commit();
 }
 
-// On a server, until it is killed: settles what the last run left, as start-up does, then posts
+// On a server, until it is killed: settles what the last run left, as start-up does (and says what
+// it found), then posts
 // the lines the working table holds, or a new batch when it holds none, again and again.
 int postOnServerUntilKilled(const QString &folder, const QString &connection, quint32 seed)
 {
-    ChildProgram program(folder, ServerConnection::parse(connection));
+    ChildProgram program(folder, connection);
     QRandomGenerator random(seed);
-    const InterruptedPosting::Settled settled =
-        InterruptedPosting(program.database, program.sets.invoices.pending, program.places.postingIdFile()).settle();
+    const InterruptedPosting::Settled settled = program.settled;
     printLine(settled == InterruptedPosting::Settled::Posted      ? QStringLiteral("settled posted")
               : settled == InterruptedPosting::Settled::NotPosted ? QStringLiteral("settled not posted")
                                                                   : QStringLiteral("settled nothing"));
@@ -268,10 +295,10 @@ class PostingReliabilityTest : public QObject {
 
     // Every header has exactly the lines its name counts, every line has its header, and the stock
     // of every kind of goods is what the stored invoices brought in less what they took out.
-    static void verifyConsistent(const TestProgramFolder &folder, int *invoices)
+    static void verifyConsistent(const EngineTables &tables, int *invoices)
     {
         Database database(QStringLiteral("Check"));
-        database.connect(folder.places());
+        tables.connect(database);
         auto rows = [&database](const QString &sql) {
             QSqlQuery query = database.prepare(sql);
             Database::exec(query);
@@ -291,8 +318,8 @@ class PostingReliabilityTest : public QObject {
                                 " SELECT k, SUM(s) AS s, SUM(m) AS m FROM ("
                                 "  SELECT %1 AS k, Kol AS s, 0 AS m FROM ZarvoBase"
                                 "  UNION ALL SELECT %1, 0, CASE WHEN h.Sender='Поставщик' THEN l.Kol ELSE -l.Kol END"
-                                "  FROM Invoice2 l JOIN Invoice1 h ON h.Code=l.Sootv)"
-                                " GROUP BY k) WHERE s <> m")
+                                "  FROM Invoice2 l JOIN Invoice1 h ON h.Code=l.Sootv) AS moves"
+                                " GROUP BY k) AS sums WHERE s <> m")
                      .arg(key));
         QCOMPARE(mismatched, QStringList{});
         QCOMPARE(rows(QStringLiteral("SELECT ID FROM ZarvoBase WHERE Kol < 0")), QStringList{});
@@ -301,6 +328,12 @@ class PostingReliabilityTest : public QObject {
     }
 
     std::unique_ptr<PostgresServer> server;
+
+    // Where the children find the tables: the folder's Data, or the server.
+    static QString tablesOf(const EngineTables &tables)
+    {
+        return tables.isServer() ? tables.connectionString() : tables.folder().path() + QStringLiteral("/Data");
+    }
 
     // The rows of a selection on the server, each as its values joined by "|".
     static QStringList serverRows(const EngineTables &tables, const QString &sql)
@@ -333,9 +366,11 @@ private slots:
         }
     }
 
+    void aKilledPostingLeavesNoTrace_data() { EngineTables::addEngineRows(); }
     void aKilledPostingLeavesNoTrace()
     {
-        TestProgramFolder folder;
+        QFETCH(Engine, engine);
+        EngineTables tables(engine, server.get());
         QRandomGenerator random(20040126);
         QElapsedTimer running;
         running.start();
@@ -344,14 +379,15 @@ private slots:
         // Three seconds of kills, longer on a loaded machine until enough kills and postings are had.
         const auto enough = [&] { return running.elapsed() >= 3000 && kills >= 10 && invoices > kills; };
         while (!enough() && running.elapsed() < 120000) {
-            QProcess *child = startChild({QStringLiteral("crash"), folder.path(), QString::number(random.generate())});
+            QProcess *child = startChild(
+                {QStringLiteral("crash"), tables.folder().path(), tablesOf(tables), QString::number(random.generate())});
             QThread::msleep(40 + random.bounded(200));
             child->kill(); // SIGKILL
             QVERIFY(child->waitForFinished());
             QCOMPARE(child->exitStatus(), QProcess::CrashExit);
             delete child;
             ++kills;
-            verifyConsistent(folder, &invoices);
+            verifyConsistent(tables, &invoices);
             if (QTest::currentTestFailed())
                 QFAIL(qPrintable(QStringLiteral("inconsistent after kill %1").arg(kills)));
         }
@@ -360,59 +396,76 @@ private slots:
         QVERIFY(invoices > kills); // the children got far enough to post
     }
 
+    void twoWorkstationsShipTheSameGoods_data() { EngineTables::addEngineRows(); }
     void twoWorkstationsShipTheSameGoods()
     {
-        TestProgramFolder shared; // its Data holds the database of both; the first works here
-        TestProgramFolder second; // the second workstation's own program folder and working table
+        QFETCH(Engine, engine);
+        EngineTables tables(engine, server.get()); // the first workstation works in its folder
+        TestProgramFolder second;                  // the second workstation's own program folder and working table
         const int stock = 20;
         const int attempts = 15;
-        const QString databaseFolder = shared.path() + QStringLiteral("/Data");
+        const QString shared = tables.folder().path();
+        const QString databaseFolder = tablesOf(tables);
         {
             // The stock comes in by a receipt of its own, so the invoices account for all of it.
-            ChildProgram first(shared.path(), databaseFolder);
+            ChildProgram first(shared, databaseFolder);
             first.pending.add(InvoiceMode::Receipt, InvoiceFixture::typed(pooledGoods(0), stock, 2));
             first.pending.add(InvoiceMode::Receipt, InvoiceFixture::typed(pooledGoods(1), stock, 5));
             QCOMPARE(first.post(InvoiceMode::Receipt).outcome, InvoicePosting::Outcome::Posted);
         }
         const QString startAt = QString::number(QDateTime::currentMSecsSinceEpoch() + 1000);
-        QProcess *one = startChild({QStringLiteral("race"), shared.path(), databaseFolder, QString::number(attempts), startAt});
+        QProcess *one = startChild({QStringLiteral("race"), shared, databaseFolder, QString::number(attempts), startAt});
         QProcess *two = startChild({QStringLiteral("race"), second.path(), databaseFolder, QString::number(attempts), startAt});
         int posted = 0;
         int refused = 0;
+        int conflicts = 0; // on a server: refused after the tries a write that met the other's gets
+        const QString conflict = QStringLiteral("refused ")
+                                 + escaped(InvoiceMessages::postingFailed() + QLatin1Char('\n')
+                                           + QStringLiteral("Другая рабочая станция в это же время изменила те же записи "
+                                                            "на сервере базы данных «%1:%2».")
+                                                 .arg(server->host())
+                                                 .arg(server->port()));
         for (QProcess *child : {one, two}) {
             QStringList outcomes;
             finishedOutcomes(child, outcomes);
             QCOMPARE(outcomes.size(), attempts);
             for (const QString &outcome : outcomes) {
-                if (outcome == QLatin1String("posted"))
+                if (outcome == QLatin1String("posted")) {
                     ++posted;
-                else {
+                } else if (tables.isServer() && outcome == conflict) {
+                    ++conflicts;
+                } else {
                     QCOMPARE(outcome, QStringLiteral("refused ") + escaped(InvoiceMessages::postingFailed()));
                     ++refused;
                 }
             }
         }
-        QCOMPARE(posted, stock);
-        QCOMPARE(refused, 2 * attempts - stock);
+        // The stock runs out: every unit is shipped once, unless a try was given up on a server.
+        QCOMPARE(posted + refused + conflicts, 2 * attempts);
+        if (conflicts == 0)
+            QCOMPARE(posted, stock);
+        QVERIFY(posted <= stock);
         int invoices = 0;
-        verifyConsistent(shared, &invoices);
-        QCOMPARE(invoices, 1 + stock);
-        QCOMPARE(shared.scalar(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT SUM(Kol) FROM ZarvoBase")).toDouble(), 0.0);
-        QCOMPARE(shared.scalar(QStringLiteral("Invoice2.DB"), QStringLiteral("SELECT COUNT(*) FROM Invoice2")).toInt(),
-                 2 + 2 * stock);
+        verifyConsistent(tables, &invoices);
+        QCOMPARE(invoices, 1 + posted);
+        QCOMPARE(tables.scalar(QStringLiteral("SELECT SUM(Kol) FROM ZarvoBase")).toDouble(), 2.0 * (stock - posted));
+        QCOMPARE(tables.scalar(QStringLiteral("SELECT COUNT(*) FROM Invoice2")).toInt(), 2 + 2 * posted);
     }
 
+    void twoWorkstationsReceiveAtTheSameMoment_data() { EngineTables::addEngineRows(); }
     void twoWorkstationsReceiveAtTheSameMoment()
     {
         // Both post receipts of the same goods at once, each waiting for the other's transaction
-        // with the usual busy timeout: every posting succeeds and the stock is the sum of them.
-        TestProgramFolder shared;
+        // with the usual busy timeout (on a server, trying again a write that met the other's):
+        // every posting succeeds and the stock is the sum of them.
+        QFETCH(Engine, engine);
+        EngineTables tables(engine, server.get());
         TestProgramFolder second;
         const int attempts = 15;
-        const QString databaseFolder = shared.path() + QStringLiteral("/Data");
+        const QString databaseFolder = tablesOf(tables);
         const QString startAt = QString::number(QDateTime::currentMSecsSinceEpoch() + 1000);
         QProcess *one =
-            startChild({QStringLiteral("receive"), shared.path(), databaseFolder, QString::number(attempts), startAt});
+            startChild({QStringLiteral("receive"), tables.folder().path(), databaseFolder, QString::number(attempts), startAt});
         QProcess *two =
             startChild({QStringLiteral("receive"), second.path(), databaseFolder, QString::number(attempts), startAt});
         for (QProcess *child : {one, two}) {
@@ -421,12 +474,11 @@ private slots:
             QCOMPARE(outcomes, QStringList(attempts, QStringLiteral("posted")));
         }
         int invoices = 0;
-        verifyConsistent(shared, &invoices);
+        verifyConsistent(tables, &invoices);
         QCOMPARE(invoices, 2 * attempts);
         // The goods came in by hand on both: one stock record holds all of them.
-        QCOMPARE(shared.scalar(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT COUNT(*) FROM ZarvoBase")).toInt(), 1);
-        QCOMPARE(shared.scalar(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT SUM(Kol) FROM ZarvoBase")).toDouble(),
-                 2.0 * 2 * attempts);
+        QCOMPARE(tables.scalar(QStringLiteral("SELECT COUNT(*) FROM ZarvoBase")).toInt(), 1);
+        QCOMPARE(tables.scalar(QStringLiteral("SELECT SUM(Kol) FROM ZarvoBase")).toDouble(), 2.0 * 2 * attempts);
     }
 
     void fourWorkstationsShipTheSameGoodsFromAServer()
@@ -548,7 +600,7 @@ int main(int argc, char **argv)
     if (arguments.value(1) == QLatin1String("--child")) {
         try {
             if (arguments.value(2) == QLatin1String("crash"))
-                return postUntilKilled(arguments.value(3), arguments.value(4).toUInt());
+                return postUntilKilled(arguments.value(3), arguments.value(4), arguments.value(5).toUInt());
             if (arguments.value(2) == QLatin1String("receive"))
                 return receiveAgainstAnother(arguments.value(3), arguments.value(4), arguments.value(5).toInt(),
                                              arguments.value(6).toLongLong());
