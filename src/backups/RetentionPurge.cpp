@@ -32,35 +32,46 @@ RetentionPurge::Deleted RetentionPurge::run(const Settings &settings) const
     if (settings.invoicesOn) {
         // Every header of the day invoiceAge days back counts as old, whatever its time.
         const QString bound = Values::dateTimeToStored(QDateTime(today.addDays(1 - settings.invoiceAge), QTime(0, 0)));
-        deleted.invoices = purgeStep(oldInvoicesStatement(), bound, QStringLiteral("Code"), [this](const QVariantList &codes) {
-            deleteWhereIn(QStringLiteral("Invoice1"), QStringLiteral("Code"), codes);
-            deleteWhereIn(QStringLiteral("Invoice2"), QStringLiteral("Sootv"), codes);
-        });
+        deleted.invoices =
+            purgeStep(oldInvoicesStatement(), bound, QStringLiteral("Code"), [this, &bound](const QVariantList &codes) {
+                const int headers =
+                    deleteWhereIn(QStringLiteral("Invoice1"), QStringLiteral("Code"), codes, QStringLiteral("Chislo<:D1"), bound);
+                // The lines go with the headers that went, and with no other.
+                deleteWhereIn(QStringLiteral("Invoice2"), QStringLiteral("Sootv"), codes,
+                              QStringLiteral("NOT EXISTS (SELECT 1 FROM Invoice1 WHERE Invoice1.Code=Invoice2.Sootv)"),
+                              QString());
+                return headers;
+            });
     }
     if (settings.stockOn) {
         // The day stockAge days back does not count as old.
         const QString bound = Values::dateToStored(today.addDays(-settings.stockAge));
-        deleted.stockRecords = purgeStep(oldSoldOutStatement(), bound, QStringLiteral("ID"), [this](const QVariantList &ids) {
-            deleteWhereIn(QStringLiteral("ZarvoBase"), QStringLiteral("ID"), ids);
-        });
+        deleted.stockRecords =
+            purgeStep(oldSoldOutStatement(), bound, QStringLiteral("ID"), [this, &bound](const QVariantList &ids) {
+                const int records = deleteWhereIn(QStringLiteral("ZarvoBase"), QStringLiteral("ID"), ids,
+                                                  QStringLiteral("Kol=0 AND Data<:D1 AND Data<>''"), bound);
+                if (records > 0)
+                    m_database.stockTableChanged();
+                return records;
+            });
     }
     return deleted;
 }
 
 int RetentionPurge::purgeStep(const QString &statement, const QString &bound, const QString &keyField,
-                              const std::function<void(const QVariantList &)> &deleteRows) const
+                              const std::function<int(const QVariantList &)> &deleteRows) const
 {
     // A step that finds nothing old takes no write lock and writes nothing.
     if (oldKeys(statement, bound, keyField).isEmpty())
         return 0;
-    WriteTransaction transaction(m_database);
-    // Selected again under the lock: another workstation may have changed a row while this one
-    // waited for it (a receipt into a sold-out record), and only what is old now goes.
-    const QVariantList keys = oldKeys(statement, bound, keyField);
-    if (!keys.isEmpty())
-        deleteRows(keys);
-    transaction.commit();
-    return int(keys.size());
+    int deleted = 0;
+    m_database.write([&] {
+        // Selected again under the lock: another workstation may have changed a row while this one
+        // waited for it (a receipt into a sold-out record), and only what is old now goes.
+        const QVariantList keys = oldKeys(statement, bound, keyField);
+        deleted = keys.isEmpty() ? 0 : deleteRows(keys);
+    });
+    return deleted;
 }
 
 QVariantList RetentionPurge::oldKeys(const QString &statement, const QString &bound, const QString &keyField) const
@@ -75,18 +86,25 @@ QVariantList RetentionPurge::oldKeys(const QString &statement, const QString &bo
     return keys;
 }
 
-void RetentionPurge::deleteWhereIn(const QString &table, const QString &field, const QVariantList &keys) const
+int RetentionPurge::deleteWhereIn(const QString &table, const QString &field, const QVariantList &keys, const QString &condition,
+                                  const QString &bound) const
 {
+    int deleted = 0;
     for (qsizetype start = 0; start < keys.size(); start += keysPerStatement) {
         const QVariantList part = keys.mid(start, keysPerStatement);
         QStringList placeholders;
         for (qsizetype i = 0; i < part.size(); ++i)
             placeholders << QStringLiteral(":K%1").arg(i);
-        Statement deletion(
-            m_database,
-            QStringLiteral("DELETE FROM %1 WHERE %2 IN (%3)").arg(table, field, placeholders.join(QStringLiteral(", "))));
+        // The deletion carries the step's condition itself: a row that is no longer old when it
+        // is reached stays, however it was selected.
+        Statement deletion(m_database, QStringLiteral("DELETE FROM %1 WHERE %2 IN (%3) AND %4")
+                                           .arg(table, field, placeholders.join(QStringLiteral(", ")), condition));
         for (qsizetype i = 0; i < part.size(); ++i)
             deletion.bind(QStringLiteral("K%1").arg(i), part.at(i));
+        if (!bound.isNull())
+            deletion.bind(QStringLiteral("D1"), bound);
         deletion.run();
+        deleted += deletion.rowsAffected();
     }
+    return deleted;
 }

@@ -15,8 +15,10 @@ class Database;
 //    a record with an empty date stays.
 // The rows are selected first; a step that selects none takes no
 // write lock and sends no deletion. Otherwise the step takes the write lock and selects again, so
-// a row another workstation changed meanwhile is judged as it is then. A failure ends with a
-// Failure, leaving what its step would have deleted in place.
+// a row another workstation changed meanwhile is judged as it is then, and each deletion carries
+// the step's condition, so a row deletes only while it is old. On a server a step that meets
+// another workstation's write is tried again, and step B stamps the day of the stock table's last
+// change. A failure ends with a Failure, leaving what its step would have deleted in place.
 class RetentionPurge {
 public:
     // What the purge is told by the settings tab: its two switches and their day counts.
@@ -40,13 +42,15 @@ public:
 
 private:
     // One step: the old rows' keys selected by statement with D1 bound, deleted by deleteRows in one
-    // write transaction. Returns how many went.
+    // write transaction; deleteRows returns how many went, and so does this.
     int purgeStep(const QString &statement, const QString &bound, const QString &keyField,
-                  const std::function<void(const QVariantList &)> &deleteRows) const;
+                  const std::function<int(const QVariantList &)> &deleteRows) const;
     // The keys of the rows the statement selects with D1 bound, read in one query.
     QVariantList oldKeys(const QString &statement, const QString &bound, const QString &keyField) const;
-    // Deletes the rows of the table whose field holds one of the keys, by statements with bound lists.
-    void deleteWhereIn(const QString &table, const QString &field, const QVariantList &keys) const;
+    // Deletes the rows of the table whose field holds one of the keys and that meet the condition
+    // (with D1 bound to bound, unless it is null), by statements with bound lists. Returns how many went.
+    int deleteWhereIn(const QString &table, const QString &field, const QVariantList &keys, const QString &condition,
+                      const QString &bound) const;
 
     Database &m_database;
     const Clock &m_clock;

@@ -73,7 +73,9 @@ void selectGoods(RecordSet &period)
     // length fits in one statement.
     const QString headers = period.statement();
     period.close();
-    period.setStatement(QStringLiteral("SELECT * FROM Invoice2 WHERE Sootv IN (SELECT Code FROM (%1))").arg(headers));
+    // The server asks a name of every selection it reads from.
+    period.setStatement(
+        QStringLiteral("SELECT * FROM Invoice2 WHERE Sootv IN (SELECT Code FROM (%1) AS period_headers)").arg(headers));
     period.open();
 }
 

@@ -2,6 +2,7 @@
 
 #include "invoices/InvoiceLists.h"
 #include "stock/StockLists.h"
+#include "stock/StockTableChange.h"
 #include "storage/Database.h"
 #include "storage/Statement.h"
 
@@ -32,13 +33,13 @@ RecordSet &ReferenceListRename::listOfPage(int page) const
     return *lists[page];
 }
 
-void ReferenceListRename::update(const QString &field, const QString &table, const QString &parameter, const QString &oldValue,
-                                 const QString &newValue)
+int ReferenceListRename::update(const QString &field, const QString &table, const QString &parameter, const QString &oldValue,
+                                const QString &newValue)
 {
-    Statement(m_database, QStringLiteral("UPDATE %1 SET %2=:%3 WHERE COALESCE(%2, '')=:OldValue").arg(table, field, parameter))
-        .bindWritten(parameter, newValue)
-        .bindWritten(QStringLiteral("OldValue"), oldValue)
-        .run();
+    Statement update(m_database,
+                     QStringLiteral("UPDATE %1 SET %2=:%3 WHERE COALESCE(%2, '')=:OldValue").arg(table, field, parameter));
+    update.bindWritten(parameter, newValue).bindWritten(QStringLiteral("OldValue"), oldValue).run();
+    return update.rowsAffected();
 }
 
 void ReferenceListRename::run(int page, const QString &oldValue, const QString &newValue)
@@ -49,17 +50,18 @@ void ReferenceListRename::run(int page, const QString &oldValue, const QString &
     const QString oldText = oldValue.isNull() ? QStringLiteral("") : oldValue;
     const QString newText = newValue.isNull() ? QStringLiteral("") : newValue;
     if (!list.invoiceParties) {
-        update(list.field, QStringLiteral("ZarvoBase"), QLatin1Char('T') + list.field, oldText, newText);
+        changeStockTable(m_database, [&] {
+            return update(list.field, QStringLiteral("ZarvoBase"), QLatin1Char('T') + list.field, oldText, newText);
+        });
         shown.refresh();
         shown.moveTo(row);
         return;
     }
-    {
-        WriteTransaction transaction(m_database);
+    // On a server a write that meets another workstation's is tried again.
+    m_database.write([&] {
         for (const char *field : {"Sender", "Recipien"})
             update(QString::fromLatin1(field), QStringLiteral("Invoice1"), QStringLiteral("TClient"), oldText, newText);
-        transaction.commit();
-    }
+    });
     m_invoices.senders.refresh();
     m_invoices.recipients.refresh();
     shown.moveTo(row);

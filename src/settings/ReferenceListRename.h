@@ -33,13 +33,15 @@ public:
     // Renames oldValue to newValue on the page's table, then re-reads the lists that show it and
     // puts the page's list back on the row it stood on. A sender or recipient is renamed in both
     // fields of the invoice headers in one transaction, so both change or neither. An empty old
-    // value also stands for fields that hold nothing at all, as the list shows them alike.
+    // value also stands for fields that hold nothing at all, as the list shows them alike. On a
+    // server a rename of stock values stamps the day of the stock table's last change.
     // A failure throws; the updates already made stay made.
     void run(int page, const QString &oldValue, const QString &newValue);
 
 private:
-    void update(const QString &field, const QString &table, const QString &parameter, const QString &oldValue,
-                const QString &newValue);
+    // Returns the rows changed.
+    int update(const QString &field, const QString &table, const QString &parameter, const QString &oldValue,
+               const QString &newValue);
 
     Database &m_database;
     StockLists &m_stock;

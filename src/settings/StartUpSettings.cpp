@@ -3,6 +3,7 @@
 #include "settings/IniFile.h"
 #include "settings/StoredValues.h"
 #include "storage/Places.h"
+#include "storage/ServerConnection.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -39,6 +40,18 @@ DatabaseLocation readDatabaseLocation(const IniFile &ini, const Places &places)
 QString readServerConnection(const IniFile &ini)
 {
     return ini.readString(QString::fromLatin1(serverSection), QString::fromLatin1(serverConnectionKey)).trimmed();
+}
+
+void writeServerConnection(IniFile &ini, const QString &connection)
+{
+    const QString value = connection.trimmed();
+    const QString section = QString::fromLatin1(serverSection);
+    const QString key = QString::fromLatin1(serverConnectionKey);
+    if (value.isEmpty() && !ini.contains(section, key))
+        return;
+    if (!value.isEmpty())
+        ServerConnection::parse(value);
+    ini.setValue(section, key, StoredValues::text(value));
 }
 
 BackupSettings readBackupSettings(const IniFile &ini)

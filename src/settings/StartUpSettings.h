@@ -26,6 +26,11 @@ DatabaseLocation readDatabaseLocation(const IniFile &ini, const Places &places);
 inline constexpr auto serverSection = "Server";
 inline constexpr auto serverConnectionKey = "Connection";
 QString readServerConnection(const IniFile &ini);
+// Writes the connection string of the settings tab. An empty one is written only over a key the
+// file already has (the folder mode chosen again); a file without a server gets no section. A
+// string the program could not use (malformed, or holding a password) is not written: a Failure
+// says why, and the file keeps what it held.
+void writeServerConnection(IniFile &ini, const QString &connection);
 
 // The whole days a day count of the settings tab holds, and its initial value.
 struct DayRange {

@@ -1,6 +1,7 @@
 #include "stock/CurrentRecordRules.h"
 
 #include "stock/StockRecord.h"
+#include "stock/StockTableChange.h"
 #include "storage/Statement.h"
 #include "storage/Values.h"
 
@@ -29,14 +30,16 @@ QString writeBackStatement()
                           "Firma=:TFirma, Strana=:TStrana, Price=:TPrice WHERE ID=:TID");
 }
 
-int writeBack(const Database &database, const QVariant &id, const WriteBack &values)
+int writeBack(Database &database, const QVariant &id, const WriteBack &values)
 {
     checkStoredTexts(values.goods);
-    Statement update(database, writeBackStatement());
-    // An emptied editor writes an empty text, never NULL, so the field reads back as it was shown.
-    bindGoodsKey(update, QStringLiteral("T"), values.goods);
-    update.bind(QStringLiteral("TPrice"), Values::money(values.price)).bind(QStringLiteral("TID"), id).run();
-    return update.rowsAffected();
+    return changeStockTable(database, [&] {
+        Statement update(database, writeBackStatement());
+        // An emptied editor writes an empty text, never NULL, so the field reads back as it was shown.
+        bindGoodsKey(update, QStringLiteral("T"), values.goods);
+        update.bind(QStringLiteral("TPrice"), Values::money(values.price)).bind(QStringLiteral("TID"), id).run();
+        return update.rowsAffected();
+    });
 }
 
 } // namespace CurrentRecordRules

@@ -35,7 +35,8 @@ struct WriteBack {
     double price = 0.0;
 };
 // Runs the write-back on the connection; returns the number of rows changed. A text the tables
-// cannot hold is a Failure, and nothing is written.
-int writeBack(const Database &database, const QVariant &id, const WriteBack &values);
+// cannot hold is a Failure, and nothing is written. On a server the change stamps the day of the
+// stock table's last change.
+int writeBack(Database &database, const QVariant &id, const WriteBack &values);
 
 } // namespace CurrentRecordRules

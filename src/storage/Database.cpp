@@ -173,8 +173,10 @@ PGconn *serverHandle(const QSqlDriver *driver)
 {
     if (!driver)
         return nullptr;
+    // The handle holds libpq's PGconn pointer, its type named after libpq's struct (pg_conn).
     const QVariant handle = driver->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
+    if (driver->dbmsType() != QSqlDriver::PostgreSQL || !handle.isValid()
+        || (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
         return nullptr;
     return *static_cast<PGconn *const *>(handle.constData());
 }
@@ -600,8 +602,10 @@ bool Database::connectionLost() const
 {
     if (!m_server || !QSqlDatabase::contains(m_connectionName))
         return false;
-    const QSqlDriver *driver = connection().driver();
-    return serverConnectionBroken(driver) || (driver && driver->property(connectionLostProperty).toBool());
+    // A connection that could not be made again at the last try is closed: it is tried again.
+    const QSqlDatabase db = connection();
+    const QSqlDriver *driver = db.driver();
+    return serverConnectionBroken(driver) || (driver && driver->property(connectionLostProperty).toBool()) || !db.isOpen();
 }
 
 void Database::reconnectIfLost() const
@@ -699,11 +703,9 @@ void Database::disconnect()
 
 QSqlQuery Database::prepare(const QString &statement) const
 {
-    // A server connection the server cut in the middle of a statement is closed by the driver
-    // itself: it is made again, as a broken one is.
-    if (!isConnected() && !connectionLost())
-        throw Failure(QObject::tr("Нет соединения с базой данных."));
     reconnectIfLost();
+    if (!isConnected())
+        throw Failure(QObject::tr("Нет соединения с базой данных."));
     QSqlQuery query(connection());
     query.setForwardOnly(true);
     if (!query.prepare(statement))
@@ -714,12 +716,12 @@ QSqlQuery Database::prepare(const QString &statement) const
 std::shared_ptr<QSqlQuery> Database::reusable(const QString &statement, const QStringList &boundNames) const
 {
     const QString key = statement + QChar(0) + boundNames.join(QChar(0));
+    // A connection made again has none of the kept queries.
+    reconnectIfLost();
     if (const auto kept = m_reusable.constFind(key); kept != m_reusable.cend()) {
-        if (!isConnected() && !connectionLost())
+        if (!isConnected())
             throw Failure(QObject::tr("Нет соединения с базой данных."));
-        if (!connectionLost())
-            return kept.value();
-        reconnectIfLost();
+        return kept.value();
     }
     auto query = std::make_shared<QSqlQuery>(prepare(statement));
     // Enough for the record sets' statements of a few filters and sorts at once.

@@ -30,27 +30,6 @@ std::filesystem::path filePath(const QString &path)
     return std::filesystem::path(path.toStdU16String());
 }
 
-// Gives the finished copy its name in one step. The system's rename replaces whatever entry has
-// the name, a link included, and never writes into what a link points to. Returns the cause of a
-// failure, empty on success.
-QString putInPlace(const QString &temporary, const QString &target)
-{
-    std::error_code renamed;
-    std::filesystem::rename(filePath(temporary), filePath(target), renamed);
-    return renamed ? QObject::tr("файл не удалось заменить") : QString();
-}
-
-void removeTemporary(const QString &temporary)
-{
-    QFile::remove(temporary);
-    QFile::remove(temporary + QStringLiteral("-journal"));
-}
-
-Failure writeFailure(const QString &target, const QString &cause)
-{
-    return Failure(QObject::tr("Не удалось записать резервную копию «%1»: %2.").arg(target, cause));
-}
-
 } // namespace
 
 TableFileCopy::TableFileCopy(QString source, std::chrono::milliseconds busyTimeout) : m_source(std::move(source))
@@ -88,6 +67,29 @@ TableFileCopy::~TableFileCopy()
 QString TableFileCopy::temporaryName(const QString &target)
 {
     return target + QStringLiteral(".part");
+}
+
+void TableFileCopy::putInPlace(const QString &temporary, const QString &target)
+{
+    // The system's rename replaces whatever entry has the name, a link included, and never writes
+    // into what a link points to.
+    std::error_code renamed;
+    std::filesystem::rename(filePath(temporary), filePath(target), renamed);
+    if (renamed) {
+        removeTemporary(temporary);
+        throw writeFailure(target, QObject::tr("файл не удалось заменить"));
+    }
+}
+
+void TableFileCopy::removeTemporary(const QString &temporary)
+{
+    QFile::remove(temporary);
+    QFile::remove(temporary + QStringLiteral("-journal"));
+}
+
+Failure TableFileCopy::writeFailure(const QString &target, const QString &cause)
+{
+    return Failure(QObject::tr("Не удалось записать резервную копию «%1»: %2.").arg(target, cause));
 }
 
 void TableFileCopy::writeTo(const QString &target) const
@@ -139,10 +141,7 @@ void TableFileCopy::writeBytes(const QString &target) const
         throw writeFailure(target, cause);
     }
     copy.close();
-    if (const QString cause = putInPlace(temporary, target); !cause.isEmpty()) {
-        removeTemporary(temporary);
-        throw writeFailure(target, cause);
-    }
+    putInPlace(temporary, target);
 }
 
 void TableFileCopy::writeThroughEngine(const QString &target) const
@@ -172,10 +171,9 @@ void TableFileCopy::writeThroughEngine(const QString &target) const
     // Closing writes out what is left and syncs the file.
     if (const int closed = sqlite3_close(copy); cause.isEmpty() && closed != SQLITE_OK)
         cause = causeOf(closed, nullptr);
-    if (cause.isEmpty())
-        cause = putInPlace(temporary, target);
     if (!cause.isEmpty()) {
         removeTemporary(temporary);
         throw writeFailure(target, cause);
     }
+    putInPlace(temporary, target);
 }

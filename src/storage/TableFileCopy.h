@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/Failure.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -30,12 +32,22 @@ public:
     // copy or what it was before.
     void writeTo(const QString &target) const;
 
+    // The pieces of writing a copy, for copies made otherwise (the rows of a server's table):
+    // the copy is written into a new file of this name beside target, whole on the disk, ...
+    static QString temporaryName(const QString &target);
+    // ... then takes target's name in one step, replacing whatever entry has it, a link included,
+    // and writing through none. A failure removes the temporary file and ends with writeFailure.
+    static void putInPlace(const QString &temporary, const QString &target);
+    // Removes the temporary file of a copy and what the engine left beside it.
+    static void removeTemporary(const QString &temporary);
+    // The failure of a copy that could not be written, with its cause.
+    static Failure writeFailure(const QString &target, const QString &cause);
+
 private:
     // The file's bytes, which no writer can change while the lock is held.
     void writeBytes(const QString &target) const;
     // A file in write-ahead-log mode: its pages, wherever they stand, through the engine's backup.
     void writeThroughEngine(const QString &target) const;
-    static QString temporaryName(const QString &target);
 
     QString m_source;
     QDateTime m_modified;

@@ -1,4 +1,5 @@
 #include "ChangeWhileWaitedFor.h"
+#include "EngineTables.h"
 #include "FixedClock.h"
 #include "ScriptedMessageBoxes.h"
 #include "TestProgramFolder.h"
@@ -24,7 +25,22 @@ class MainWindowTest : public QObject {
     ScriptedMessageBoxes boxes;
     FixedClock clock;
 
+    std::unique_ptr<PostgresServer> server;
+
     std::unique_ptr<MainWindow> start() { return std::make_unique<MainWindow>(folder->places(), boxes, clock); }
+    // The tables on the engine, the server made when first needed.
+    std::unique_ptr<EngineTables> tablesOn(Engine engine)
+    {
+        if (engine == Engine::Server && !server)
+            server = std::make_unique<PostgresServer>();
+        return std::make_unique<EngineTables>(engine, server.get());
+    }
+    // The program started over the tables, on the server where they are there.
+    std::unique_ptr<MainWindow> start(const EngineTables &tables)
+    {
+        tables.writeServerSettings();
+        return std::make_unique<MainWindow>(tables.places(), boxes, clock);
+    }
 
 private slots:
     void init()
@@ -167,14 +183,18 @@ private slots:
         QVERIFY(!window->stockLists().list.isOpen());
     }
 
+    void journalPageShowsTheLastInvoiceWithItsLines_data() { EngineTables::addEngineRows(); }
     void journalPageShowsTheLastInvoiceWithItsLines()
     {
-        const int first = folder->addHeader(QStringLiteral("2004-01-26 10:00:00"), QStringLiteral("А"), QStringLiteral("Б"), 1);
-        const int last = folder->addHeader(QStringLiteral("2004-01-27 11:00:00"), QStringLiteral("В"), QStringLiteral("Г"), 5);
-        folder->addLine(first, QStringLiteral("к"), QStringLiteral("первая"), 1, 1);
-        folder->addLine(last, QStringLiteral("к"), QStringLiteral("последняя-1"), 2, 1);
-        folder->addLine(last, QStringLiteral("к"), QStringLiteral("последняя-2"), 3, 1);
-        auto window = start();
+        QFETCH(Engine, engine);
+        const auto tables = tablesOn(engine);
+        const int first = tables->addHeader(QStringLiteral("2004-01-26 10:00:00"), QStringLiteral("А"), QStringLiteral("Б"), 1);
+        const int last = tables->addHeader(QStringLiteral("2004-01-27 11:00:00"), QStringLiteral("В"), QStringLiteral("Г"), 5);
+        tables->addLine(first, QStringLiteral("к"), QStringLiteral("первая"), 1, 1);
+        tables->addLine(last, QStringLiteral("к"), QStringLiteral("последняя-1"), 2, 1);
+        tables->addLine(last, QStringLiteral("к"), QStringLiteral("последняя-2"), 3, 1);
+        auto window = start(*tables);
+        QCOMPARE(window->database().isServer(), tables->isServer());
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QCOMPARE(window->invoiceLists().journal.currentRow(), 0);
@@ -187,22 +207,29 @@ private slots:
         QCOMPARE(window->journal()->linesGrid()->model()->rowCount(), 2);
     }
 
+    void refreshReopensAndStandsOnFirstRows_data() { EngineTables::addEngineRows(); }
     void refreshReopensAndStandsOnFirstRows()
     {
-        folder->addStock(QStringLiteral("а"), QStringLiteral("1"), 1, 1);
-        folder->addStock(QStringLiteral("б"), QStringLiteral("2"), 1, 1);
-        folder->addHeader(QStringLiteral("2004-01-26 10:00:00"), QStringLiteral("А"), QStringLiteral("Б"), 1);
-        folder->addHeader(QStringLiteral("2004-01-26 11:00:00"), QStringLiteral("В"), QStringLiteral("Г"), 1);
-        auto window = start();
+        QFETCH(Engine, engine);
+        const auto tables = tablesOn(engine);
+        tables->addStock(QStringLiteral("а"), QStringLiteral("1"), 1, 1);
+        tables->addStock(QStringLiteral("б"), QStringLiteral("2"), 1, 1);
+        tables->addHeader(QStringLiteral("2004-01-26 10:00:00"), QStringLiteral("А"), QStringLiteral("Б"), 1);
+        tables->addHeader(QStringLiteral("2004-01-26 11:00:00"), QStringLiteral("В"), QStringLiteral("Г"), 1);
+        auto window = start(*tables);
+        QCOMPARE(window->database().isServer(), tables->isServer());
         StockLists &stock = window->stockLists();
         InvoiceLists &invoices = window->invoiceLists();
         stock.list.last();
         invoices.journal.last();
-        // Another workstation adds a record meanwhile.
-        folder->addStock(QStringLiteral("в"), QStringLiteral("3"), 1, 1);
+        // Another workstation adds a record and posts an invoice meanwhile.
+        tables->addStock(QStringLiteral("в"), QStringLiteral("3"), 1, 1);
+        tables->addHeader(QStringLiteral("2004-01-27 10:00:00"), QStringLiteral("Д"), QStringLiteral("Б"), 1);
         window->findChild<QToolButton *>(QStringLiteral("SpeedButton15"))->click();
         QCOMPARE(stock.list.rowCount(), 3);
         QCOMPARE(stock.categories.rowCount(), 3);
+        QCOMPARE(invoices.journal.rowCount(), 3);
+        QCOMPARE(invoices.senders.rowCount(), 3);
         for (RecordSet *set : {&stock.list, &invoices.journal, &invoices.senders, &invoices.recipients, &stock.categories})
             QCOMPARE(set->currentRow(), 0);
         QVERIFY(boxes.shown.isEmpty());

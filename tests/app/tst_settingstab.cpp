@@ -1,3 +1,4 @@
+#include "EngineTables.h"
 #include "TableLock.h"
 #include "TypeText.h"
 #include "WindowTest.h"
@@ -13,6 +14,7 @@
 #include <QtTest>
 
 #include <chrono>
+#include <memory>
 
 using namespace std::chrono_literals;
 
@@ -25,12 +27,41 @@ const QString failed = QStringLiteral("Не удалось произвести 
 class SettingsTabTest : public WindowTest<> {
     Q_OBJECT
 
+    std::unique_ptr<PostgresServer> server;
+    // The tables of a case that runs on both engines; the others use the folder alone.
+    std::unique_ptr<EngineTables> tables;
+
     SettingsArea *area() const { return window->settingsArea(); }
     int count(const char *file, const QString &condition) const
     {
         const QString table = QString::fromLatin1(file).section(QLatin1Char('.'), 0, 0);
-        return folder->scalar(QString::fromLatin1(file), QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(table, condition))
-            .toInt();
+        const QString statement = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(table, condition);
+        return (tables ? tables->scalar(statement) : folder->scalar(QString::fromLatin1(file), statement)).toInt();
+    }
+    // The goods every case starts with.
+    template <typename Tables>
+    static void addGoods(const Tables &where)
+    {
+        where.addStock(QStringLiteral("Обувь"), QStringLiteral("Сапоги"), 2, 100);
+        where.addStock(QStringLiteral("Одежда"), QStringLiteral("Куртка"), 1, 900);
+        where.addStock(QStringLiteral("Обувь"), QStringLiteral("Туфли"), 3, 50);
+        where.addStock(QStringLiteral("Шапки"), QStringLiteral("Ушанка"), 3, 50);
+    }
+    // The tables of the case's engine, with the goods, and the settings that start the program on them.
+    void makeTables()
+    {
+        QFETCH(Engine, engine);
+        tables = std::make_unique<EngineTables>(engine, server.get());
+        addGoods(*tables);
+        tables->writeServerSettings();
+    }
+    // The program started over the case's tables, its window shown; start-up shows no box.
+    void startOnTables()
+    {
+        window = std::make_unique<MainWindow>(tables->places(), boxes, clock);
+        QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.texts().join('\n')));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     }
     void openPage(int page)
     {
@@ -64,15 +95,17 @@ class SettingsTabTest : public WindowTest<> {
     }
 
 private slots:
+    void initTestCase() { server = std::make_unique<PostgresServer>(); }
     void init()
     {
         makeFolder();
-        folder->addStock(QStringLiteral("Обувь"), QStringLiteral("Сапоги"), 2, 100);
-        folder->addStock(QStringLiteral("Одежда"), QStringLiteral("Куртка"), 1, 900);
-        folder->addStock(QStringLiteral("Обувь"), QStringLiteral("Туфли"), 3, 50);
-        folder->addStock(QStringLiteral("Шапки"), QStringLiteral("Ушанка"), 3, 50);
+        addGoods(*folder);
     }
-    void cleanup() { closeWindow(); }
+    void cleanup()
+    {
+        closeWindow();
+        tables.reset();
+    }
 
     void pagesInTheirOrder()
     {
@@ -185,11 +218,13 @@ private slots:
         QCOMPARE(area()->renameEdit()->text(), window->stockLists().sections.text(QStringLiteral("Podgroup")));
     }
 
+    void renamingACategory_data() { EngineTables::addEngineRows(); }
     void renamingACategory()
     {
-        const int header = folder->addHeader(QStringLiteral("2004-01-26 10:00:00"), QStringLiteral("А"), QStringLiteral("Б"), 1);
-        folder->addLine(header, QStringLiteral("Обувь"), QStringLiteral("Сапоги"), 1, 100);
-        startWindow();
+        makeTables();
+        const int header = tables->addHeader(QStringLiteral("2004-01-26 10:00:00"), QStringLiteral("А"), QStringLiteral("Б"), 1);
+        tables->addLine(header, QStringLiteral("Обувь"), QStringLiteral("Сапоги"), 1, 100);
+        startOnTables();
         openPage(0);
         clickListRow(0, QStringLiteral("Одежда"));
         QCOMPARE(area()->renameEdit()->text(), QStringLiteral("Одежда"));
@@ -223,17 +258,21 @@ private slots:
 
     void renamingASenderRenamesItAsARecipientToo_data()
     {
+        QTest::addColumn<Engine>("engine");
         QTest::addColumn<int>("page");
-        QTest::newRow("Отправители") << 4;
-        QTest::newRow("Получатели") << 5;
+        for (const auto &[engine, name] : {std::pair{Engine::Folder, "folder"}, std::pair{Engine::Server, "server"}}) {
+            QTest::addRow("%s, Отправители", name) << engine << 4;
+            QTest::addRow("%s, Получатели", name) << engine << 5;
+        }
     }
     void renamingASenderRenamesItAsARecipientToo()
     {
         QFETCH(int, page);
-        folder->addHeader(QStringLiteral("2004-01-26 10:00:00"), QStringLiteral("Альфа"), QStringLiteral("Склад"), 1);
-        folder->addHeader(QStringLiteral("2004-01-27 10:00:00"), QStringLiteral("Склад"), QStringLiteral("Альфа"), 1);
-        folder->addHeader(QStringLiteral("2004-01-28 10:00:00"), QStringLiteral("Бета"), QStringLiteral("Гамма"), 1);
-        startWindow();
+        makeTables();
+        tables->addHeader(QStringLiteral("2004-01-26 10:00:00"), QStringLiteral("Альфа"), QStringLiteral("Склад"), 1);
+        tables->addHeader(QStringLiteral("2004-01-27 10:00:00"), QStringLiteral("Склад"), QStringLiteral("Альфа"), 1);
+        tables->addHeader(QStringLiteral("2004-01-28 10:00:00"), QStringLiteral("Бета"), QStringLiteral("Гамма"), 1);
+        startOnTables();
         openPage(page);
         clickListRow(page, QStringLiteral("Альфа"));
         const int row = page == 4 ? window->invoiceLists().senders.currentRow() : window->invoiceLists().recipients.currentRow();

@@ -1,3 +1,4 @@
+#include "EngineTables.h"
 #include "PickFromList.h"
 #include "ReadOnlyFile.h"
 #include "WindowTest.h"
@@ -17,16 +18,22 @@
 #include <QTableWidget>
 #include <QtTest>
 
+#include <memory>
+
 // The daily backup at start-up, the purge at close and the backup browser, through the main window.
 // The clock stands at 26.01.2004, 12:00.
 class BackupBrowserTest : public WindowTest<> {
     Q_OBJECT
 
+    std::unique_ptr<PostgresServer> server;
+    // The tables of a case that runs on both engines; the others use the folder alone.
+    std::unique_ptr<EngineTables> tables;
+
     BackupBrowser *browser() const { return window->backupBrowser(); }
     QTableWidget *list() const { return browser()->backupList(); }
     DataGrid *view() const { return browser()->backupView(); }
     RecordSet &copy() const { return window->backupLists().view; }
-    QString recoil() const { return folder->places().backupFolder(); }
+    QString recoil() const { return (tables ? tables->places() : folder->places()).backupFolder(); }
     QStringList backups() const { return QDir(recoil()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot); }
     QStringList listed() const
     {
@@ -36,12 +43,36 @@ class BackupBrowserTest : public WindowTest<> {
         return rows;
     }
 
-    void setStockChanged(const QDate &day) const
+    void setStockChanged(const QDate &day) const { setStockChanged(folder->places(), day); }
+    static void setStockChanged(const Places &places, const QDate &day)
     {
-        QFile table(folder->places().defaultStockTablePath());
+        QFile table(places.defaultStockTablePath());
         QVERIFY(table.open(QIODevice::ReadWrite));
         QVERIFY(table.setFileTime(QDateTime(day, QTime(17, 0)), QFileDevice::FileModificationTime));
     }
+    // The tables of an engine, with the settings that start the program on them.
+    void makeTables(Engine engine)
+    {
+        tables = std::make_unique<EngineTables>(engine, server.get());
+        tables->writeServerSettings();
+    }
+    // The day of the tables' last change: the stock table file's date, or the server's day.
+    void setTablesChanged(const QDate &day) const
+    {
+        if (tables->isServer())
+            tables->exec(QStringLiteral("UPDATE ZarvoStockChanged SET Changed = CAST(? AS DATE)"), {day.toString(Qt::ISODate)});
+        else
+            setStockChanged(tables->places(), day);
+    }
+    // The program started over the tables, its window shown; start-up shows no box.
+    void startOnTables()
+    {
+        window = std::make_unique<MainWindow>(tables->places(), boxes, clock);
+        QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.texts().join('\n')));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+    int count(const QString &table) const { return tables->scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt(); }
     // A copy in the backup folder holding goods of these names, each 2 at a price of 10.
     void addCopy(const QString &name, const QStringList &goods) const
     {
@@ -73,20 +104,29 @@ class BackupBrowserTest : public WindowTest<> {
     }
 
 private slots:
+    void initTestCase() { server = std::make_unique<PostgresServer>(); }
     void init()
     {
         makeFolder();
         // The stock table changed today: start-up makes no copy unless a test says otherwise.
         setStockChanged(clock.today());
     }
-    void cleanup() { closeWindow(); }
+    void cleanup()
+    {
+        closeWindow();
+        tables.reset();
+    }
 
+    void startUpCopiesTheStockChangedOnAnEarlierDay_data() { EngineTables::addEngineRows(); }
     void startUpCopiesTheStockChangedOnAnEarlierDay()
     {
-        folder->addStock(QStringLiteral("Обувь"), QStringLiteral("Сапоги"), 2, 100);
-        folder->addStock(QStringLiteral("Одежда"), QStringLiteral("Пальто"), 1, 50);
-        setStockChanged(QDate(2004, 1, 23));
-        startOnBackupPage();
+        QFETCH(Engine, engine);
+        makeTables(engine);
+        tables->addStock(QStringLiteral("Обувь"), QStringLiteral("Сапоги"), 2, 100);
+        tables->addStock(QStringLiteral("Одежда"), QStringLiteral("Пальто"), 1, 50);
+        setTablesChanged(QDate(2004, 1, 23));
+        startOnTables();
+        window->pageControl()->setCurrentIndex(2);
         QCOMPARE(window->startUpStepsDone(), 11);
         QCOMPARE(backups(), QStringList{QStringLiteral("23.01.2004.DB")});
         QCOMPARE(list()->horizontalHeaderItem(0)->text(), QStringLiteral("Откат на дату"));
@@ -297,20 +337,55 @@ private slots:
         QVERIFY(boxes.shown.isEmpty());
     }
 
+    void closingPurgesOldInvoicesAndSoldOutGoods_data() { EngineTables::addEngineRows(); }
     void closingPurgesOldInvoicesAndSoldOutGoods()
     {
+        QFETCH(Engine, engine);
+        makeTables(engine);
         const int old =
-            folder->addHeader(QStringLiteral("2003-11-27 23:59:00"), QStringLiteral("Склад"), QStringLiteral("Магазин"), 1);
-        folder->addLine(old, QStringLiteral("Обувь"), QStringLiteral("Сапоги"), 1, 1);
-        folder->addHeader(QStringLiteral("2003-11-28 00:00:00"), QStringLiteral("Склад"), QStringLiteral("Магазин"), 1);
-        folder->addStock(QStringLiteral("Обувь"), QStringLiteral("Проданные"), 0, 1, QStringLiteral("2003-11-26"));
-        folder->addStock(QStringLiteral("Обувь"), QStringLiteral("Остаток"), 1, 1, QStringLiteral("2003-11-26"));
-        startWindow();
+            tables->addHeader(QStringLiteral("2003-11-27 23:59:00"), QStringLiteral("Склад"), QStringLiteral("Магазин"), 1);
+        tables->addLine(old, QStringLiteral("Обувь"), QStringLiteral("Сапоги"), 1, 1);
+        tables->addHeader(QStringLiteral("2003-11-28 00:00:00"), QStringLiteral("Склад"), QStringLiteral("Магазин"), 1);
+        tables->addStock(QStringLiteral("Обувь"), QStringLiteral("Проданные"), 0, 1, QStringLiteral("2003-11-26"));
+        tables->addStock(QStringLiteral("Обувь"), QStringLiteral("Остаток"), 1, 1, QStringLiteral("2003-11-26"));
+        setTablesChanged(clock.today());
+        startOnTables();
         QVERIFY(window->close());
-        QCOMPARE(folder->scalar(QStringLiteral("Invoice1.DB"), QStringLiteral("SELECT COUNT(*) FROM Invoice1")).toInt(), 1);
-        QCOMPARE(folder->scalar(QStringLiteral("Invoice2.DB"), QStringLiteral("SELECT COUNT(*) FROM Invoice2")).toInt(), 0);
-        QCOMPARE(folder->scalar(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT Grup FROM ZarvoBase")).toString(),
-                 QStringLiteral("Остаток"));
+        QCOMPARE(count(QStringLiteral("Invoice1")), 1);
+        QCOMPARE(count(QStringLiteral("Invoice2")), 0);
+        QCOMPARE(tables->scalar(QStringLiteral("SELECT Grup FROM ZarvoBase")).toString(), QStringLiteral("Остаток"));
+        QVERIFY(boxes.shown.isEmpty());
+    }
+
+    // A purge at close that cannot reach the server is told of once, and the program closes all
+    // the same; a later close purges.
+    void closingWithTheServerDownClosesAndALaterClosePurges()
+    {
+        makeTables(Engine::Server);
+        const int old =
+            tables->addHeader(QStringLiteral("2003-11-27 23:59:00"), QStringLiteral("Склад"), QStringLiteral("Магазин"), 1);
+        tables->addLine(old, QStringLiteral("Обувь"), QStringLiteral("Сапоги"), 1, 1);
+        tables->addStock(QStringLiteral("Обувь"), QStringLiteral("Проданные"), 0, 1, QStringLiteral("2003-11-26"));
+        startOnTables();
+        server->stop();
+        const bool closed = window->close();
+        server->start();
+        QVERIFY(closed);
+        QVERIFY(!window->isVisible());
+        QCOMPARE(boxes.errors().size(), 1);
+        QVERIFY2(
+            boxes.errors().first().startsWith(
+                QStringLiteral("Старые накладные и проданные товары не удалены: нет связи с сервером базы данных «127.0.0.1:%1».")
+                    .arg(server->port())),
+            qPrintable(boxes.errors().first()));
+        QCOMPARE(count(QStringLiteral("Invoice1")) + count(QStringLiteral("Invoice2")) + count(QStringLiteral("ZarvoBase")), 3);
+
+        window.reset();
+        boxes = ScriptedMessageBoxes();
+        startOnTables();
+        QVERIFY(window->close());
+        QVERIFY(boxes.shown.isEmpty());
+        QCOMPARE(count(QStringLiteral("Invoice1")) + count(QStringLiteral("Invoice2")) + count(QStringLiteral("ZarvoBase")), 0);
     }
 
     void closingFollowsTheSwitchesAndDayCountsOfTheSettingsTab()
@@ -326,22 +401,35 @@ private slots:
         QCOMPARE(folder->scalar(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT COUNT(*) FROM ZarvoBase")).toInt(), 1);
     }
 
+    void aFailedPurgeKeepsTheWindowOpen_data() { EngineTables::addEngineRows(); }
     void aFailedPurgeKeepsTheWindowOpen()
     {
+        QFETCH(Engine, engine);
+        makeTables(engine);
         const int old =
-            folder->addHeader(QStringLiteral("2003-01-01 12:00:00"), QStringLiteral("Склад"), QStringLiteral("Магазин"), 1);
-        folder->addLine(old, QStringLiteral("Обувь"), QStringLiteral("Сапоги"), 1, 1);
-        const ReadOnlyFile lines(folder->dataFile(QStringLiteral("Invoice2.DB")));
-        if (!lines.isReadOnly())
-            QSKIP("this file system cannot make a file read-only");
-        startWindow();
+            tables->addHeader(QStringLiteral("2003-01-01 12:00:00"), QStringLiteral("Склад"), QStringLiteral("Магазин"), 1);
+        tables->addLine(old, QStringLiteral("Обувь"), QStringLiteral("Сапоги"), 1, 1);
+        setTablesChanged(clock.today());
+        // The lines cannot be deleted: a read-only table file, a server that refuses.
+        std::unique_ptr<ReadOnlyFile> lines;
+        if (tables->isServer()) {
+            tables->exec(QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS "
+                                        "$$ BEGIN RAISE EXCEPTION 'refused'; END $$"));
+            tables->exec(
+                QStringLiteral("CREATE TRIGGER keep_lines BEFORE DELETE ON Invoice2 FOR EACH ROW EXECUTE FUNCTION refuse()"));
+        } else {
+            lines = std::make_unique<ReadOnlyFile>(tables->folder().dataFile(QStringLiteral("Invoice2.DB")));
+            if (!lines->isReadOnly())
+                QSKIP("this file system cannot make a file read-only");
+        }
+        startOnTables();
         QVERIFY(!window->close());
         QVERIFY(window->isVisible());
         QCOMPARE(boxes.errors().size(), 1);
         // Closing again runs the purge again.
         QVERIFY(!window->close());
         QCOMPARE(boxes.errors().size(), 2);
-        QCOMPARE(folder->scalar(QStringLiteral("Invoice1.DB"), QStringLiteral("SELECT COUNT(*) FROM Invoice1")).toInt(), 1);
+        QCOMPARE(count(QStringLiteral("Invoice1")), 1);
         window.reset();
     }
 };

@@ -1,7 +1,7 @@
+#include "EngineWindowTest.h"
 #include "FixedClock.h"
 #include "PickFromList.h"
 #include "ScriptedMessageBoxes.h"
-#include "WindowTest.h"
 #include "gui/app/MainWindow.h"
 #include "gui/invoices/JournalArea.h"
 #include "gui/reports/ResultsBox.h"
@@ -18,7 +18,8 @@
 
 #include <memory>
 
-class JournalTest : public WindowTest<> {
+// The invoice journal of the real main window, on the table files and on a server alike.
+class JournalTest : public EngineWindowTest<> {
     Q_OBJECT
 
     int obrien = 0;
@@ -36,18 +37,21 @@ class JournalTest : public WindowTest<> {
     }
 
 private slots:
+    // Every case runs on both engines.
+    void initTestCase_data() { EngineTables::addEngineRows(); }
     void init()
     {
-        makeFolder();
+        QFETCH_GLOBAL(Engine, engine);
+        makeTables(engine);
         const int first =
-            folder->addHeader(QStringLiteral("2004-01-26 00:00:00"), QStringLiteral("Склад"), QStringLiteral("Магазин"), 10);
+            tables->addHeader(QStringLiteral("2004-01-26 00:00:00"), QStringLiteral("Склад"), QStringLiteral("Магазин"), 10);
         obrien =
-            folder->addHeader(QStringLiteral("2004-01-26 14:30:00"), QStringLiteral("O'Brien"), QStringLiteral("Склад"), 130.5);
-        folder->addHeader(QStringLiteral("2004-01-27 00:00:00"), QStringLiteral("Склад"), QStringLiteral("Магазин"), 1);
-        folder->addHeader(QStringLiteral("2004-01-28 10:00:00"), QStringLiteral("Склад"), QStringLiteral("Рынок"), 1);
-        folder->addLine(first, QStringLiteral("к"), QStringLiteral("первая"), 1, 10);
-        folder->addLine(obrien, QStringLiteral("к"), QStringLiteral("вторая-1"), 1, 100);
-        folder->addLine(obrien, QStringLiteral("к"), QStringLiteral("вторая-2"), 1, 30.5);
+            tables->addHeader(QStringLiteral("2004-01-26 14:30:00"), QStringLiteral("O'Brien"), QStringLiteral("Склад"), 130.5);
+        tables->addHeader(QStringLiteral("2004-01-27 00:00:00"), QStringLiteral("Склад"), QStringLiteral("Магазин"), 1);
+        tables->addHeader(QStringLiteral("2004-01-28 10:00:00"), QStringLiteral("Склад"), QStringLiteral("Рынок"), 1);
+        tables->addLine(first, QStringLiteral("к"), QStringLiteral("первая"), 1, 10);
+        tables->addLine(obrien, QStringLiteral("к"), QStringLiteral("вторая-1"), 1, 100);
+        tables->addLine(obrien, QStringLiteral("к"), QStringLiteral("вторая-2"), 1, 30.5);
         startWindow();
         window->pageControl()->setCurrentIndex(1);
     }

@@ -4,9 +4,11 @@
 
 #include <QTest>
 
+#include <memory>
+
 namespace {
 // Four invoices around the day 10.03.2004, each with one line named after it.
-void fillInvoices(TestProgramFolder &folder)
+void fillInvoices(const EngineTables &tables)
 {
     const struct {
         const char *postedAt, *sender, *recipient, *line;
@@ -17,9 +19,9 @@ void fillInvoices(TestProgramFolder &folder)
         {"2004-03-11 00:00:01", "Склад", "Киоск", "на другой день"},
     };
     for (const auto &invoice : invoices) {
-        const int code = folder.addHeader(QString::fromUtf8(invoice.postedAt), QString::fromUtf8(invoice.sender),
+        const int code = tables.addHeader(QString::fromUtf8(invoice.postedAt), QString::fromUtf8(invoice.sender),
                                           QString::fromUtf8(invoice.recipient), 10);
-        folder.addLine(code, QString::fromUtf8(invoice.line), QStringLiteral("Чай"), 1, 10);
+        tables.addLine(code, QString::fromUtf8(invoice.line), QStringLiteral("Чай"), 1, 10);
     }
 }
 
@@ -33,9 +35,25 @@ QStringList column(const RecordSet &set, const QString &field)
 }
 } // namespace
 
+// The selections of the period reports, on the table files and on a server alike.
 class PeriodSelectionTest : public QObject {
     Q_OBJECT
+
+    std::unique_ptr<PostgresServer> m_server;
+
+    // The invoices on the engine of the case, opened as at start-up.
+    std::unique_ptr<OpenedEngineRecordSets> opened()
+    {
+        QFETCH_GLOBAL(Engine, engine);
+        if (engine == Engine::Server && !m_server)
+            m_server = std::make_unique<PostgresServer>();
+        return std::make_unique<OpenedEngineRecordSets>(engine, m_server.get(), fillInvoices);
+    }
+
 private slots:
+    // Every case runs on both engines.
+    void initTestCase_data() { EngineTables::addEngineRows(); }
+
     void selectsInvoicesOfThePeriod_data()
     {
         QTest::addColumn<QString>("start");
@@ -66,15 +84,15 @@ private slots:
         QFETCH(QString, sender);
         QFETCH(QString, recipient);
         QFETCH(QStringList, dates);
-        OpenedRecordSets opened(fillInvoices);
-        PeriodSelection::selectInvoices(opened.sets.reports.period, {start, end, sender, recipient});
-        QCOMPARE(column(opened.sets.reports.period, QStringLiteral("Chislo")), dates);
+        const auto tables = opened();
+        PeriodSelection::selectInvoices(tables->sets.reports.period, {start, end, sender, recipient});
+        QCOMPARE(column(tables->sets.reports.period, QStringLiteral("Chislo")), dates);
     }
 
     void recipientAloneIsTheThirdParameter()
     {
-        OpenedRecordSets opened(fillInvoices);
-        RecordSet &scratch = opened.sets.reports.period;
+        const auto tables = opened();
+        RecordSet &scratch = tables->sets.reports.period;
         PeriodSelection::selectInvoices(
             scratch, {QStringLiteral("10.03.2004"), QStringLiteral("10.03.2004"), {}, QStringLiteral("Магазин")});
         QVERIFY(scratch.statement().contains(QStringLiteral("Recipien=:D3")));
@@ -96,20 +114,20 @@ private slots:
     {
         QFETCH(QString, start);
         QFETCH(QString, end);
-        OpenedRecordSets opened(fillInvoices);
+        const auto tables = opened();
         try {
-            PeriodSelection::selectInvoices(opened.sets.reports.period, {start, end, {}, {}});
+            PeriodSelection::selectInvoices(tables->sets.reports.period, {start, end, {}, {}});
             QFAIL("the period was read");
         } catch (const Failure &failure) {
             QCOMPARE(failure.message(), QStringLiteral("Укажите правильно даты!"));
         }
-        QVERIFY(!opened.sets.reports.period.isOpen());
+        QVERIFY(!tables->sets.reports.period.isOpen());
     }
 
     void goodsAreTheLinesOfThePeriodsInvoices()
     {
-        OpenedRecordSets opened(fillInvoices);
-        RecordSet &scratch = opened.sets.reports.period;
+        const auto tables = opened();
+        RecordSet &scratch = tables->sets.reports.period;
         PeriodSelection::selectInvoices(scratch, {QStringLiteral("10.03.2004"), QStringLiteral("10.03.2004"), {}, {}});
         PeriodSelection::selectGoods(scratch);
         QCOMPARE(column(scratch, QStringLiteral("Name")),
@@ -119,8 +137,8 @@ private slots:
 
     void goodsOfAnEmptyPeriodLeaveTheHeaders()
     {
-        OpenedRecordSets opened(fillInvoices);
-        RecordSet &scratch = opened.sets.reports.period;
+        const auto tables = opened();
+        RecordSet &scratch = tables->sets.reports.period;
         PeriodSelection::selectInvoices(scratch, {QStringLiteral("01.01.2005"), QStringLiteral("01.01.2005"), {}, {}});
         const QString headers = scratch.statement();
         PeriodSelection::selectGoods(scratch);

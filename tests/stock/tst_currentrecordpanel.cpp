@@ -1,7 +1,7 @@
+#include "EngineWindowTest.h"
 #include "FixedClock.h"
 #include "ScriptedMessageBoxes.h"
 #include "TypeText.h"
-#include "WindowTest.h"
 #include "gui/app/MainWindow.h"
 #include "gui/stock/CurrentRecordPanel.h"
 #include "gui/stock/StockListArea.h"
@@ -37,7 +37,8 @@ QList<QLineEdit *> allEditors(const CurrentRecordPanel *panel)
 
 } // namespace
 
-class CurrentRecordPanelTest : public WindowTest<> {
+// The current-record panel of the real main window, on the table files and on a server alike.
+class CurrentRecordPanelTest : public EngineWindowTest<> {
     Q_OBJECT
 
     CurrentRecordPanel *panel() const { return window->currentRecordPanel(); }
@@ -47,20 +48,38 @@ class CurrentRecordPanelTest : public WindowTest<> {
 
     int addRecord(const QString &name, double kol, double price, const QString &data = QStringLiteral("2004-01-20"))
     {
-        return folder->addStock(QStringLiteral("Кат-") + name, QStringLiteral("Товар ") + name, kol, price, data,
+        return tables->addStock(QStringLiteral("Кат-") + name, QStringLiteral("Товар ") + name, kol, price, data,
                                 QStringLiteral("Разд-") + name, QStringLiteral("А-") + name, QStringLiteral("Фирма ") + name,
                                 QStringLiteral("Страна ") + name);
     }
 
-    // Every stored field of one stock record, for before-and-after comparisons.
+    // Every stored field of one stock record, for before-and-after comparisons: no value as an
+    // empty text, numbers as the table files' engine writes its floating-point values (5.0, 99.5).
     QString stored(int id) const
     {
-        return folder
-            ->scalar(QStringLiteral("ZarvoBase.DB"),
-                     QStringLiteral("SELECT printf('%s|%s|%s|%s|%s|%s|%s|%s|%s', Name, Grup, Podgroup, Artikul, "
-                                    "Firma, Strana, Kol, Price, Data) FROM ZarvoBase WHERE ID=?"),
-                     {id})
-            .toString();
+        if (!tables->isServer())
+            return tables
+                ->scalar(QStringLiteral("SELECT printf('%s|%s|%s|%s|%s|%s|%s|%s|%s', Name, Grup, Podgroup, Artikul, "
+                                        "Firma, Strana, Kol, Price, Data) FROM ZarvoBase WHERE ID=?"),
+                         {id})
+                .toString();
+        const auto number = [this, id](const char *field) {
+            const QVariant value =
+                tables->scalar(QStringLiteral("SELECT %1 FROM ZarvoBase WHERE ID=?").arg(QString::fromLatin1(field)), {id});
+            if (value.isNull())
+                return QString();
+            const QString text = QString::number(value.toDouble(), 'g', 15);
+            return text.contains(QLatin1Char('.')) || text.contains(QLatin1Char('e')) ? text : text + QStringLiteral(".0");
+        };
+        const QString texts =
+            tables
+                ->scalar(QStringLiteral("SELECT concat_ws('|', COALESCE(Name, ''), COALESCE(Grup, ''), COALESCE(Podgroup, ''), "
+                                        "COALESCE(Artikul, ''), COALESCE(Firma, ''), COALESCE(Strana, '')) "
+                                        "FROM ZarvoBase WHERE ID=?"),
+                         {id})
+                .toString();
+        const QString data = tables->scalar(QStringLiteral("SELECT Data FROM ZarvoBase WHERE ID=?"), {id}).toString();
+        return QStringList{texts, number("Kol"), number("Price"), data}.join(QLatin1Char('|'));
     }
 
     void clickStockRow(int row)
@@ -85,7 +104,13 @@ class CurrentRecordPanelTest : public WindowTest<> {
     void pressUpdate() { QTest::mouseClick(panel()->updateRecordButton(), Qt::LeftButton); }
 
 private slots:
-    void init() { makeFolder(); }
+    // Every case runs on both engines.
+    void initTestCase_data() { EngineTables::addEngineRows(); }
+    void init()
+    {
+        QFETCH_GLOBAL(Engine, engine);
+        makeTables(engine);
+    }
     void cleanup() { closeWindow(); }
 
     void startUpStateWithAnEmptyStockList()
@@ -221,13 +246,12 @@ private slots:
         QVERIFY(panel()->nameEdit()->isModified());
 
         // Pressing again without a new click asks again and writes the same values again.
-        folder->exec(QStringLiteral("ZarvoBase.DB"), QStringLiteral("UPDATE ZarvoBase SET Grup='другое' WHERE ID=?"), {shown});
+        tables->exec(QStringLiteral("UPDATE ZarvoBase SET Grup='другое' WHERE ID=?"), {shown});
         boxes.answers = {true};
         pressUpdate();
         QCOMPARE(boxes.shown.size(), 2);
         QCOMPARE(boxes.shown.last().text, QStringLiteral("Применить изменения?"));
-        QCOMPARE(folder->scalar(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT Grup FROM ZarvoBase WHERE ID=?"), {shown})
-                     .toString(),
+        QCOMPARE(tables->scalar(QStringLiteral("SELECT Grup FROM ZarvoBase WHERE ID=?"), {shown}).toString(),
                  QStringLiteral("Новое имя"));
     }
 
@@ -245,10 +269,7 @@ private slots:
         pressUpdate();
         QCOMPARE(stored(other), otherBefore);
         QCOMPARE(stored(loaded), QStringLiteral("Кат-1|Исправлено||А-1|Фирма 1|Страна 1|2.0|10.0|2004-01-20"));
-        QVERIFY(!folder
-                     ->scalar(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT Podgroup IS NULL FROM ZarvoBase WHERE ID=?"),
-                              {loaded})
-                     .toBool());
+        QVERIFY(!tables->scalar(QStringLiteral("SELECT Podgroup IS NULL FROM ZarvoBase WHERE ID=?"), {loaded}).toBool());
         QCOMPARE(stockList().currentRow(), 1);
     }
 
@@ -281,8 +302,15 @@ private slots:
     {
         const int id = addRecord(QStringLiteral("1"), 2, 10);
         start();
-        folder->exec(QStringLiteral("ZarvoBase.DB"), QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON ZarvoBase BEGIN "
-                                                                    "SELECT RAISE(ABORT, 'запись занята'); END"));
+        if (tables->isServer()) {
+            tables->exec(QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS "
+                                        "$$ BEGIN RAISE EXCEPTION 'запись занята'; END $$"));
+            tables->exec(
+                QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON ZarvoBase FOR EACH ROW EXECUTE FUNCTION refuse()"));
+        } else {
+            tables->exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON ZarvoBase BEGIN "
+                                        "SELECT RAISE(ABORT, 'запись занята'); END"));
+        }
         const QString before = stored(id);
         typeEdits();
         boxes.answers = {true};
@@ -314,7 +342,7 @@ private slots:
         const int id = addRecord(QStringLiteral("1"), 2, 10);
         addRecord(QStringLiteral("2"), 3, 20);
         start();
-        folder->exec(QStringLiteral("ZarvoBase.DB"), QStringLiteral("DELETE FROM ZarvoBase WHERE ID=?"), {id});
+        tables->exec(QStringLiteral("DELETE FROM ZarvoBase WHERE ID=?"), {id});
         typeEdits();
         boxes.answers = {true};
         pressUpdate();
@@ -322,7 +350,7 @@ private slots:
         QCOMPARE(int(boxes.shown.last().kind), int(ScriptedMessageBoxes::Kind::Plain));
         QVERIFY2(boxes.shown.last().text.startsWith(QStringLiteral("Запись не изменена")), qPrintable(boxes.shown.last().text));
         QCOMPARE(stockList().rowCount(), 1); // the list shows the table as it is now
-        QCOMPARE(folder->scalar(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT COUNT(*) FROM ZarvoBase")).toInt(), 1);
+        QCOMPARE(tables->scalar(QStringLiteral("SELECT COUNT(*) FROM ZarvoBase")).toInt(), 1);
     }
 
     void shipmentLimitsTheQuantityToTheStock_data()

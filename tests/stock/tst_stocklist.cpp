@@ -1,8 +1,8 @@
+#include "EngineWindowTest.h"
 #include "FixedClock.h"
 #include "PickFromList.h"
 #include "ScriptedMessageBoxes.h"
 #include "TypeText.h"
-#include "WindowTest.h"
 #include "gui/app/MainWindow.h"
 #include "gui/invoices/PendingInvoicePanel.h"
 #include "gui/stock/DateDialog.h"
@@ -27,7 +27,8 @@
 
 #include <memory>
 
-class StockListTest : public WindowTest<> {
+// The stock list of the real main window, on the table files and on a server alike.
+class StockListTest : public EngineWindowTest<> {
     Q_OBJECT
 
     DataGrid *grid() const { return window->stockList()->grid(); }
@@ -50,14 +51,17 @@ class StockListTest : public WindowTest<> {
     }
 
 private slots:
+    // Every case runs on both engines.
+    void initTestCase_data() { EngineTables::addEngineRows(); }
     void init()
     {
-        makeFolder();
-        folder->addStock(QStringLiteral("Обувь"), QStringLiteral("Сапоги 'Зима'"), 0, 10, QStringLiteral("2004-01-26"));
-        folder->addStock(QStringLiteral("Обувь"), QStringLiteral("Туфли 100%"), 2, 15.5, QStringLiteral("2004-01-27"));
-        folder->addStock(QStringLiteral("Одежда"), QStringLiteral("Пальто"), 3, 10, QStringLiteral("2004-01-26"));
-        folder->addHeader(QStringLiteral("2004-01-26 09:00:00"), QStringLiteral("А"), QStringLiteral("Б"), 1);
-        folder->addHeader(QStringLiteral("2004-01-28 09:00:00"), QStringLiteral("А"), QStringLiteral("Б"), 1);
+        QFETCH_GLOBAL(Engine, engine);
+        makeTables(engine);
+        tables->addStock(QStringLiteral("Обувь"), QStringLiteral("Сапоги 'Зима'"), 0, 10, QStringLiteral("2004-01-26"));
+        tables->addStock(QStringLiteral("Обувь"), QStringLiteral("Туфли 100%"), 2, 15.5, QStringLiteral("2004-01-27"));
+        tables->addStock(QStringLiteral("Одежда"), QStringLiteral("Пальто"), 3, 10, QStringLiteral("2004-01-26"));
+        tables->addHeader(QStringLiteral("2004-01-26 09:00:00"), QStringLiteral("А"), QStringLiteral("Б"), 1);
+        tables->addHeader(QStringLiteral("2004-01-28 09:00:00"), QStringLiteral("А"), QStringLiteral("Б"), 1);
         startWindow();
     }
     void cleanup()
@@ -232,7 +236,7 @@ private slots:
         QFETCH(int, width);
         QFETCH(bool, shown);
         const QString longText = QStringLiteral("Длинный текст ячейки номер 4711");
-        folder->addStock(QStringLiteral("Я"), longText, 1, 1, QStringLiteral("2004-01-26"), {}, longText);
+        tables->addStock(QStringLiteral("Я"), longText, 1, 1, QStringLiteral("2004-01-26"), {}, longText);
         stock().refresh();
         grid()->setColumnWidth(field, width);
         QTableView *view = grid()->tableView();
@@ -258,6 +262,22 @@ private slots:
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
         QCOMPARE(stock().valueAt(0, QStringLiteral("Kol")).toDouble(), 3.0);
         QCOMPARE(grid()->sortMarker(QStringLiteral("Kol")), std::optional(Qt::DescendingOrder));
+
+        // Names in Russian dictionary order: ё as е, small letters before capitals, Latin after
+        // Cyrillic; the grid shows them so.
+        for (const char *name : {"ель", "Apple", "ёлка", "Ель", "арбуз"})
+            tables->addStock(QStringLiteral("Сад"), QString::fromUtf8(name), 1, 1);
+        const int grup = stock().fieldIndex(QStringLiteral("Grup"));
+        const QPoint title(header->sectionViewportPosition(grup) + 5, 5);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, title);
+        QStringList shown;
+        for (int row = 0; row < grid()->model()->rowCount(); ++row)
+            shown << grid()->model()->index(row, grup).data().toString();
+        QCOMPARE(shown, (QStringList{"арбуз", "ёлка", "ель", "Ель", "Пальто", "Сапоги 'Зима'", "Туфли 100%", "Apple"}));
+        QCOMPARE(grid()->sortMarker(QStringLiteral("Grup")), std::optional(Qt::AscendingOrder));
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, title);
+        QCOMPARE(grid()->model()->index(0, grup).data().toString(), QStringLiteral("Apple"));
+        QCOMPARE(grid()->model()->index(7, grup).data().toString(), QStringLiteral("арбуз"));
     }
 
     void textCellIgnoresLetterCase_data()
@@ -274,8 +294,8 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(int, rows);
-        folder->addStock(QStringLiteral("Игрушки"), QStringLiteral("ЁЛКА"), 1, 1);
-        folder->addStock(QStringLiteral("Обувь"), QStringLiteral("Boots"), 1, 1);
+        tables->addStock(QStringLiteral("Игрушки"), QStringLiteral("ЁЛКА"), 1, 1);
+        tables->addStock(QStringLiteral("Обувь"), QStringLiteral("Boots"), 1, 1);
         auto *cell = grid()->findChild<QLineEdit *>(QStringLiteral("filter_Grup"));
         QVERIFY(cell);
         typeText(cell, typed);
@@ -351,7 +371,8 @@ private slots:
 
         // A search that cannot read the table says why in the error box, and not "not found".
         stock().moveTo(0);
-        QSqlQuery(window->database().connection()).exec(QStringLiteral("DROP TABLE main.ZarvoBase"));
+        QSqlQuery(window->database().connection())
+            .exec(tables->isServer() ? QStringLiteral("DROP TABLE ZarvoBase") : QStringLiteral("DROP TABLE main.ZarvoBase"));
         find(QStringLiteral("пальто"));
         QCOMPARE(boxes.errors().size(), 1);
         QVERIFY(message->text().isEmpty());
@@ -376,7 +397,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, found);
         for (const char *name : {"Шарф 1?", "Шарф [1]", "Шарф 1*"})
-            folder->addStock(QStringLiteral("Одежда"), QString::fromUtf8(name), 1, 1, QStringLiteral("2004-01-26"));
+            tables->addStock(QStringLiteral("Одежда"), QString::fromUtf8(name), 1, 1, QStringLiteral("2004-01-26"));
         stock().refresh();
         stock().moveTo(0);
         grid()->tableView()->setFocus();
@@ -394,7 +415,7 @@ private slots:
 
     void emptyStockList()
     {
-        folder->exec(QStringLiteral("ZarvoBase.DB"), QStringLiteral("DELETE FROM ZarvoBase"));
+        tables->exec(QStringLiteral("DELETE FROM ZarvoBase"));
         box("CheckBox1")->click();
         QVERIFY(stock().isEmpty());
         QCOMPARE(grid()->footerText(QStringLiteral("Summa")), TextFormsMoney(0.0));

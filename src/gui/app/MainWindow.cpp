@@ -3,6 +3,7 @@
 #include "backups/BackupPurge.h"
 #include "backups/DailyBackup.h"
 #include "backups/RetentionPurge.h"
+#include "backups/ServerDailyBackup.h"
 #include "gui/app/AppObjectNames.h"
 #include "gui/backups/BackupBrowser.h"
 #include "gui/import/StartUpImport.h"
@@ -273,7 +274,7 @@ void MainWindow::runStartUp()
              m_serverConnection = readServerConnection(IniFile::load(m_places.settingsFile()));
              if (!m_serverConnection.isEmpty()) {
                  // The tables are on a server; the working table stays the file beside the program.
-                 m_database.connectToServer(ServerConnection::parse(m_serverConnection), m_places.workingTablePath());
+                 m_database.connectToServer(parsedServerConnection(), m_places.workingTablePath());
                  // A posting whose end the last run did not see is settled now: lines the server
                  // holds leave the working table. Should that fail, the next posting settles it
                  // again, so start-up goes on.
@@ -309,14 +310,32 @@ void MainWindow::runStartUp()
     }
 }
 
+ServerConnection MainWindow::parsedServerConnection()
+{
+    try {
+        const ServerConnection server = ServerConnection::parse(m_serverConnection);
+        m_settings->showServerConnection(m_serverConnection);
+        return server;
+    } catch (const Failure &failure) {
+        // The stored string may hold a password: neither the field nor the message shows it.
+        m_settings->showServerConnectionRefused();
+        throw Failure(failure.message() + QLatin1Char('\n')
+                      + tr("Укажите сервер базы данных заново на вкладке «Настройки»; новое значение действует со "
+                           "следующего запуска программы."));
+    }
+}
+
 void MainWindow::makeDailyBackup()
 {
     // A copy that cannot be made is shown; the purge and the rest of start-up go on, as they
     // need no new copy.
     runGuarded(m_boxes, [this] {
+        // On a server the stock table has no file: its rows are written into one, named by the
+        // server's day of the table's last change.
         if (m_database.isServer())
-            return;
-        DailyBackup(m_places.stockTablePath(), m_places.backupFolder(), m_clock, m_database.busyTimeout()).make();
+            ServerDailyBackup(m_database, m_places.backupFolder()).make();
+        else
+            DailyBackup(m_places.stockTablePath(), m_places.backupFolder(), m_clock, m_database.busyTimeout()).make();
     });
     BackupPurge(m_places.backupFolder(), m_clock).run(m_backup.age);
 }
@@ -361,14 +380,29 @@ void MainWindow::saveSettings(bool atDestruction)
         IniFile ini = IniFile::load(m_places.settingsFile());
         m_formStorage.save(ini, atDestruction);
         m_layoutStorage.save(ini);
+        saveServerConnection(ini);
         ini.save(m_places.settingsFile());
     });
 }
 
+void MainWindow::saveServerConnection(IniFile &ini)
+{
+    // What start-up showed is what the file holds: only a change is written.
+    if (!m_settings->serverConnectionChanged())
+        return;
+    try {
+        writeServerConnection(ini, m_settings->serverConnection());
+    } catch (const Failure &failure) {
+        m_boxes.inform(failure.message() + QLatin1Char('\n')
+                       + tr("Новая строка подключения не сохранена: в настройках осталась прежняя."));
+    }
+}
+
 void MainWindow::runRetentionPurge()
 {
-    // A start that never reached its tables has nothing to purge, and must still let the user close.
-    if (!m_database.isConnected())
+    // A start that never reached its tables has nothing to purge, and must still let the user
+    // close. A server connection lost since start-up is met by the purge, which tells of it.
+    if (!m_database.isConnected() && !m_database.isServer())
         return;
     const RetentionSettings settings = retentionSettings();
     RetentionPurge(m_database, m_clock)
@@ -424,7 +458,21 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 
 bool MainWindow::runShutdown()
 {
-    return runGuarded(m_boxes, [this] { runRetentionPurge(); });
+    return runGuarded(m_boxes, [this] {
+        try {
+            runRetentionPurge();
+        } catch (const Failure &failure) {
+            const bool outOfReach = failure.kind() == Failure::Kind::ConnectionLost || !m_database.isConnected();
+            if (!m_database.isServer() || !outOfReach)
+                throw;
+            // A server out of reach must not keep the program from closing: the purge is told of
+            // once and left to a later close.
+            m_boxes.error(withCause(tr("Старые накладные и проданные товары не удалены: нет связи с сервером базы "
+                                       "данных «%1». Их удалит одно из следующих закрытий программы.")
+                                        .arg(m_database.serverName()),
+                                    failure.message().section(QLatin1Char('\n'), 1)));
+        }
+    });
 }
 
 void MainWindow::showEvent(QShowEvent *event)

@@ -23,6 +23,7 @@ class SystemPrinters;
 class DateFilterMenu;
 class DisplayOptions;
 class DateDialog;
+class IniFile;
 class JournalArea;
 class MessageBoxes;
 class QTabWidget;
@@ -91,6 +92,8 @@ private:
     void registerLayout();
     void buildPrintedReports();
 
+    // The stored server's connection string, shown on the settings tab; one that is refused is not.
+    ServerConnection parsedServerConnection();
     // Places of the start-up sequence that later parts of the program fill in.
     void makeDailyBackup();       // the daily backup and backup purge
     void fillBackupList();        // the backup list and the last backup in its view
@@ -101,6 +104,8 @@ private:
     // Places of the shutdown. The settings are saved when the window closes, or when it is
     // destroyed without having closed.
     void saveSettings(bool atDestruction = false);
+    // The server of the settings tab, when the user changed it; one that is refused is not written.
+    void saveServerConnection(IniFile &ini);
     void runRetentionPurge();
     void closeLists();
 

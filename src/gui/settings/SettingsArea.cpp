@@ -10,9 +10,12 @@
 #include "gui/widgets/MessageBoxes.h"
 #include "gui/widgets/RecordSetModel.h"
 #include "gui/widgets/TextEdit.h"
+#include "gui/widgets/WaitCursor.h"
 #include "settings/StartUpSettings.h"
 #include "stock/StockLists.h"
+#include "storage/Database.h"
 #include "storage/Failure.h"
+#include "storage/ServerConnection.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,6 +24,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QStyle>
@@ -49,6 +54,15 @@ QString renameQuestion()
 QString renameFailed()
 {
     return QObject::tr("Не удалось произвести обновление записи.\r\nПопробуйте перезапустить программу");
+}
+
+QString serverHint()
+{
+    return QObject::tr("Строка подключения к серверу PostgreSQL, на котором хранятся таблицы программы: "
+                       "host=… port=… dbname=… user=…, адрес postgresql://… или service=… (запись файла "
+                       "pg_service.conf).\nПароль в строку не пишется: он хранится в файле ~/.pgpass.\n"
+                       "Пустое поле: таблицы хранятся в папке базы данных.\n"
+                       "Новое значение действует со следующего запуска программы.");
 }
 
 } // namespace
@@ -161,6 +175,24 @@ QWidget *SettingsArea::makeSettingsPart()
     grid->addWidget(pathLabel, 0, 0, 1, 3);
     grid->addWidget(m_picker, 1, 0, 1, 3);
 
+    auto *serverLabel = new QLabel(tr("Сервер базы данных:"), part);
+    Looks::bold(serverLabel);
+    m_serverEdit = new QLineEdit(part);
+    m_serverEdit->setObjectName(SettingsObjectNames::serverEdit);
+    m_serverEdit->setAccessibleName(tr("Сервер базы данных"));
+    m_serverEdit->setToolTip(serverHint());
+    m_serverEdit->setClearButtonEnabled(true);
+    serverLabel->setBuddy(m_serverEdit);
+    m_serverCheck = new QPushButton(tr("Проверить подключение"), part);
+    m_serverCheck->setObjectName(SettingsObjectNames::serverCheckButton);
+    m_serverCheck->setToolTip(tr("Проверить, отвечает ли сервер базы данных и есть ли на нём таблицы программы"));
+    connect(m_serverCheck, &QPushButton::clicked, this, &SettingsArea::checkServer);
+    auto *serverRow = new QHBoxLayout;
+    serverRow->addWidget(m_serverEdit, 1);
+    serverRow->addWidget(m_serverCheck);
+    grid->addWidget(serverLabel, 2, 0, 1, 3);
+    grid->addLayout(serverRow, 3, 0, 1, 3);
+
     const auto dayCount = [&](int row, const char *boxName, const QString &caption, const char *spinName, const DayRange &range,
                               QCheckBox *&box, QSpinBox *&spin) {
         box = new QCheckBox(caption, part);
@@ -178,17 +210,17 @@ QWidget *SettingsArea::makeSettingsPart()
         grid->addWidget(spin, row, 1);
         grid->addWidget(days, row, 2);
     };
-    dayCount(2, SettingsObjectNames::backupOnBox, tr("Максимальный возраст резервной базы"), SettingsObjectNames::backupAgeSpin,
+    dayCount(4, SettingsObjectNames::backupOnBox, tr("Максимальный возраст резервной базы"), SettingsObjectNames::backupAgeSpin,
              backupAgeRange, m_backupOn, m_backupAge);
-    dayCount(3, SettingsObjectNames::invoicesOnBox, tr("Максимальный возраст накладной"), SettingsObjectNames::invoiceAgeSpin,
+    dayCount(5, SettingsObjectNames::invoicesOnBox, tr("Максимальный возраст накладной"), SettingsObjectNames::invoiceAgeSpin,
              invoiceAgeRange, m_invoicesOn, m_invoiceAge);
-    dayCount(4, SettingsObjectNames::stockOnBox, tr("Максимальный возраст товара с кол-ом = 0"),
+    dayCount(6, SettingsObjectNames::stockOnBox, tr("Максимальный возраст товара с кол-ом = 0"),
              SettingsObjectNames::stockAgeSpin, stockAgeRange, m_stockOn, m_stockAge);
 
     m_gridOptions = new QWidget(part);
     m_gridOptions->setObjectName(SettingsObjectNames::gridOptions);
-    grid->addWidget(m_gridOptions, 5, 0, 1, 3);
-    grid->setRowStretch(6, 1);
+    grid->addWidget(m_gridOptions, 7, 0, 1, 3);
+    grid->setRowStretch(8, 1);
     grid->setColumnStretch(0, 1);
     return part;
 }
@@ -213,6 +245,54 @@ void SettingsArea::showBackupSettings(const BackupSettings &settings)
 {
     m_backupAge->setValue(settings.age);
     m_backupOn->setChecked(settings.enabled);
+}
+
+void SettingsArea::showServerConnection(const QString &connection)
+{
+    m_shownServer = connection.trimmed();
+    m_serverEdit->setText(m_shownServer);
+}
+
+void SettingsArea::showServerConnectionRefused()
+{
+    m_shownServer.clear();
+    m_serverEdit->clear();
+    m_serverEdit->setPlaceholderText(tr("строка из файла настроек не принята и не показана"));
+}
+
+QString SettingsArea::serverConnection() const
+{
+    return m_serverEdit->text().trimmed();
+}
+
+bool SettingsArea::serverConnectionChanged() const
+{
+    return serverConnection() != m_shownServer;
+}
+
+void SettingsArea::checkServer()
+{
+    runGuarded(m_boxes, [this] {
+        const QString text = serverConnection();
+        if (text.isEmpty()) {
+            m_boxes.inform(tr("Сервер базы данных не указан: таблицы программы хранятся в папке базы данных."));
+            return;
+        }
+        // A string that cannot be read fails here with its refusal, which never repeats a password.
+        const ServerConnection server = ServerConnection::parse(text);
+        Database::ServerCheck check;
+        {
+            const WaitCursor waiting;
+            check = Database::checkServer(server);
+        }
+        if (check.result != Database::ServerCheck::Result::Ready) {
+            m_boxes.error(check.message);
+            return;
+        }
+        m_boxes.inform(serverConnectionChanged()
+                           ? check.message + QLatin1Char('\n') + tr("Программа подключится к нему при следующем запуске.")
+                           : check.message);
+    });
 }
 
 void SettingsArea::loadCurrentValue(int page)

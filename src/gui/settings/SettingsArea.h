@@ -12,6 +12,8 @@ class Database;
 class FilenameEdit;
 class MessageBoxes;
 class QCheckBox;
+class QLineEdit;
+class QPushButton;
 class QSpinBox;
 class QTabWidget;
 class QToolButton;
@@ -23,8 +25,9 @@ struct DatabaseLocation;
 
 // The tab "Настройки": at the left the reference lists (the tab control PageControl2 with a list
 // grid on each of its first six pages) with the box Edit2 and the button SpeedButton4 that rename
-// a value throughout the data; at the right the database location picker FilenameEdit1, the three
-// housekeeping settings and the place of the grids' display options.
+// a value throughout the data; at the right the database location picker FilenameEdit1, the
+// database server with its check, the three housekeeping settings and the place of the grids'
+// display options.
 class SettingsArea : public QWidget {
     Q_OBJECT
 public:
@@ -35,6 +38,9 @@ public:
     TextEdit *renameEdit() const { return m_edit; }
     QToolButton *renameButton() const { return m_renameButton; }
     FilenameEdit *databasePicker() const { return m_picker; }
+    // "Сервер базы данных:": the libpq connection string of the server mode; empty in the folder mode.
+    QLineEdit *serverEdit() const { return m_serverEdit; }
+    QPushButton *serverCheckButton() const { return m_serverCheck; }
     QCheckBox *backupOnBox() const { return m_backupOn; }
     QSpinBox *backupAgeSpin() const { return m_backupAge; }
     QCheckBox *invoicesOnBox() const { return m_invoicesOn; }
@@ -53,6 +59,15 @@ public:
     // The location and the backup settings as start-up read them.
     void showDatabaseLocation(const DatabaseLocation &location);
     void showBackupSettings(const BackupSettings &settings);
+    // The server as the settings file names it.
+    void showServerConnection(const QString &connection);
+    // A stored connection string start-up refused: it is not shown, as it may hold a password,
+    // and the settings file keeps it unless the user enters another.
+    void showServerConnectionRefused();
+    // The connection string as the field holds it now, and whether the user changed it from what
+    // start-up showed.
+    QString serverConnection() const;
+    bool serverConnectionChanged() const;
 
 public slots:
     // A click in any list grid: the current value of the page's list goes into Edit2.
@@ -61,6 +76,8 @@ public slots:
     void onListPageChanged(int index);
     // "Обновить запись": renames the remembered value to the text of Edit2 throughout its table.
     void renameValue();
+    // "Проверить подключение": whether the server of the field can be reached and holds the tables.
+    void checkServer();
 
 private:
     QWidget *makeListsPart();
@@ -78,6 +95,9 @@ private:
     TextEdit *m_edit = nullptr;
     QToolButton *m_renameButton = nullptr;
     FilenameEdit *m_picker = nullptr;
+    QLineEdit *m_serverEdit = nullptr;
+    QPushButton *m_serverCheck = nullptr;
+    QString m_shownServer; // what start-up put into the field
     QCheckBox *m_backupOn = nullptr;
     QSpinBox *m_backupAge = nullptr;
     QCheckBox *m_invoicesOn = nullptr;

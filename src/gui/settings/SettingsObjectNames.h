@@ -25,6 +25,9 @@ inline constexpr char renameButton[] = "SpeedButton4";
 // The settings at the right.
 inline constexpr char settingsPart[] = "SettingsRight";
 inline constexpr char databasePicker[] = "FilenameEdit1";
+// The database server of the server mode, and the button that checks it.
+inline constexpr char serverEdit[] = "ServerConnectionEdit";
+inline constexpr char serverCheckButton[] = "ServerCheckButton";
 inline constexpr char backupOnBox[] = "CheckBox9";
 inline constexpr char backupAgeSpin[] = "RxSpinEdit2";
 inline constexpr char invoicesOnBox[] = "CheckBox15";
