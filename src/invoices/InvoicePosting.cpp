@@ -146,19 +146,28 @@ public:
         }
         if (database.isServer()) {
             m_lock.emplace(database, QStringLiteral("Select ID From ZarvoBase Where ID=:TID") + database.dialect().forUpdate());
+            if (mode == InvoiceMode::Receipt)
+                m_newGoodsLock.emplace(database,
+                                       QStringLiteral("Select Changed From ZarvoStockChanged") + database.dialect().forUpdate());
             m_posted.emplace(database, QStringLiteral("Insert Into ZarvoPostings (Id, Posted) VALUES (:TId, :TPosted)"));
         }
     }
 
     // On a server: locks the stock records the lines will change, in the order of their IDs,
     // before anything is written: two workstations posting the same goods take their locks in one
-    // order, so one waits for the other and neither holds what the other waits for. A shipment
-    // changes the records of its lines; a receipt the record of each line, or for goods entered by
-    // hand the first of the same goods. A record another workstation changed since this
-    // transaction began fails its lock as a Conflict, and the transaction is tried again on the
-    // stock as that one left it.
+    // order, so one waits for the other and neither holds what the other waits for; the one that
+    // waited reads the records as the other left them. A shipment changes the records of its
+    // lines; a receipt the record of each line, or for goods entered by hand the first of the same
+    // goods. A receipt first takes the lock of new goods (the one row of the day of the last
+    // change), which receipts alone take and always first: two receipts of goods not in stock
+    // cannot both find none and both add them, as the second looks for them only after the first
+    // has committed.
     void lockStockRecords(const QVector<PendingLine> &lines)
     {
+        if (m_newGoodsLock) {
+            m_newGoodsLock->run();
+            m_newGoodsLock->finish();
+        }
         std::set<int> ids;
         for (const PendingLine &line : lines) {
             if (line.id < PendingInvoice::handEnteredFrom) {
@@ -275,10 +284,11 @@ private:
     Statement m_invoiceLine;
     Statement m_byId;
     Statement m_update;
-    std::optional<Statement> m_byGoods; // a receipt's
-    std::optional<Statement> m_insert;  // a receipt's
-    std::optional<Statement> m_lock;    // a server's
-    std::optional<Statement> m_posted;  // a server's
+    std::optional<Statement> m_byGoods;      // a receipt's
+    std::optional<Statement> m_insert;       // a receipt's
+    std::optional<Statement> m_lock;         // a server's
+    std::optional<Statement> m_newGoodsLock; // a server's, for a receipt
+    std::optional<Statement> m_posted;       // a server's
 };
 
 } // namespace
