@@ -456,8 +456,8 @@ private slots:
     void twoWorkstationsReceiveAtTheSameMoment()
     {
         // Both post receipts of the same goods at once, each waiting for the other's transaction
-        // with the usual busy timeout (on a server, trying again a write that met the other's):
-        // every posting succeeds and the stock is the sum of them.
+        // (the busy timeout of the table files; on a server the lock of new goods): every posting
+        // succeeds and the stock is the sum of them.
         QFETCH(Engine, engine);
         EngineTables tables(engine, server.get());
         TestProgramFolder second;
