@@ -62,7 +62,7 @@ void postByProgram(benchmark::State &state, InvoiceMode mode)
     FailingBoxes boxes;
     Clock clock;
     PendingInvoice pending(sets.invoices.pending, sets.stock.list);
-    InvoicePosting posting(database, sets.invoices, sets.stock, clock);
+    InvoicePosting posting(database, sets.invoices, sets.stock, clock, places.postingIdFile());
     pending.reopen();
     if (sets.invoices.pending.rowCount() != invoiceLines)
         state.SkipWithError("the working table does not hold the lines");
@@ -91,7 +91,7 @@ void BM_ProgramRefreshAfterPosting(benchmark::State &state)
     database.connect(places);
     ProgramLists sets(database);
     Clock clock;
-    InvoicePosting posting(database, sets.invoices, sets.stock, clock);
+    InvoicePosting posting(database, sets.invoices, sets.stock, clock, places.postingIdFile());
     sets.openAtStartUp();
     for (auto _ : state)
         posting.refreshAfterPosting();

@@ -46,4 +46,15 @@ inline QString postingFailed()
     return QStringLiteral("При формировании накладной произошла ошибка\n\rили превышено количество отпускаемого "
                           "товара над имеющемся на складе!");
 }
+// On a server: the last posting, whose answer never came back, had been stored after all.
+inline QString alreadyPosted()
+{
+    return QStringLiteral("Эта накладная уже проведена: сервер базы данных сохранил её при прошлой попытке, но ответ "
+                          "не дошёл до программы. Второй раз накладная не проводится.");
+}
+// On a server: the invoice is stored, but its lines are still in the working table.
+inline QString postedLinesKept()
+{
+    return QStringLiteral("Накладная проведена, но её строки не удалось убрать из рабочей таблицы.");
+}
 } // namespace InvoiceMessages

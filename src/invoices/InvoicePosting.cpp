@@ -17,6 +17,8 @@
 #include <QVector>
 
 #include <cmath>
+#include <optional>
+#include <set>
 #include <stdexcept>
 
 namespace {
@@ -74,8 +76,8 @@ double checkedNumber(const QVariant &value, const GoodsKey &goods, bool quantity
     return number;
 }
 
-// The lines the pending record set shows, read afresh under the write lock with its filter and in
-// its order: the lines posted are the lines the user sees in the pending grid.
+// The lines the pending record set shows, read afresh (in the folder mode under the write lock) with
+// its filter and in its order: the lines posted are the lines the user sees in the pending grid.
 QVector<PendingLine> readPendingLines(const RecordSet &pending)
 {
     QSqlQuery query = pending.rowsQuery({QStringLiteral("ID"), QStringLiteral("Name"), QStringLiteral("Grup"),
@@ -110,77 +112,191 @@ QString refusalOfNames(const QString &sender, const QString &recipient)
     return QString();
 }
 
-// A receipt: each line adds its quantity to the stock record it was taken from, or to the first
-// of the same goods for goods entered by hand, and gives it the line's texts, price and the date;
-// goods not in stock become a new stock record.
-void postReceiptLines(Database &database, const QVector<PendingLine> &lines, Statement &invoiceLine, const QString &postedOn)
-{
-    Statement byId(database, QStringLiteral("Select ID, Kol From ZarvoBase Where ID=:TID"));
-    Statement byGoods(database, QStringLiteral("Select ID, Kol From ZarvoBase Where ") + goodsKeyCondition());
-    Statement update(database, QStringLiteral("Update ZarvoBase Set Name=:TName, Grup=:TGrup, "
-                                              "Podgroup=:TPodgroup, Artikul=:TArtikul, Firma=:TFirma, "
-                                              "Strana=:TStrana, Kol=:TKol, Price=:TPrice, Data=:TData "
-                                              "Where ID=:TID"));
-    Statement insert(database, QStringLiteral("Insert Into ZarvoBase (Name, Grup, Podgroup, Artikul, Firma, "
-                                              "Strana, Kol, Price, Data) VALUES (:TName, :TGrup, "
-                                              ":TPodgroup, :TArtikul, :TFirma, :TStrana, :TKol, :TPrice, "
-                                              ":TData)"));
-    for (const PendingLine &line : lines) {
-        // The stock record the line was taken from, or the first of the same goods for goods
-        // entered by hand; its quantity is read here, under the write lock.
-        Statement &lookUp = line.id >= PendingInvoice::handEnteredFrom ? byGoods : byId;
-        if (&lookUp == &byGoods)
-            bindGoodsKey(byGoods, QStringLiteral("W"), line.goods);
+// The statements of one try of a posting, prepared once and run for every line.
+class InvoiceWriter {
+public:
+    InvoiceWriter(Database &database, InvoiceMode mode)
+        : m_mode(mode),
+          m_header(database,
+                   database.dialect().insertReturningKey(QStringLiteral("Insert Into Invoice1 (Sender, Recipien, Summa, Chislo) "
+                                                                        "VALUES (:TSender, :TRecipien, :TSumma, :TChislo)"),
+                                                         QStringLiteral("Code"))),
+          m_invoiceLine(database, QStringLiteral("Insert Into Invoice2 (Sootv, Name, Grup, Podgroup, Artikul, Firma, "
+                                                 "Strana, Kol, Price) VALUES (:TSootv, :TName, :TGrup, :TPodgroup, "
+                                                 ":TArtikul, :TFirma, :TStrana, :TKol, :TPrice)")),
+          m_byId(database, mode == InvoiceMode::Receipt
+                               ? QStringLiteral("Select ID, Kol From ZarvoBase Where ID=:TID")
+                               : QStringLiteral("Select Name, Grup, Podgroup, Artikul, Firma, Strana, Kol "
+                                                "From ZarvoBase Where ID=:TID")),
+          m_update(database, mode == InvoiceMode::Receipt
+                                 ? QStringLiteral("Update ZarvoBase Set Name=:TName, Grup=:TGrup, "
+                                                  "Podgroup=:TPodgroup, Artikul=:TArtikul, Firma=:TFirma, "
+                                                  "Strana=:TStrana, Kol=:TKol, Price=:TPrice, Data=:TData "
+                                                  "Where ID=:TID")
+                                 : QStringLiteral("Update ZarvoBase Set Kol=:TKol Where ID=:TID"))
+    {
+        if (mode == InvoiceMode::Receipt) {
+            // A server keeps no order of rows of its own: the first of the same goods is the first by key.
+            m_byGoods.emplace(database, QStringLiteral("Select ID, Kol From ZarvoBase Where ") + goodsKeyCondition()
+                                            + (database.isServer() ? QStringLiteral(" Order By ID") : QString()));
+            m_insert.emplace(database, QStringLiteral("Insert Into ZarvoBase (Name, Grup, Podgroup, Artikul, Firma, "
+                                                      "Strana, Kol, Price, Data) VALUES (:TName, :TGrup, "
+                                                      ":TPodgroup, :TArtikul, :TFirma, :TStrana, :TKol, :TPrice, "
+                                                      ":TData)"));
+        }
+        if (database.isServer()) {
+            m_lock.emplace(database, QStringLiteral("Select ID From ZarvoBase Where ID=:TID") + database.dialect().forUpdate());
+            if (mode == InvoiceMode::Receipt)
+                m_newGoodsLock.emplace(database,
+                                       QStringLiteral("Select Changed From ZarvoStockChanged") + database.dialect().forUpdate());
+            m_posted.emplace(database, QStringLiteral("Insert Into ZarvoPostings (Id, Posted) VALUES (:TId, :TPosted)"));
+        }
+    }
+
+    // On a server: locks the stock records the lines will change, in the order of their IDs,
+    // before anything is written: two workstations posting the same goods take their locks in one
+    // order, so one waits for the other and neither holds what the other waits for; the one that
+    // waited reads the records as the other left them. A shipment changes the records of its
+    // lines; a receipt the record of each line, or for goods entered by hand the first of the same
+    // goods. A receipt first takes the lock of new goods (the one row of the day of the last
+    // change), which receipts alone take and always first: two receipts of goods not in stock
+    // cannot both find none and both add them, as the second looks for them only after the first
+    // has committed.
+    void lockStockRecords(const QVector<PendingLine> &lines)
+    {
+        if (m_newGoodsLock) {
+            m_newGoodsLock->run();
+            m_newGoodsLock->finish();
+        }
+        std::set<int> ids;
+        for (const PendingLine &line : lines) {
+            if (line.id < PendingInvoice::handEnteredFrom) {
+                ids.insert(line.id);
+            } else if (m_mode == InvoiceMode::Receipt) {
+                bindGoodsKey(*m_byGoods, QStringLiteral("W"), line.goods);
+                if (m_byGoods->run())
+                    ids.insert(m_byGoods->value(0).toInt());
+                m_byGoods->finish();
+            }
+        }
+        for (const int id : ids) {
+            m_lock->bind(QStringLiteral("TID"), id).run();
+            m_lock->finish();
+        }
+    }
+
+    // Stores the invoice header, changes the stock and stores the invoice lines; returns the
+    // number of the new invoice.
+    int store(const QVector<PendingLine> &lines, const QString &sender, const QString &recipient, const QString &postedAt,
+              const QString &postedOn)
+    {
+        // The total of the lines posted: what the pending grid's footer sums over the same lines.
+        double total = 0;
+        for (const PendingLine &line : lines)
+            total += line.quantity * line.price;
+        total = Values::money(total);
+
+        m_header.bind(QStringLiteral("TSender"), sender)
+            .bind(QStringLiteral("TRecipien"), recipient)
+            .bind(QStringLiteral("TSumma"), total)
+            .bind(QStringLiteral("TChislo"), postedAt)
+            .run();
+        // The header is known by the key its insert was given, never searched for again.
+        bool keyOk = false;
+        const int code = m_header.insertedKey().toInt(&keyOk);
+        m_header.finish();
+        if (!keyOk || code <= 0)
+            throw Failure(QObject::tr("Таблица заголовков накладных не вернула номер новой накладной."));
+
+        m_invoiceLine.bind(QStringLiteral("TSootv"), code);
+        if (m_mode == InvoiceMode::Receipt)
+            postReceiptLines(lines, postedOn);
         else
-            byId.bind(QStringLiteral("TID"), line.id);
-        const bool found = lookUp.run();
-        const QVariant stockId = found ? lookUp.value(0) : QVariant();
-        const double stockQuantity = found ? Values::number(lookUp.value(1)) : 0.0;
-        lookUp.finish();
-
-        Statement &write = found ? update : insert;
-        bindGoodsKey(write, QStringLiteral("T"), line.goods);
-        write.bind(QStringLiteral("TKol"), line.quantity + stockQuantity)
-            .bind(QStringLiteral("TPrice"), line.price)
-            .bind(QStringLiteral("TData"), postedOn);
-        if (found)
-            write.bind(QStringLiteral("TID"), stockId);
-        write.run();
-
-        bindGoodsKey(invoiceLine, QStringLiteral("T"), line.goods);
-        invoiceLine.bind(QStringLiteral("TKol"), line.quantity).bind(QStringLiteral("TPrice"), line.price).run();
+            postShipmentLines(lines);
+        return code;
     }
-}
 
-// A shipment: each line takes its quantity from the stock record it was taken from, which must
-// still be there and hold enough; the invoice line carries that record's texts.
-void postShipmentLines(Database &database, const QVector<PendingLine> &lines, Statement &invoiceLine)
-{
-    Statement byId(database, QStringLiteral("Select Name, Grup, Podgroup, Artikul, Firma, Strana, Kol "
-                                            "From ZarvoBase Where ID=:TID"));
-    Statement update(database, QStringLiteral("Update ZarvoBase Set Kol=:TKol Where ID=:TID"));
-    for (const PendingLine &line : lines) {
-        byId.bind(QStringLiteral("TID"), line.id);
-        if (!byId.run())
-            throw GoodsNotFound();
-        const GoodsKey goods{storedText(byId.value(0)), storedText(byId.value(1)), storedText(byId.value(2)),
-                             storedText(byId.value(3)), storedText(byId.value(4)), storedText(byId.value(5))};
-        // Read under the write lock: no other workstation can ship the same goods meanwhile.
-        const double left = Values::number(byId.value(6)) - line.quantity;
-        byId.finish();
-        if (left < 0)
-            throw Failure(InvoiceMessages::postingFailed());
-        update.bind(QStringLiteral("TKol"), left).bind(QStringLiteral("TID"), line.id).run();
-
-        bindGoodsKey(invoiceLine, QStringLiteral("T"), goods);
-        invoiceLine.bind(QStringLiteral("TKol"), line.quantity).bind(QStringLiteral("TPrice"), line.price).run();
+    // On a server: the posting's id, stored with the invoice.
+    void storePostingId(const QString &id, const QString &postedAt)
+    {
+        m_posted->bind(QStringLiteral("TId"), id).bind(QStringLiteral("TPosted"), postedAt).run();
     }
-}
+
+private:
+    // A receipt: each line adds its quantity to the stock record it was taken from, or to the first
+    // of the same goods for goods entered by hand, and gives it the line's texts, price and the date;
+    // goods not in stock become a new stock record.
+    void postReceiptLines(const QVector<PendingLine> &lines, const QString &postedOn)
+    {
+        for (const PendingLine &line : lines) {
+            // The stock record the line was taken from, or the first of the same goods for goods
+            // entered by hand; its quantity is read here, under the write lock (on a server, under
+            // the lock of the record).
+            Statement &lookUp = line.id >= PendingInvoice::handEnteredFrom ? *m_byGoods : m_byId;
+            if (&lookUp == &*m_byGoods)
+                bindGoodsKey(lookUp, QStringLiteral("W"), line.goods);
+            else
+                lookUp.bind(QStringLiteral("TID"), line.id);
+            const bool found = lookUp.run();
+            const QVariant stockId = found ? lookUp.value(0) : QVariant();
+            const double stockQuantity = found ? Values::number(lookUp.value(1)) : 0.0;
+            lookUp.finish();
+
+            Statement &write = found ? m_update : *m_insert;
+            bindGoodsKey(write, QStringLiteral("T"), line.goods);
+            write.bind(QStringLiteral("TKol"), line.quantity + stockQuantity)
+                .bind(QStringLiteral("TPrice"), line.price)
+                .bind(QStringLiteral("TData"), postedOn);
+            if (found)
+                write.bind(QStringLiteral("TID"), stockId);
+            write.run();
+
+            bindGoodsKey(m_invoiceLine, QStringLiteral("T"), line.goods);
+            m_invoiceLine.bind(QStringLiteral("TKol"), line.quantity).bind(QStringLiteral("TPrice"), line.price).run();
+        }
+    }
+
+    // A shipment: each line takes its quantity from the stock record it was taken from, which must
+    // still be there and hold enough; the invoice line carries that record's texts.
+    void postShipmentLines(const QVector<PendingLine> &lines)
+    {
+        for (const PendingLine &line : lines) {
+            m_byId.bind(QStringLiteral("TID"), line.id);
+            if (!m_byId.run())
+                throw GoodsNotFound();
+            const GoodsKey goods{storedText(m_byId.value(0)), storedText(m_byId.value(1)), storedText(m_byId.value(2)),
+                                 storedText(m_byId.value(3)), storedText(m_byId.value(4)), storedText(m_byId.value(5))};
+            // Read under the write lock (on a server, under the lock of the record): no other
+            // workstation can ship the same goods meanwhile.
+            const double left = Values::number(m_byId.value(6)) - line.quantity;
+            m_byId.finish();
+            if (left < 0)
+                throw Failure(InvoiceMessages::postingFailed());
+            m_update.bind(QStringLiteral("TKol"), left).bind(QStringLiteral("TID"), line.id).run();
+
+            bindGoodsKey(m_invoiceLine, QStringLiteral("T"), goods);
+            m_invoiceLine.bind(QStringLiteral("TKol"), line.quantity).bind(QStringLiteral("TPrice"), line.price).run();
+        }
+    }
+
+    InvoiceMode m_mode;
+    Statement m_header;
+    Statement m_invoiceLine;
+    Statement m_byId;
+    Statement m_update;
+    std::optional<Statement> m_byGoods;      // a receipt's
+    std::optional<Statement> m_insert;       // a receipt's
+    std::optional<Statement> m_lock;         // a server's
+    std::optional<Statement> m_newGoodsLock; // a server's, for a receipt
+    std::optional<Statement> m_posted;       // a server's
+};
 
 } // namespace
 
-InvoicePosting::InvoicePosting(Database &database, InvoiceLists &invoices, StockLists &stock, const Clock &clock)
-    : m_database(database), m_invoices(invoices), m_stock(stock), m_clock(clock)
+InvoicePosting::InvoicePosting(Database &database, InvoiceLists &invoices, StockLists &stock, const Clock &clock,
+                               QString postingIdFile)
+    : m_database(database), m_invoices(invoices), m_stock(stock), m_clock(clock),
+      m_interrupted(database, invoices.pending, std::move(postingIdFile))
 {
 }
 
@@ -199,6 +315,8 @@ InvoicePosting::Verdict InvoicePosting::post(const QString &sender, const QStrin
     try {
         checkName(sender);
         checkName(recipient);
+        if (m_database.isServer())
+            return postToServer(sender, recipient, mode, postedAt, postedOn);
 
         // The write lock is taken here, before anything is read: a second workstation posting at
         // the same moment waits until this transaction ends, and then reads the stock as it left it.
@@ -206,47 +324,70 @@ InvoicePosting::Verdict InvoicePosting::post(const QString &sender, const QStrin
         const QVector<PendingLine> lines = readPendingLines(pending);
         if (lines.isEmpty())
             return {Outcome::Empty, QString()};
-        // The total of the lines posted: what the pending grid's footer sums over the same lines.
-        double total = 0;
-        for (const PendingLine &line : lines)
-            total += line.quantity * line.price;
-        total = Values::money(total);
-
-        Statement header(m_database, m_database.dialect().insertReturningKey(
-                                         QStringLiteral("Insert Into Invoice1 (Sender, Recipien, Summa, Chislo) "
-                                                        "VALUES (:TSender, :TRecipien, :TSumma, :TChislo)"),
-                                         QStringLiteral("Code")));
-        header.bind(QStringLiteral("TSender"), sender)
-            .bind(QStringLiteral("TRecipien"), recipient)
-            .bind(QStringLiteral("TSumma"), total)
-            .bind(QStringLiteral("TChislo"), postedAt)
-            .run();
-        // The header is known by the key its insert was given, never searched for again.
-        bool keyOk = false;
-        const int code = header.insertedKey().toInt(&keyOk);
-        if (!keyOk || code <= 0)
-            throw Failure(QObject::tr("Таблица заголовков накладных не вернула номер новой накладной."));
-
-        Statement invoiceLine(m_database,
-                              QStringLiteral("Insert Into Invoice2 (Sootv, Name, Grup, Podgroup, Artikul, Firma, Strana, "
-                                             "Kol, Price) VALUES (:TSootv, :TName, :TGrup, :TPodgroup, :TArtikul, "
-                                             ":TFirma, :TStrana, :TKol, :TPrice)"));
-        invoiceLine.bind(QStringLiteral("TSootv"), code);
-        if (mode == InvoiceMode::Receipt)
-            postReceiptLines(m_database, lines, invoiceLine, postedOn);
-        else
-            postShipmentLines(m_database, lines, invoiceLine);
+        const int code = InvoiceWriter(m_database, mode).store(lines, sender, recipient, postedAt, postedOn);
         transaction.commit();
         m_lastCode = code;
     } catch (const GoodsNotFound &) {
         return {Outcome::Failed, InvoiceMessages::goodsNotInStock()};
     } catch (const Failure &failure) {
+        // A connection to the server that broke is said in its own words, naming the server.
+        if (failure.kind() == Failure::Kind::ConnectionLost)
+            return {Outcome::Failed, failure.message()};
         // A cause the message does not name (a table file busy or read-only) is said below it.
         return {Outcome::Failed, withCause(InvoiceMessages::postingFailed(), failure.message())};
     } catch (const std::exception &) {
         return {Outcome::Failed, InvoiceMessages::postingFailed()};
     }
     return {Outcome::Posted, QString()};
+}
+
+InvoicePosting::Verdict InvoicePosting::postToServer(const QString &sender, const QString &recipient, InvoiceMode mode,
+                                                     const QString &postedAt, const QString &postedOn)
+{
+    // A posting whose end was not seen is settled first: the server may hold it already. A server
+    // that cannot be asked fails the posting, and the id stays for the next one.
+    if (m_interrupted.settle() == InterruptedPosting::Settled::Posted)
+        return {Outcome::AlreadyPosted, InvoiceMessages::alreadyPosted()};
+    // The working table is this workstation's own: its lines are read before the transaction, so
+    // that a transaction tried again reads nothing anew.
+    const QVector<PendingLine> lines = readPendingLines(m_invoices.pending);
+    if (lines.isEmpty())
+        return {Outcome::Empty, QString()};
+
+    const QString postingId = m_interrupted.begin();
+    int code = 0;
+    try {
+        m_database.write([&] {
+            InvoiceWriter writer(m_database, mode);
+            writer.lockStockRecords(lines);
+            code = writer.store(lines, sender, recipient, postedAt, postedOn);
+            writer.storePostingId(postingId, postedAt);
+            m_database.stockTableChanged();
+        });
+    } catch (const Failure &failure) {
+        // The server rolled back what it answered with an error. A connection that broke may have
+        // taken the answer of a commit with it: that id stays, to be asked about.
+        if (failure.kind() != Failure::Kind::ConnectionLost)
+            m_interrupted.abandon();
+        throw;
+    } catch (...) {
+        m_interrupted.abandon();
+        throw;
+    }
+    m_lastCode = code;
+    // The posted lines can never be posted again: they leave the working table, and then the id.
+    try {
+        m_interrupted.finish();
+    } catch (const Failure &failure) {
+        return {Outcome::Posted, withCause(InvoiceMessages::postedLinesKept(), failure.message())};
+    }
+    return {Outcome::Posted, QString()};
+}
+
+void InvoicePosting::discardInterrupted()
+{
+    if (m_database.isServer())
+        m_interrupted.abandon();
 }
 
 void InvoicePosting::refreshAfterPosting()

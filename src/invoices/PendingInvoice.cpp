@@ -35,8 +35,13 @@ PendingInvoice::PendingInvoice(RecordSet &pending, const RecordSet &stockList) :
 
 void PendingInvoice::clear()
 {
-    m_pending.close();
-    Statement(m_pending.database(), QStringLiteral("DELETE FROM Temp WHERE ID<>0")).run();
+    clear(m_pending);
+}
+
+void PendingInvoice::clear(RecordSet &pending)
+{
+    pending.close();
+    Statement(pending.database(), QStringLiteral("DELETE FROM Temp WHERE ID<>0")).run();
 }
 
 bool PendingInvoice::hasLines() const

@@ -24,6 +24,8 @@ public:
     // Closes the pending record set and empties the working table. A failure is thrown before
     // anything else changes.
     void clear();
+    // The same for a pending record set of the working table.
+    static void clear(RecordSet &pending);
     // The pending record set is open and shows at least one line.
     bool hasLines() const;
     // Reopens the pending record set on every line of the working table (its filter kept).

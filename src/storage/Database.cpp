@@ -771,8 +771,10 @@ void Database::beginWrite()
     if (!db.transaction())
         throw statementFailure(db.driver(), db.lastError(), QStringLiteral("BEGIN"));
     m_inTransaction = true;
+    // Read committed, whatever the server's default: a serializable one would fail every posting
+    // that waited for another workstation's lock, to be tried again from the start.
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL SERIALIZABLE")))
+    if (!query.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ COMMITTED")))
         throw statementFailure(db.driver(), query.lastError(), query.lastQuery());
 }
 

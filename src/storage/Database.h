@@ -92,9 +92,11 @@ public:
     std::shared_ptr<QSqlQuery> reusable(const QString &statement, const QStringList &boundNames) const;
 
     // The writing transaction. In the folder mode it takes the write lock at its start, so two
-    // workstations posting at once wait for each other instead of interleaving; on a server it is
-    // serializable: rows are locked as they are read for update, and a write that meets another
-    // workstation's at the same moment fails as a Conflict, to be tried again.
+    // workstations posting at once wait for each other instead of interleaving. On a server each
+    // statement reads what is committed when it starts (read committed): a writer locks the rows it
+    // changes (SqlDialect::forUpdate) and reads them again under the lock, so a workstation that
+    // waited for another goes on with the rows as the other left them, instead of failing. A
+    // deadlock or a serialization failure the server reports anyway is a Conflict, to be tried again.
     void beginWrite();
     void commit();
     void rollback();

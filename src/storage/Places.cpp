@@ -122,6 +122,10 @@ QString Places::workingTablePath() const
 {
     return dataFolder() + QStringLiteral("/Temp.db");
 }
+QString Places::postingIdFile() const
+{
+    return dataFolder() + QStringLiteral("/Temp.posting");
+}
 QString Places::backupFolder() const
 {
     return m_programFolder + QStringLiteral("/Recoil");

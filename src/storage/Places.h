@@ -35,6 +35,7 @@ public:
     QString dataFolder() const;            // Data in the program folder
     QString defaultStockTablePath() const; // Data/ZarvoBase.DB in the program folder
     QString workingTablePath() const;      // Data/Temp.db in the program folder, always
+    QString postingIdFile() const;         // Data/Temp.posting beside it, while a posting to a server is unsettled
     QString backupFolder() const;          // Recoil in the program folder
     QString settingsFile() const;          // Config.ini in the program folder
     QString programLockFile() const;       // Zarvo.lock in the program folder, while a copy runs

@@ -34,6 +34,9 @@ public:
     static QString pageClause(const QString &limitParameter, const QString &offsetParameter);
     // An INSERT that hands back the key the table gave the new row, read by Statement::insertedKey.
     QString insertReturningKey(const QString &insert, const QString &keyField) const;
+    // The clause that ends a selection whose rows are locked against other workstations' writes
+    // until the transaction ends; none for the table files, whose writing transaction locks them whole.
+    QString forUpdate() const { return isServer() ? QStringLiteral(" FOR UPDATE") : QString(); }
 
 private:
     Engine m_engine = Engine::Folder;

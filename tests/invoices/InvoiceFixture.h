@@ -1,8 +1,10 @@
 #pragma once
 
-// A program folder with its connection and record sets opened as at start-up, and the rules of the
-// pending invoice and of posting over them, with scripted message boxes and a fixed clock.
+// A program folder and the tables on one engine, with the connection and record sets opened as at
+// start-up, and the rules of the pending invoice and of posting over them, with scripted message
+// boxes and a fixed clock.
 
+#include "EngineTables.h"
 #include "FixedClock.h"
 #include "ProgramLists.h"
 #include "ScriptedMessageBoxes.h"
@@ -12,6 +14,8 @@
 #include "storage/Database.h"
 #include "storage/Values.h"
 
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QVariantList>
 
@@ -56,22 +60,26 @@ inline PanelValues withTyped(PanelValues values, double kol, double price)
 }
 
 struct InvoiceFixture {
-    TestProgramFolder folder;
+    // The tables on the engine of the test: the folder's table files, or a database of the test's
+    // server. The program folder holds the working table in either mode.
+    EngineTables tables;
+    TestProgramFolder &folder{tables.folder()};
     Places places{folder.places()};
     Database database;
     ProgramLists sets{database};
     ScriptedMessageBoxes boxes;
     FixedClock clock{QDateTime(QDate(2004, 1, 26), QTime(14, 30, 5))};
     PendingInvoice pending{sets.invoices.pending, sets.stock.list};
-    InvoicePosting posting{database, sets.invoices, sets.stock, clock};
+    InvoicePosting posting{database, sets.invoices, sets.stock, clock, places.postingIdFile()};
 
-    InvoiceFixture()
+    explicit InvoiceFixture(Engine engine = Engine::Folder, PostgresServer *server = nullptr) : tables(engine, server)
     {
-        database.connect(places);
+        tables.connect(database);
         sets.openAtStartUp();
     }
     ~InvoiceFixture() { sets.closeAll(); }
 
+    bool isServer() const { return tables.isServer(); }
     void selectStock(int id) { ::selectStock(sets.stock.list, id); }
     PanelValues loaded(InvoiceMode mode) const { return loadedPanel(sets.stock.list, mode); }
     // The panel loaded from the stock record with this ID, then the quantity and price typed.
@@ -91,12 +99,37 @@ struct InvoiceFixture {
 
     QVariant stock(int id, const QString &field) const
     {
-        return folder.scalar(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT %1 FROM ZarvoBase WHERE ID=?").arg(field),
-                             {id});
+        return tables.scalar(QStringLiteral("SELECT %1 FROM ZarvoBase WHERE ID=?").arg(field), {id});
     }
+    // The working table is the folder's in either mode; the other tables are the engine's.
     int count(const QString &tableFile, const QString &table, const QString &where = QStringLiteral("1=1")) const
     {
-        return folder.scalar(tableFile, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(table, where)).toInt();
+        const QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(table, where);
+        return (tableFile == QLatin1String("Temp.db") ? folder.scalar(tableFile, sql) : tables.scalar(sql)).toInt();
+    }
+    // The rows of a selection from the engine's tables, each as its values joined by "|": numbers
+    // in their shortest form (5, 7.125), no value as nothing, so that both engines read alike.
+    QStringList rows(const QString &sql, const QVariantList &values = {}) const
+    {
+        Database check(QStringLiteral("Check"));
+        tables.connect(check);
+        QSqlQuery query = check.prepare(sql);
+        for (const QVariant &value : values)
+            query.addBindValue(value);
+        Database::exec(query);
+        QStringList all;
+        while (query.next()) {
+            QStringList row;
+            for (int column = 0; column < query.record().count(); ++column) {
+                const QVariant value = query.value(column);
+                const int type = value.typeId();
+                const bool number = type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong;
+                row << (value.isNull() ? QString() : number ? QString::number(value.toDouble()) : value.toString());
+            }
+            all << row.join(QLatin1Char('|'));
+        }
+        query.finish();
+        return all;
     }
     int headers() const { return count(QStringLiteral("Invoice1.DB"), QStringLiteral("Invoice1")); }
     int invoiceLines() const { return count(QStringLiteral("Invoice2.DB"), QStringLiteral("Invoice2")); }

@@ -1,3 +1,5 @@
+// Posting a receipt or a shipment, on the folder's table files and on a server: the same table of
+// cases on both engines.
 #include "InvoiceFixture.h"
 
 #include <QtTest>
@@ -9,19 +11,26 @@ Q_DECLARE_METATYPE(InvoicePosting::Outcome)
 
 using Outcome = InvoicePosting::Outcome;
 
+namespace {
+
+const Engine engines[] = {Engine::Folder, Engine::Server};
+
+// A row of a table of cases on one engine; the column "engine" comes first.
+QTestData &engineRow(Engine engine, const char *name)
+{
+    return QTest::addRow("%s: %s", engine == Engine::Server ? "server" : "folder", name) << engine;
+}
+
+} // namespace
+
 class PostingTest : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<PostgresServer> server;
     std::unique_ptr<InvoiceFixture> f;
 
-    QString text(const QString &tableFile, const QString &sql, const QVariantList &values = {}) const
-    {
-        return f->folder.scalar(tableFile, sql, values).toString();
-    }
-    double number(const QString &tableFile, const QString &sql, const QVariantList &values = {}) const
-    {
-        return f->folder.scalar(tableFile, sql, values).toDouble();
-    }
+    QString text(const QString &sql, const QVariantList &values = {}) const { return f->tables.scalar(sql, values).toString(); }
+    double number(const QString &sql, const QVariantList &values = {}) const { return f->tables.scalar(sql, values).toDouble(); }
     // Nothing of a posting is stored, and the pending invoice is as it was.
     void verifyNothingStored(const QStringList &pendingBefore, int pendingRows)
     {
@@ -30,16 +39,60 @@ class PostingTest : public QObject {
         QCOMPARE(f->workingTable(), pendingBefore);
         QVERIFY(f->sets.invoices.pending.isOpen());
         QCOMPARE(f->sets.invoices.pending.rowCount(), pendingRows);
+        // A posting that never reached the tables leaves no posting id behind.
+        QVERIFY(!QFileInfo::exists(f->places.postingIdFile()));
+    }
+    // The lines posted leave the working table on a server; the table files' mode keeps them.
+    QStringList workingTableAfterPosting(const QStringList &before) const { return f->isServer() ? QStringList() : before; }
+
+    // The invoice line table refuses new lines (all, or those matching a condition on NEW), as a
+    // table can refuse a write.
+    void refuseInvoiceLines(const QString &when = QString())
+    {
+        if (!f->isServer()) {
+            f->folder.exec(QStringLiteral("Invoice2.DB"),
+                           QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Invoice2 %1 BEGIN SELECT RAISE(ABORT, "
+                                          "'refused'); END")
+                               .arg(when.isEmpty() ? QString() : QStringLiteral("WHEN ") + when));
+            return;
+        }
+        f->tables.exec(QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS "
+                                      "$$ BEGIN RAISE EXCEPTION 'refused'; END $$"));
+        f->tables.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Invoice2 FOR EACH ROW %1 EXECUTE FUNCTION "
+                                      "refuse()")
+                           .arg(when.isEmpty() ? QString() : QStringLiteral("WHEN (%1)").arg(when)));
+    }
+    void allowInvoiceLines()
+    {
+        if (f->isServer())
+            f->tables.exec(QStringLiteral("DROP TRIGGER IF EXISTS refuse ON Invoice2"));
+        else
+            f->folder.exec(QStringLiteral("Invoice2.DB"), QStringLiteral("DROP TRIGGER IF EXISTS refuse"));
+    }
+    // The cause said below the posting message when the invoice line table refused: the table
+    // file, or the server, named.
+    QString refusedCause() const
+    {
+        if (!f->isServer())
+            return QStringLiteral("Ошибка при работе с таблицей «%1»: refused")
+                .arg(f->folder.dataFile(QStringLiteral("Invoice2.DB")));
+        return QStringLiteral("Ошибка сервера базы данных «%1»: ERROR:  refused").arg(f->database.serverName());
     }
 
 private slots:
-    void init() { f = std::make_unique<InvoiceFixture>(); }
+    void initTestCase() { server = std::make_unique<PostgresServer>(); }
+    void init()
+    {
+        QFETCH(Engine, engine);
+        f = std::make_unique<InvoiceFixture>(engine, server.get());
+    }
     void cleanup() { f.reset(); }
 
+    void receiptAndShipmentFromEndToEnd_data() { EngineTables::addEngineRows(); }
     void receiptAndShipmentFromEndToEnd()
     {
         const int tea =
-            f->folder.addStock(QStringLiteral("Чай"), QStringLiteral("Зелёный"), 10, 2.5, QStringLiteral("2003-12-01"));
+            f->tables.addStock(QStringLiteral("Чай"), QStringLiteral("Зелёный"), 10, 2.5, QStringLiteral("2003-12-01"));
         // At a new price, which the user is asked about and accepts.
         const PanelValues received = f->fromStock(tea, InvoiceMode::Receipt, 5, 3);
         QCOMPARE(f->pending.add(InvoiceMode::Receipt, received), PendingInvoice::Added::NewPriceToConfirm);
@@ -48,6 +101,7 @@ private slots:
             InvoiceMode::Receipt,
             InvoiceFixture::typed(goods(QStringLiteral("Кофе"), QStringLiteral("Молотый"), QStringLiteral("К-1")), 3, 7.125));
         const double footer = f->sets.invoices.pending.sum(QStringLiteral("Summa"));
+        const QStringList pendingBefore = f->workingTable();
         QCOMPARE(f->posting.post(QStringLiteral("ООО «Поставщик»"), QStringLiteral("Склад"), InvoiceMode::Receipt).outcome,
                  Outcome::Posted);
         f->posting.refreshAfterPosting();
@@ -56,26 +110,21 @@ private slots:
         QCOMPARE(f->stock(tea, QStringLiteral("Kol")).toDouble(), 15.0);
         QCOMPARE(f->stock(tea, QStringLiteral("Price")).toDouble(), 3.0);
         QCOMPARE(f->stock(tea, QStringLiteral("Data")).toString(), QStringLiteral("2004-01-26"));
-        const int coffee =
-            f->folder.scalar(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT ID FROM ZarvoBase WHERE Grup='Молотый'"))
-                .toInt();
+        const int coffee = f->tables.scalar(QStringLiteral("SELECT ID FROM ZarvoBase WHERE Grup='Молотый'")).toInt();
         QVERIFY(coffee > tea);
         QCOMPARE(f->stock(coffee, QStringLiteral("Artikul")).toString(), QStringLiteral("К-1"));
         QCOMPARE(f->stock(coffee, QStringLiteral("Kol")).toDouble(), 3.0);
 
         const int code = f->posting.lastCode();
-        QCOMPARE(text(QStringLiteral("Invoice1.DB"),
-                      QStringLiteral("SELECT Chislo || '|' || Sender || '|' || Recipien FROM Invoice1 WHERE Code=?"), {code}),
-                 QStringLiteral("2004-01-26 14:30:05|ООО «Поставщик»|Склад"));
-        QCOMPARE(number(QStringLiteral("Invoice1.DB"), QStringLiteral("SELECT Summa FROM Invoice1 WHERE Code=?"), {code}),
-                 Values::money(footer));
+        QCOMPARE(f->rows(QStringLiteral("SELECT Chislo, Sender, Recipien FROM Invoice1 WHERE Code=?"), {code}),
+                 QStringList{QStringLiteral("2004-01-26 14:30:05|ООО «Поставщик»|Склад")});
+        QCOMPARE(number(QStringLiteral("SELECT Summa FROM Invoice1 WHERE Code=?"), {code}), Values::money(footer));
         QCOMPARE(Values::money(footer), 5 * 3 + 3 * 7.125);
-        QCOMPARE(text(QStringLiteral("Invoice2.DB"),
-                      QStringLiteral("SELECT group_concat(Grup || ':' || Kol || ':' || Price, ' ') FROM Invoice2 WHERE Sootv=?"),
-                      {code}),
-                 QStringLiteral("Зелёный:5.0:3.0 Молотый:3.0:7.125"));
-        // Posting leaves the working table as it was; the next mode empties it.
-        QCOMPARE(f->pendingLines(), 2);
+        QCOMPARE(f->rows(QStringLiteral("SELECT Grup, Kol, Price FROM Invoice2 WHERE Sootv=? ORDER BY ID"), {code}),
+                 (QStringList{QStringLiteral("Зелёный|5|3"), QStringLiteral("Молотый|3|7.125")}));
+        // The table files' mode leaves the working table as it was, for the next mode to empty;
+        // on a server the posted lines leave it.
+        QCOMPARE(f->workingTable(), workingTableAfterPosting(pendingBefore));
 
         // The journal stands on the new invoice; the names used are in the lists.
         QCOMPARE(f->sets.invoices.journal.value(QStringLiteral("Code")).toInt(), code);
@@ -96,41 +145,43 @@ private slots:
         QCOMPARE(f->stock(tea, QStringLiteral("Price")).toDouble(), 3.0);
         QCOMPARE(f->stock(tea, QStringLiteral("Data")).toString(), QStringLiteral("2004-01-26"));
         const int shipped = f->posting.lastCode();
-        QCOMPARE(text(QStringLiteral("Invoice2.DB"),
-                      QStringLiteral("SELECT Name || ':' || Grup || ':' || Kol || ':' || Price FROM Invoice2 WHERE Sootv=?"),
-                      {shipped}),
-                 QStringLiteral("Чай:Зелёный:4.0:3.5"));
-        QCOMPARE(number(QStringLiteral("Invoice1.DB"), QStringLiteral("SELECT Summa FROM Invoice1 WHERE Code=?"), {shipped}),
-                 14.0);
+        QCOMPARE(f->rows(QStringLiteral("SELECT Name, Grup, Kol, Price FROM Invoice2 WHERE Sootv=?"), {shipped}),
+                 QStringList{QStringLiteral("Чай|Зелёный|4|3.5")});
+        QCOMPARE(number(QStringLiteral("SELECT Summa FROM Invoice1 WHERE Code=?"), {shipped}), 14.0);
+        QVERIFY(!QFileInfo::exists(f->places.postingIdFile()));
     }
 
     void senderAndRecipientAreCheckedInOrder_data()
     {
+        QTest::addColumn<Engine>("engine");
         QTest::addColumn<QString>("sender");
         QTest::addColumn<QString>("recipient");
         QTest::addColumn<Outcome>("outcome");
         QTest::addColumn<QString>("message");
-        QTest::newRow("both empty") << ""
-                                    << "" << Outcome::Refused << InvoiceMessages::fillRecipient();
-        QTest::newRow("recipient empty") << "Склад"
-                                         << "" << Outcome::Refused << InvoiceMessages::fillRecipient();
-        QTest::newRow("sender empty") << ""
-                                      << "Склад" << Outcome::Refused << InvoiceMessages::fillSender();
-        QTest::newRow("equal") << "Склад"
-                               << "Склад" << Outcome::Refused << InvoiceMessages::senderEqualsRecipient();
-        QTest::newRow("equal but for case") << "Склад"
-                                            << "склад" << Outcome::Posted << QString();
-        QTest::newRow("equal but for a blank") << "Склад"
-                                               << "Склад " << Outcome::Posted << QString();
-        // A name the tables cannot hold is said below the posting message, its beginning quoted.
         const QString tooLong = QString(256, QChar(0x0416));
-        QTest::newRow("sender too long") << tooLong << "Склад" << Outcome::Failed
-                                         << InvoiceMessages::postingFailed()
-                                                + QStringLiteral("\nТекст «%1» не помещается в таблицу.").arg(tooLong.left(40));
-        QTest::newRow("recipient not in Windows-1251")
-            << "Поставщик"
-            << "日本" << Outcome::Failed
-            << InvoiceMessages::postingFailed() + QStringLiteral("\nТекст «日本» не помещается в таблицу.");
+        for (const Engine engine : engines) {
+            engineRow(engine, "both empty") << ""
+                                            << "" << Outcome::Refused << InvoiceMessages::fillRecipient();
+            engineRow(engine, "recipient empty") << "Склад"
+                                                 << "" << Outcome::Refused << InvoiceMessages::fillRecipient();
+            engineRow(engine, "sender empty") << ""
+                                              << "Склад" << Outcome::Refused << InvoiceMessages::fillSender();
+            engineRow(engine, "equal") << "Склад"
+                                       << "Склад" << Outcome::Refused << InvoiceMessages::senderEqualsRecipient();
+            engineRow(engine, "equal but for case") << "Склад"
+                                                    << "склад" << Outcome::Posted << QString();
+            engineRow(engine, "equal but for a blank") << "Склад"
+                                                       << "Склад " << Outcome::Posted << QString();
+            // A name the tables cannot hold is said below the posting message, its beginning quoted.
+            engineRow(engine, "sender too long")
+                << tooLong << "Склад" << Outcome::Failed
+                << InvoiceMessages::postingFailed()
+                       + QStringLiteral("\nТекст «%1» не помещается в таблицу.").arg(tooLong.left(40));
+            engineRow(engine, "recipient not in Windows-1251")
+                << "Поставщик"
+                << "日本" << Outcome::Failed
+                << InvoiceMessages::postingFailed() + QStringLiteral("\nТекст «日本» не помещается в таблицу.");
+        }
     }
     void senderAndRecipientAreCheckedInOrder()
     {
@@ -153,14 +204,17 @@ private slots:
 
     void anEmptyInvoiceStoresNothing_data()
     {
+        QTest::addColumn<Engine>("engine");
         QTest::addColumn<bool>("lineAddedAndRemoved");
-        QTest::newRow("no line since the mode began") << false;
-        QTest::newRow("its only line removed") << true;
+        for (const Engine engine : engines) {
+            engineRow(engine, "no line since the mode began") << false;
+            engineRow(engine, "its only line removed") << true;
+        }
     }
     void anEmptyInvoiceStoresNothing()
     {
         QFETCH(bool, lineAddedAndRemoved);
-        const int tea = f->folder.addStock(QStringLiteral("Чай"), QStringLiteral("А"), 10, 1);
+        const int tea = f->tables.addStock(QStringLiteral("Чай"), QStringLiteral("А"), 10, 1);
         f->pending.clear();
         if (lineAddedAndRemoved) {
             f->pending.add(InvoiceMode::Shipment, f->fromStock(tea, InvoiceMode::Shipment, 1, 1));
@@ -176,25 +230,31 @@ private slots:
         QCOMPARE(f->headers(), 0);
         QCOMPARE(f->stock(tea, QStringLiteral("Kol")).toDouble(), 10.0);
         QVERIFY(f->boxes.shown.isEmpty());
+        QVERIFY(!QFileInfo::exists(f->places.postingIdFile()));
     }
 
     void aReceiptChangesOnlyTheStockRecordItFinds_data()
     {
+        QTest::addColumn<Engine>("engine");
         QTest::addColumn<bool>("byHand");
         QTest::addColumn<int>("changed"); // which of the two records of the same goods
-        QTest::newRow("taken from the second record") << false << 1;
-        QTest::newRow("entered by hand: the first found") << true << 0;
+        for (const Engine engine : engines) {
+            engineRow(engine, "taken from the second record") << false << 1;
+            engineRow(engine, "entered by hand: the first found") << true << 0;
+        }
     }
     void aReceiptChangesOnlyTheStockRecordItFinds()
     {
         QFETCH(bool, byHand);
         QFETCH(int, changed);
-        const int records[] = {f->folder.addStock(QStringLiteral("Чай"), QStringLiteral("А"), 10, 1),
-                               f->folder.addStock(QStringLiteral("Чай"), QStringLiteral("А"), 20, 1)};
+        const int records[] = {f->tables.addStock(QStringLiteral("Чай"), QStringLiteral("А"), 10, 1),
+                               f->tables.addStock(QStringLiteral("Чай"), QStringLiteral("А"), 20, 1)};
+        // The first record is changed last, so that a server's own order of rows puts it second.
+        f->tables.exec(QStringLiteral("UPDATE ZarvoBase SET Price=1 WHERE ID=?"), {records[0]});
         const PanelValues values = byHand ? InvoiceFixture::typed(goods(QStringLiteral("Чай"), QStringLiteral("А")), 5, 1)
                                           : f->fromStock(records[1], InvoiceMode::Receipt, 5, 1);
         if (byHand) // the stock list stands on other goods
-            f->selectStock(f->folder.addStock(QStringLiteral("Кофе"), QStringLiteral("А"), 1, 1));
+            f->selectStock(f->tables.addStock(QStringLiteral("Кофе"), QStringLiteral("А"), 1, 1));
         f->pending.add(InvoiceMode::Receipt, values);
         QCOMPARE(f->posting.post(QStringLiteral("Поставщик"), QStringLiteral("Склад"), InvoiceMode::Receipt).outcome,
                  Outcome::Posted);
@@ -205,79 +265,84 @@ private slots:
 
     void aReceiptFollowsItsStockRecordChangedMeanwhile_data()
     {
+        QTest::addColumn<Engine>("engine");
         QTest::addColumn<QString>("meanwhile");
         QTest::addColumn<double>("kol");
         QTest::addColumn<int>("records");
-        QTest::newRow("renamed: updated by its ID") << "UPDATE ZarvoBase SET Grup='Б', Kol=Kol+1" << 16.0 << 1;
-        QTest::newRow("quantity changed: the stored one counts") << "UPDATE ZarvoBase SET Kol=2" << 7.0 << 1;
-        QTest::newRow("deleted: a new record") << "DELETE FROM ZarvoBase" << 5.0 << 1;
+        for (const Engine engine : engines) {
+            engineRow(engine, "renamed: updated by its ID") << "UPDATE ZarvoBase SET Grup='Б', Kol=Kol+1" << 16.0 << 1;
+            engineRow(engine, "quantity changed: the stored one counts") << "UPDATE ZarvoBase SET Kol=2" << 7.0 << 1;
+            engineRow(engine, "deleted: a new record") << "DELETE FROM ZarvoBase" << 5.0 << 1;
+        }
     }
     void aReceiptFollowsItsStockRecordChangedMeanwhile()
     {
         QFETCH(QString, meanwhile);
         QFETCH(double, kol);
         QFETCH(int, records);
-        const int tea = f->folder.addStock(QStringLiteral("Чай"), QStringLiteral("А"), 10, 1);
+        const int tea = f->tables.addStock(QStringLiteral("Чай"), QStringLiteral("А"), 10, 1);
         f->pending.add(InvoiceMode::Receipt, f->fromStock(tea, InvoiceMode::Receipt, 5, 1));
-        f->folder.exec(QStringLiteral("ZarvoBase.DB"), meanwhile); // another workstation
+        f->tables.exec(meanwhile); // another workstation
         QCOMPARE(f->posting.post(QStringLiteral("Поставщик"), QStringLiteral("Склад"), InvoiceMode::Receipt).outcome,
                  Outcome::Posted);
         QCOMPARE(f->count(QStringLiteral("ZarvoBase.DB"), QStringLiteral("ZarvoBase")), records);
-        QCOMPARE(text(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT Grup FROM ZarvoBase")), QStringLiteral("А"));
-        QCOMPARE(number(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT Kol FROM ZarvoBase")), kol);
+        QCOMPARE(text(QStringLiteral("SELECT Grup FROM ZarvoBase")), QStringLiteral("А"));
+        QCOMPARE(number(QStringLiteral("SELECT Kol FROM ZarvoBase")), kol);
         QCOMPARE(f->invoiceLines(), 1);
     }
 
     void aShipmentStoresItsStockRecordsTextsAsTheyAreNow_data()
     {
-        QTest::addColumn<QString>("meanwhile"); // on the database of the other workstation
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<QString>("meanwhile"); // on the tables, by another workstation
         QTest::addColumn<QString>("stored");    // the shipped line's texts, Name to Strana
-        QTest::newRow("as added") << QString() << "Чай|Зелёный|Листовой|Ч-1|Ахмад|Англия";
-        QTest::newRow("every text renamed")
-            << "UPDATE ZarvoBase SET Name='Напитки', Grup='Улун', Podgroup='Рассыпной', Artikul='У-2', Firma='Тесс', "
-               "Strana='Китай'"
-            << "Напитки|Улун|Рассыпной|У-2|Тесс|Китай";
-        QTest::newRow("a text emptied") << "UPDATE ZarvoBase SET Firma=''"
-                                        << "Чай|Зелёный|Листовой|Ч-1||Англия";
+        for (const Engine engine : engines) {
+            engineRow(engine, "as added") << QString() << "Чай|Зелёный|Листовой|Ч-1|Ахмад|Англия";
+            engineRow(engine, "every text renamed")
+                << "UPDATE ZarvoBase SET Name='Напитки', Grup='Улун', Podgroup='Рассыпной', Artikul='У-2', Firma='Тесс', "
+                   "Strana='Китай'"
+                << "Напитки|Улун|Рассыпной|У-2|Тесс|Китай";
+            engineRow(engine, "a text emptied") << "UPDATE ZarvoBase SET Firma=''"
+                                                << "Чай|Зелёный|Листовой|Ч-1||Англия";
+        }
     }
     void aShipmentStoresItsStockRecordsTextsAsTheyAreNow()
     {
         QFETCH(QString, meanwhile);
         QFETCH(QString, stored);
-        const int tea = f->folder.addStock(QStringLiteral("Чай"), QStringLiteral("Зелёный"), 10, 2, QStringLiteral("2003-12-01"),
+        const int tea = f->tables.addStock(QStringLiteral("Чай"), QStringLiteral("Зелёный"), 10, 2, QStringLiteral("2003-12-01"),
                                            QStringLiteral("Листовой"), QStringLiteral("Ч-1"), QStringLiteral("Ахмад"),
                                            QStringLiteral("Англия"));
         f->pending.add(InvoiceMode::Shipment, f->fromStock(tea, InvoiceMode::Shipment, 4, 2));
         if (!meanwhile.isEmpty())
-            f->folder.exec(QStringLiteral("ZarvoBase.DB"), meanwhile);
+            f->tables.exec(meanwhile);
         QCOMPARE(f->posting.post(QStringLiteral("Склад"), QStringLiteral("Магазин"), InvoiceMode::Shipment).outcome,
                  Outcome::Posted);
-        QCOMPARE(text(QStringLiteral("Invoice2.DB"),
-                      QStringLiteral("SELECT Name || '|' || Grup || '|' || Podgroup || '|' || Artikul || '|' || Firma || '|' || "
-                                     "Strana || '|' || Kol || '|' || Price FROM Invoice2")),
-                 stored + QStringLiteral("|4.0|2.0"));
+        QCOMPARE(f->rows(QStringLiteral("SELECT Name, Grup, Podgroup, Artikul, Firma, Strana, Kol, Price FROM Invoice2")),
+                 QStringList{stored + QStringLiteral("|4|2")});
         // The stock record keeps its texts and gives up the quantity.
         QCOMPARE(
-            f->stock(tea, QStringLiteral("Name || '|' || Grup || '|' || Podgroup || '|' || Artikul || '|' || Firma || '|' || "
-                                         "Strana || '|' || Kol"))
-                .toString(),
-            stored + QStringLiteral("|6.0"));
+            f->rows(QStringLiteral("SELECT Name, Grup, Podgroup, Artikul, Firma, Strana, Kol FROM ZarvoBase WHERE ID=?"), {tea}),
+            QStringList{stored + QStringLiteral("|6")});
     }
 
     void aShipmentWithinAndBeyondStock_data()
     {
+        QTest::addColumn<Engine>("engine");
         QTest::addColumn<double>("stockNow"); // after the line was added
         QTest::addColumn<bool>("posted");
-        QTest::newRow("the whole stock") << 5.0 << true;
-        QTest::newRow("more than is left") << 4.0 << false;
+        for (const Engine engine : engines) {
+            engineRow(engine, "the whole stock") << 5.0 << true;
+            engineRow(engine, "more than is left") << 4.0 << false;
+        }
     }
     void aShipmentWithinAndBeyondStock()
     {
         QFETCH(double, stockNow);
         QFETCH(bool, posted);
-        const int tea = f->folder.addStock(QStringLiteral("Чай"), QStringLiteral("А"), 5, 1);
+        const int tea = f->tables.addStock(QStringLiteral("Чай"), QStringLiteral("А"), 5, 1);
         f->pending.add(InvoiceMode::Shipment, f->fromStock(tea, InvoiceMode::Shipment, 5, 1));
-        f->folder.exec(QStringLiteral("ZarvoBase.DB"), QStringLiteral("UPDATE ZarvoBase SET Kol=?"), {stockNow});
+        f->tables.exec(QStringLiteral("UPDATE ZarvoBase SET Kol=?"), {stockNow});
         const QStringList before = f->workingTable();
         const InvoicePosting::Verdict verdict =
             f->posting.post(QStringLiteral("Склад"), QStringLiteral("Магазин"), InvoiceMode::Shipment);
@@ -291,20 +356,23 @@ private slots:
 
     void aShipmentOfGoodsWithoutStockRecordFails_data()
     {
+        QTest::addColumn<Engine>("engine");
         QTest::addColumn<bool>("byHand");
-        QTest::newRow("entered by hand") << true;
-        QTest::newRow("stock record deleted meanwhile") << false;
+        for (const Engine engine : engines) {
+            engineRow(engine, "entered by hand") << true;
+            engineRow(engine, "stock record deleted meanwhile") << false;
+        }
     }
     void aShipmentOfGoodsWithoutStockRecordFails()
     {
         QFETCH(bool, byHand);
-        const int tea = f->folder.addStock(QStringLiteral("Чай"), QStringLiteral("А"), 5, 1);
+        const int tea = f->tables.addStock(QStringLiteral("Чай"), QStringLiteral("А"), 5, 1);
         const PanelValues values = f->fromStock(tea, InvoiceMode::Shipment, 2, 1);
         if (byHand)
-            f->selectStock(f->folder.addStock(QStringLiteral("Чай"), QStringLiteral("Б"), 5, 1));
+            f->selectStock(f->tables.addStock(QStringLiteral("Чай"), QStringLiteral("Б"), 5, 1));
         f->pending.add(InvoiceMode::Shipment, values);
         if (!byHand)
-            f->folder.exec(QStringLiteral("ZarvoBase.DB"), QStringLiteral("DELETE FROM ZarvoBase WHERE ID=?"), {tea});
+            f->tables.exec(QStringLiteral("DELETE FROM ZarvoBase WHERE ID=?"), {tea});
         const QStringList before = f->workingTable();
         const InvoicePosting::Verdict notInStock =
             f->posting.post(QStringLiteral("Склад"), QStringLiteral("Магазин"), InvoiceMode::Shipment);
@@ -312,53 +380,49 @@ private slots:
         QCOMPARE(notInStock.message, InvoiceMessages::goodsNotInStock());
         verifyNothingStored(before, 1);
         // The not-found indication does not outlive its posting.
-        f->folder.exec(QStringLiteral("ZarvoBase.DB"), QStringLiteral("DELETE FROM ZarvoBase"));
+        f->tables.exec(QStringLiteral("DELETE FROM ZarvoBase"));
         f->pending.clear();
         f->pending.add(InvoiceMode::Receipt, InvoiceFixture::typed(goods(QStringLiteral("Чай"), QStringLiteral("Сбой")), 1, 1));
-        f->folder.exec(
-            QStringLiteral("Invoice2.DB"),
-            QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Invoice2 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        refuseInvoiceLines();
         const InvoicePosting::Verdict refused =
             f->posting.post(QStringLiteral("Склад"), QStringLiteral("Магазин"), InvoiceMode::Receipt);
         QCOMPARE(refused.outcome, Outcome::Failed);
-        QCOMPARE(refused.message, InvoiceMessages::postingFailed()
-                                      + QStringLiteral("\nОшибка при работе с таблицей «%1»: refused")
-                                            .arg(f->folder.dataFile(QStringLiteral("Invoice2.DB"))));
+        QCOMPARE(refused.message, InvoiceMessages::postingFailed() + QLatin1Char('\n') + refusedCause());
     }
 
     void twoLinesAreWrittenTogetherOrNotAtAll_data()
     {
+        QTest::addColumn<Engine>("engine");
         QTest::addColumn<InvoiceMode>("mode");
-        QTest::addColumn<QString>("secondLineFails"); // on the database of the other workstation
+        QTest::addColumn<QString>("secondLineFails"); // on the tables, by another workstation
         QTest::addColumn<QString>("message");
-        QTest::newRow("shipment, second beyond stock")
-            << InvoiceMode::Shipment << "UPDATE ZarvoBase SET Kol=0 WHERE Grup='Б'" << InvoiceMessages::postingFailed();
-        QTest::newRow("shipment, second gone")
-            << InvoiceMode::Shipment << "DELETE FROM ZarvoBase WHERE Grup='Б'" << InvoiceMessages::goodsNotInStock();
-        // The table's refusal is said below the message, naming the file.
-        QTest::newRow("receipt, second line refused by the table")
-            << InvoiceMode::Receipt << "trigger"
-            << InvoiceMessages::postingFailed() + QStringLiteral("\nОшибка при работе с таблицей «<Invoice2.DB>»: refused");
+        for (const Engine engine : engines) {
+            engineRow(engine, "shipment, second beyond stock")
+                << InvoiceMode::Shipment << "UPDATE ZarvoBase SET Kol=0 WHERE Grup='Б'" << InvoiceMessages::postingFailed();
+            engineRow(engine, "shipment, second gone")
+                << InvoiceMode::Shipment << "DELETE FROM ZarvoBase WHERE Grup='Б'" << InvoiceMessages::goodsNotInStock();
+            // The table's refusal is said below the message, naming the table file or the server.
+            engineRow(engine, "receipt, second line refused by the table")
+                << InvoiceMode::Receipt << "trigger" << InvoiceMessages::postingFailed() + QStringLiteral("\n<refused>");
+        }
     }
     void twoLinesAreWrittenTogetherOrNotAtAll()
     {
         QFETCH(InvoiceMode, mode);
         QFETCH(QString, secondLineFails);
         QFETCH(QString, message);
-        const int a = f->folder.addStock(QStringLiteral("Чай"), QStringLiteral("А"), 10, 1, QStringLiteral("2003-01-01"));
-        const int b = f->folder.addStock(QStringLiteral("Чай"), QStringLiteral("Б"), 10, 1, QStringLiteral("2003-01-01"));
+        const int a = f->tables.addStock(QStringLiteral("Чай"), QStringLiteral("А"), 10, 1, QStringLiteral("2003-01-01"));
+        const int b = f->tables.addStock(QStringLiteral("Чай"), QStringLiteral("Б"), 10, 1, QStringLiteral("2003-01-01"));
         f->pending.add(mode, f->fromStock(a, mode, 3, 1));
         f->pending.add(mode, f->fromStock(b, mode, 3, 1));
         if (secondLineFails == QLatin1String("trigger"))
-            f->folder.exec(QStringLiteral("Invoice2.DB"),
-                           QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Invoice2 WHEN NEW.Grup='Б' "
-                                          "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+            refuseInvoiceLines(QStringLiteral("NEW.Grup='Б'"));
         else
-            f->folder.exec(QStringLiteral("ZarvoBase.DB"), secondLineFails);
+            f->tables.exec(secondLineFails);
         const QStringList before = f->workingTable();
         const InvoicePosting::Verdict verdict = f->posting.post(QStringLiteral("Склад"), QStringLiteral("Магазин"), mode);
         QCOMPARE(verdict.outcome, Outcome::Failed);
-        message.replace(QStringLiteral("<Invoice2.DB>"), f->folder.dataFile(QStringLiteral("Invoice2.DB")));
+        message.replace(QStringLiteral("<refused>"), refusedCause());
         QCOMPARE(verdict.message, message);
         verifyNothingStored(before, 2);
         QCOMPARE(f->stock(a, QStringLiteral("Kol")).toDouble(), 10.0);
@@ -366,19 +430,20 @@ private slots:
         QCOMPARE(f->count(QStringLiteral("ZarvoBase.DB"), QStringLiteral("ZarvoBase")),
                  secondLineFails.startsWith("DELETE") ? 1 : 2);
         // The connection is usable again: the cause removed, the same invoice posts.
-        f->folder.exec(QStringLiteral("Invoice2.DB"), QStringLiteral("DROP TRIGGER IF EXISTS refuse"));
-        f->folder.exec(QStringLiteral("ZarvoBase.DB"), QStringLiteral("UPDATE ZarvoBase SET Kol=10"));
+        allowInvoiceLines();
+        f->tables.exec(QStringLiteral("UPDATE ZarvoBase SET Kol=10"));
         if (secondLineFails.startsWith("DELETE"))
             return;
         QCOMPARE(f->posting.post(QStringLiteral("Склад"), QStringLiteral("Магазин"), mode).outcome, Outcome::Posted);
         QCOMPARE(f->invoiceLines(), 2);
     }
 
+    void theNewHeaderIsKnownByItsKey_data() { EngineTables::addEngineRows(); }
     void theNewHeaderIsKnownByItsKey()
     {
         // A header stored at the same second with the same names and total, by another workstation.
         const int other =
-            f->folder.addHeader(QStringLiteral("2004-01-26 14:30:05"), QStringLiteral("Поставщик"), QStringLiteral("Склад"), 2.0);
+            f->tables.addHeader(QStringLiteral("2004-01-26 14:30:05"), QStringLiteral("Поставщик"), QStringLiteral("Склад"), 2.0);
         f->pending.add(InvoiceMode::Receipt, InvoiceFixture::typed(goods(QStringLiteral("Чай"), QStringLiteral("А")), 1, 2));
         QCOMPARE(f->posting.post(QStringLiteral("Поставщик"), QStringLiteral("Склад"), InvoiceMode::Receipt).outcome,
                  Outcome::Posted);
@@ -389,6 +454,7 @@ private slots:
                  1);
     }
 
+    void aFilterOfThePendingGridLimitsTheLinesPosted_data() { EngineTables::addEngineRows(); }
     void aFilterOfThePendingGridLimitsTheLinesPosted()
     {
         f->pending.add(InvoiceMode::Receipt, InvoiceFixture::typed(goods(QStringLiteral("Чай"), QStringLiteral("А")), 2, 1.5));
@@ -401,15 +467,17 @@ private slots:
         const QStringList pendingBefore = f->workingTable();
         QCOMPARE(f->posting.post(QStringLiteral("Поставщик"), QStringLiteral("Склад"), InvoiceMode::Receipt).outcome,
                  Outcome::Posted);
-        QCOMPARE(number(QStringLiteral("Invoice1.DB"), QStringLiteral("SELECT Summa FROM Invoice1")), footer);
-        QCOMPARE(text(QStringLiteral("Invoice2.DB"), QStringLiteral("SELECT group_concat(Grup, ' ') FROM Invoice2")),
-                 QStringLiteral("А В"));
-        QCOMPARE(text(QStringLiteral("ZarvoBase.DB"), QStringLiteral("SELECT group_concat(Grup, ' ') FROM ZarvoBase")),
-                 QStringLiteral("А В"));
-        // Posting leaves the working table as it was, hidden line included; the next mode empties it.
-        QCOMPARE(f->workingTable(), pendingBefore);
+        QCOMPARE(number(QStringLiteral("SELECT Summa FROM Invoice1")), footer);
+        QCOMPARE(f->rows(QStringLiteral("SELECT Grup FROM Invoice2 ORDER BY ID")),
+                 (QStringList{QStringLiteral("А"), QStringLiteral("В")}));
+        QCOMPARE(f->rows(QStringLiteral("SELECT Grup FROM ZarvoBase ORDER BY ID")),
+                 (QStringList{QStringLiteral("А"), QStringLiteral("В")}));
+        // The table files' mode leaves the working table as it was, hidden line included, for the
+        // next mode to empty; on a server the posted invoice's lines leave it.
+        QCOMPARE(f->workingTable(), workingTableAfterPosting(pendingBefore));
     }
 
+    void aFilterHidingEveryLinePostsNothing_data() { EngineTables::addEngineRows(); }
     void aFilterHidingEveryLinePostsNothing()
     {
         f->pending.add(InvoiceMode::Receipt, InvoiceFixture::typed(goods(QStringLiteral("Чай"), QStringLiteral("А")), 2, 1.5));
@@ -419,28 +487,32 @@ private slots:
                  Outcome::Empty);
         QCOMPARE(f->headers(), 0);
         QCOMPARE(f->count(QStringLiteral("ZarvoBase.DB"), QStringLiteral("ZarvoBase")), 0);
+        QCOMPARE(f->pendingLines(), 1);
     }
 
     void aLineThatIsNoSoundNumberIsRefused_data()
     {
+        QTest::addColumn<Engine>("engine");
         QTest::addColumn<InvoiceMode>("mode");
         QTest::addColumn<QString>("change");
-        QTest::newRow("negative quantity, receipt") << InvoiceMode::Receipt << "Kol=-1";
-        QTest::newRow("negative quantity, shipment") << InvoiceMode::Shipment << "Kol=-1";
-        QTest::newRow("negative price") << InvoiceMode::Receipt << "Price=-0.5";
-        QTest::newRow("quantity a text") << InvoiceMode::Receipt << "Kol='много'";
-        QTest::newRow("price a text") << InvoiceMode::Shipment << "Price='дёшево'";
-        QTest::newRow("quantity infinite") << InvoiceMode::Receipt << "Kol=9e999";
-        QTest::newRow("price infinite") << InvoiceMode::Shipment << "Price=-9e999";
-        QTest::newRow("quantity a blob") << InvoiceMode::Receipt << "Kol=x'01'";
+        for (const Engine engine : engines) {
+            engineRow(engine, "negative quantity, receipt") << InvoiceMode::Receipt << "Kol=-1";
+            engineRow(engine, "negative quantity, shipment") << InvoiceMode::Shipment << "Kol=-1";
+            engineRow(engine, "negative price") << InvoiceMode::Receipt << "Price=-0.5";
+            engineRow(engine, "quantity a text") << InvoiceMode::Receipt << "Kol='много'";
+            engineRow(engine, "price a text") << InvoiceMode::Shipment << "Price='дёшево'";
+            engineRow(engine, "quantity infinite") << InvoiceMode::Receipt << "Kol=9e999";
+            engineRow(engine, "price infinite") << InvoiceMode::Shipment << "Price=-9e999";
+            engineRow(engine, "quantity a blob") << InvoiceMode::Receipt << "Kol=x'01'";
+        }
     }
     void aLineThatIsNoSoundNumberIsRefused()
     {
         QFETCH(InvoiceMode, mode);
         QFETCH(QString, change);
-        const int tea = f->folder.addStock(QStringLiteral("Чай"), QStringLiteral("Зелёный"), 10, 2);
+        const int tea = f->tables.addStock(QStringLiteral("Чай"), QStringLiteral("Зелёный"), 10, 2);
         f->pending.add(mode, f->fromStock(tea, mode, 1, 2));
-        const int coffee = f->folder.addStock(QStringLiteral("Кофе"), QStringLiteral("Молотый"), 10, 3);
+        const int coffee = f->tables.addStock(QStringLiteral("Кофе"), QStringLiteral("Молотый"), 10, 3);
         f->pending.add(mode, f->fromStock(coffee, mode, 2, 3));
         // Another program writes the working table.
         f->folder.exec(QStringLiteral("Temp.db"), QStringLiteral("UPDATE Temp SET %1 WHERE ID=?").arg(change), {coffee});
@@ -457,30 +529,36 @@ private slots:
         QCOMPARE(f->stock(coffee, QStringLiteral("Kol")).toDouble(), 10.0);
     }
 
+    void aReadOfThePendingLinesThatBreaksOffPostsNothing_data() { EngineTables::addEngineRows(); }
     void aReadOfThePendingLinesThatBreaksOffPostsNothing()
     {
         for (const char *grup : {"А", "Б", "В"})
             f->pending.add(InvoiceMode::Receipt,
                            InvoiceFixture::typed(goods(QStringLiteral("Чай"), QString::fromUtf8(grup)), 1, 1));
-        // A statement whose reading fails at its second line once an invoice is stored: the
-        // reading breaks off in the middle, as on a damaged page or a share that stalls.
+        // A statement whose reading fails at its third line once the working table holds a line
+        // numbered 5: the reading breaks off in the middle, as on a damaged page or a share that stalls.
         f->sets.invoices.pending.setStatement(
             QStringLiteral("Select * From Temp Where ID < 100000002 "
-                           "Or (Select Count(*) From Invoice1) = 0 Or json('no json') Is Null"));
+                           "Or (Select Count(*) From Temp Where ID = 5) = 0 Or json('no json') Is Null"));
         f->sets.invoices.pending.open();
         QCOMPARE(f->sets.invoices.pending.rowCount(), 3);
-        f->folder.addHeader(QStringLiteral("2004-01-01 10:00:00"), QStringLiteral("Другая"), QStringLiteral("Станция"), 1);
+        f->folder.exec(QStringLiteral("Temp.db"),
+                       QStringLiteral("INSERT INTO Temp (ID, Name, Grup, Podgroup, Artikul, Firma, Strana, Kol, Price) "
+                                      "VALUES (5, 'Чай', 'Г', '', '', '', '', 1, 1)"));
         QCOMPARE(f->posting.post(QStringLiteral("Поставщик"), QStringLiteral("Склад"), InvoiceMode::Receipt).outcome,
                  Outcome::Failed);
-        QCOMPARE(f->headers(), 1);
+        QCOMPARE(f->headers(), 0);
         QCOMPARE(f->invoiceLines(), 0);
         QCOMPARE(f->count(QStringLiteral("ZarvoBase.DB"), QStringLiteral("ZarvoBase")), 0);
+        QCOMPARE(f->pendingLines(), 4);
+        QVERIFY(!QFileInfo::exists(f->places.postingIdFile()));
     }
 
+    void refreshingAfterPostingFollowsItsOrder_data() { EngineTables::addEngineRows(); }
     void refreshingAfterPostingFollowsItsOrder()
     {
         f->pending.add(InvoiceMode::Receipt, InvoiceFixture::typed(goods(QStringLiteral("Чай"), QStringLiteral("А")), 1, 1));
-        f->folder.addHeader(QStringLiteral("2004-01-01 10:00:00"), QStringLiteral("Ранний"), QStringLiteral("Склад"), 1);
+        f->tables.addHeader(QStringLiteral("2004-01-01 10:00:00"), QStringLiteral("Ранний"), QStringLiteral("Склад"), 1);
         QStringList opened;
         for (RecordSet *set :
              {&f->sets.stock.list, &f->sets.invoices.journal, &f->sets.invoices.senders, &f->sets.invoices.recipients,
@@ -499,13 +577,16 @@ private slots:
 
     void textsPassThroughUnchanged_data()
     {
+        QTest::addColumn<Engine>("engine");
         QTest::addColumn<QString>("value");
-        QTest::newRow("double quotes") << "Фирма \"Рога и копыта\"";
-        QTest::newRow("apostrophes") << "O'Brien's ''tea''";
-        QTest::newRow("statement-like") << "'); DROP TABLE ZarvoBase; --";
-        QTest::newRow("pattern characters") << "100% _чай_ \\ *";
-        QTest::newRow("Cyrillic with ё and №") << "Ёжик № 5 — «ЪЫЬ»";
-        QTest::newRow("255 characters") << QString(254, QChar(0x0416)) + QLatin1Char('\'');
+        for (const Engine engine : engines) {
+            engineRow(engine, "double quotes") << "Фирма \"Рога и копыта\"";
+            engineRow(engine, "apostrophes") << "O'Brien's ''tea''";
+            engineRow(engine, "statement-like") << "'); DROP TABLE ZarvoBase; --";
+            engineRow(engine, "pattern characters") << "100% _чай_ \\ *";
+            engineRow(engine, "Cyrillic with ё and №") << "Ёжик № 5 — «ЪЫЬ»";
+            engineRow(engine, "255 characters") << QString(254, QChar(0x0416)) + QLatin1Char('\'');
+        }
     }
     void textsPassThroughUnchanged()
     {

@@ -12,7 +12,9 @@
 
 #include <QtTest>
 
+#include <latch>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -167,42 +169,52 @@ private slots:
         QCOMPARE(stock.list.rowCount(), 1);
     }
 
-    // Two workstations writing the same record at once: the second meets a conflict, which the
-    // writing helper tries again until it goes through.
-    void conflictsAreTriedAgain()
+    // Two workstations that lock the same two records in opposite orders: the server ends one
+    // transaction as a deadlock, which the writing helper tries again once the other is through.
+    // Neither change is lost, and the statements of the attempt that failed are freed.
+    void deadlocksAreTriedAgain()
     {
         EngineTables tables(Engine::Server, m_server.get());
-        const int id = tables.addStock(QStringLiteral("К"), QStringLiteral("Товар"), 10, 1);
-        Database first(QStringLiteral("first"));
-        Database second(QStringLiteral("second"));
-        tables.connect(first);
-        tables.connect(second);
-        int attempts = 0;
-        second.write([&] {
-            ++attempts;
-            Statement read(second, QStringLiteral("SELECT Kol FROM ZarvoBase WHERE ID = :id"));
-            read.bind(QStringLiteral("id"), id).run();
-            const double kol = read.value(0).toDouble();
-            read.finish();
-            if (attempts == 1) {
-                // Another workstation changes the record after this one read it.
-                first.write([&] {
-                    Statement(first, QStringLiteral("UPDATE ZarvoBase SET Kol = Kol - 1 WHERE ID = :id"))
-                        .bind(QStringLiteral("id"), id)
+        const int a = tables.addStock(QStringLiteral("К"), QStringLiteral("Первый"), 10, 1);
+        const int b = tables.addStock(QStringLiteral("К"), QStringLiteral("Второй"), 10, 1);
+        std::latch bothHoldOne(2);
+        const auto crossing = [&](const QString &name, int first, int second, int &attempts, QString &failed) {
+            try {
+                Database database(name);
+                tables.connect(database);
+                database.write([&] {
+                    ++attempts;
+                    Statement lock(database,
+                                   QStringLiteral("SELECT ID FROM ZarvoBase WHERE ID = :id") + database.dialect().forUpdate());
+                    lock.bind(QStringLiteral("id"), first).run();
+                    lock.finish();
+                    if (attempts == 1)
+                        bothHoldOne.arrive_and_wait();
+                    lock.bind(QStringLiteral("id"), second).run();
+                    lock.finish();
+                    Statement(database, QStringLiteral("UPDATE ZarvoBase SET Kol = Kol + 1 WHERE ID = :id"))
+                        .bind(QStringLiteral("id"), first)
                         .run();
                 });
+                Statement prepared(database, QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements"));
+                prepared.run();
+                if (prepared.value(0).toInt() != 1)
+                    failed = QStringLiteral("statements left prepared: %1").arg(prepared.value(0).toInt());
+            } catch (const Failure &failure) {
+                failed = failure.message();
             }
-            Statement(second, QStringLiteral("UPDATE ZarvoBase SET Kol = :kol WHERE ID = :id"))
-                .bind(QStringLiteral("kol"), kol - 2)
-                .bind(QStringLiteral("id"), id)
-                .run();
-        });
-        QCOMPARE(attempts, 2);
-        // The statements of the attempt that failed are not left prepared on the server.
-        Statement prepared(second, QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements"));
-        QVERIFY(prepared.run());
-        QCOMPARE(prepared.value(0).toInt(), 1);
-        QCOMPARE(tables.scalar(QStringLiteral("SELECT Kol FROM ZarvoBase")).toDouble(), 7.0);
+        };
+        int otherAttempts = 0;
+        int ownAttempts = 0;
+        QString otherFailed;
+        QString ownFailed;
+        std::thread other([&] { crossing(QStringLiteral("other"), b, a, otherAttempts, otherFailed); });
+        crossing(QStringLiteral("own"), a, b, ownAttempts, ownFailed);
+        other.join();
+        QVERIFY2(ownFailed.isEmpty(), qPrintable(ownFailed));
+        QVERIFY2(otherFailed.isEmpty(), qPrintable(otherFailed));
+        QCOMPARE(ownAttempts + otherAttempts, 3);
+        QCOMPARE(tables.scalar(QStringLiteral("SELECT SUM(Kol) FROM ZarvoBase")).toDouble(), 22.0);
     }
 
 private:

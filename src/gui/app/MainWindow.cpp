@@ -23,6 +23,7 @@
 #include "gui/widgets/HintButton.h"
 #include "gui/widgets/MessageBoxes.h"
 #include "gui/widgets/ReadFailureReporter.h"
+#include "invoices/InterruptedPosting.h"
 #include "settings/IniFile.h"
 #include "storage/Clock.h"
 #include "storage/Failure.h"
@@ -170,7 +171,8 @@ void MainWindow::buildStockPage(QWidget *page)
     rightLayout->setObjectName(AppObjectNames::rightPanelLayout);
     rightLayout->setContentsMargins(2, 2, 2, 2);
     m_currentRecord = new CurrentRecordPanel(m_stock, m_boxes, rightPanel);
-    m_pendingInvoice = new PendingInvoicePanel(m_database, m_invoices, m_stock, *m_currentRecord, m_boxes, m_clock, rightPanel);
+    m_pendingInvoice = new PendingInvoicePanel(m_database, m_invoices, m_stock, *m_currentRecord, m_boxes, m_clock,
+                                               m_places.postingIdFile(), rightPanel);
     rightLayout->addWidget(m_pendingInvoice, 1);
     rightLayout->addWidget(m_currentRecord);
     connectStockGridClicks();
@@ -273,6 +275,11 @@ void MainWindow::runStartUp()
              if (!m_serverConnection.isEmpty()) {
                  // The tables are on a server; the working table stays the file beside the program.
                  m_database.connectToServer(parsedServerConnection(), m_places.workingTablePath());
+                 // A posting whose end the last run did not see is settled now: lines the server
+                 // holds leave the working table. Should that fail, the next posting settles it
+                 // again, so start-up goes on.
+                 runGuarded(m_boxes,
+                            [this] { InterruptedPosting(m_database, m_invoices.pending, m_places.postingIdFile()).settle(); });
                  return;
              }
              // Tables of the earlier program are offered for conversion before they are opened.

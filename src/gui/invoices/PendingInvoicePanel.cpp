@@ -69,9 +69,9 @@ QToolButton *makeButton(const QString &name, const QString &caption, const QStri
 
 PendingInvoicePanel::PendingInvoicePanel(Database &database, InvoiceLists &invoices, StockLists &stock,
                                          CurrentRecordPanel &currentRecord, MessageBoxes &boxes, const Clock &clock,
-                                         QWidget *parent)
+                                         const QString &postingIdFile, QWidget *parent)
     : QWidget(parent), m_invoices(invoices), m_currentRecord(currentRecord), m_boxes(boxes),
-      m_lines(invoices.pending, stock.list), m_posting(database, invoices, stock, clock),
+      m_lines(invoices.pending, stock.list), m_posting(database, invoices, stock, clock, postingIdFile),
       m_model(new RecordSetModel(invoices.pending, this)), m_senders(new RecordSetModel(invoices.senders, this)),
       m_recipients(new RecordSetModel(invoices.recipients, this))
 {
@@ -179,6 +179,7 @@ void PendingInvoicePanel::beginMode(InvoiceMode mode)
     runGuarded(m_boxes, [this, mode] {
         // Emptied first: when that fails, nothing has switched and the panel stays idle.
         m_lines.clear();
+        m_posting.discardInterrupted();
         // A new invoice never starts with lines hidden by the filter the last one was left with.
         m_grid->clearFilterTexts();
         m_invoices.pending.clearFilter();
@@ -214,6 +215,7 @@ void PendingInvoicePanel::closeUnposted()
             if (!m_boxes.confirm(InvoiceMessages::deleteInvoiceQuestion(), MessageBoxes::Buttons::OkCancel))
                 return;
             m_lines.clear();
+            m_posting.discardInterrupted();
         }
         showMode(false);
         m_caption->clear();
@@ -238,8 +240,13 @@ void PendingInvoicePanel::postInvoice()
             m_boxes.error(verdict.message);
             return;
         }
+        // On a server the last posting, whose answer was lost, had been stored: this one is
+        // told so and ends as a posting does.
+        if (outcome == Outcome::AlreadyPosted)
+            m_boxes.inform(verdict.message);
         m_currentRecord.setFreeEntry();
-        if (outcome == Outcome::Posted) {
+        const bool stored = outcome == Outcome::Posted || outcome == Outcome::AlreadyPosted;
+        if (stored) {
             // The invoice is stored: whatever happens while the lists are reopened, the panel
             // leaves the mode, so the same lines cannot be posted twice by a second press.
             runGuarded(m_boxes, [this] { m_posting.refreshAfterPosting(); });
@@ -247,7 +254,10 @@ void PendingInvoicePanel::postInvoice()
         showMode(false);
         m_caption->clear();
         m_currentRecord.setInvoiceMode(InvoiceMode::Idle);
-        if (outcome == Outcome::Posted)
+        // Stored, but its lines stayed in the working table: the next mode empties it.
+        if (outcome == Outcome::Posted && !verdict.message.isEmpty())
+            m_boxes.error(verdict.message);
+        if (stored)
             emit posted();
     });
 }

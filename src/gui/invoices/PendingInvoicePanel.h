@@ -26,8 +26,9 @@ class StockLists;
 class PendingInvoicePanel : public QWidget {
     Q_OBJECT
 public:
+    // postingIdFile: where a posting to a server keeps its id (Places::postingIdFile()).
     PendingInvoicePanel(Database &database, InvoiceLists &invoices, StockLists &stock, CurrentRecordPanel &currentRecord,
-                        MessageBoxes &boxes, const Clock &clock, QWidget *parent = nullptr);
+                        MessageBoxes &boxes, const Clock &clock, const QString &postingIdFile, QWidget *parent = nullptr);
     ~PendingInvoicePanel() override;
 
     QLabel *modeCaption() const { return m_caption; }
