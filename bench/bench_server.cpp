@@ -21,12 +21,15 @@
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -35,6 +38,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -321,13 +325,106 @@ constexpr int postingStock = 100'000;
 constexpr int largeInvoice = 1000;
 constexpr int smallInvoice = 3;
 
-// The tables of the posting benchmarks: 100,000 stock records; a workstation whose pending
-// invoice holds 1,000 lines and one whose pending invoice holds 3 of them, stock enough for
-// every shipment.
+// A pending line as the posting reads it from the local working table.
+struct RawLine {
+    long long id;
+    std::string texts[6];
+    double kol;
+    double price;
+};
+
+// The working table file through the SQLite C API: for the libpq twin, which reads and clears it
+// as the program does, and for putting back the lines a posting took away.
+class WorkingTable {
+public:
+    explicit WorkingTable(const QString &path)
+    {
+        if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            fail();
+        sqlite3_busy_timeout(m_db, 15000);
+    }
+    ~WorkingTable() { sqlite3_close_v2(m_db); }
+    WorkingTable(const WorkingTable &) = delete;
+    WorkingTable &operator=(const WorkingTable &) = delete;
+
+    // The lines as the posting reads them: the columns it asks the pending record set for.
+    std::vector<RawLine> read() const
+    {
+        sqlite3_stmt *select = prepare("SELECT \"ID\", \"Name\", \"Grup\", \"Podgroup\", \"Artikul\", \"Firma\", \"Strana\", "
+                                       "\"Kol\", \"Price\" FROM (Select * From Temp) AS zarvo_rows");
+        std::vector<RawLine> lines;
+        while (sqlite3_step(select) == SQLITE_ROW) {
+            RawLine line;
+            line.id = sqlite3_column_int64(select, 0);
+            for (int i = 0; i < 6; ++i) {
+                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(select, 1 + i));
+                line.texts[i] = text ? text : "";
+            }
+            line.kol = sqlite3_column_double(select, 7);
+            line.price = sqlite3_column_double(select, 8);
+            lines.push_back(std::move(line));
+        }
+        sqlite3_finalize(select);
+        return lines;
+    }
+
+    // What the posting does with its lines once they are on the server.
+    void clear() const { exec("DELETE FROM Temp WHERE ID<>0"); }
+
+    void fill(const std::vector<RawLine> &lines) const
+    {
+        exec("BEGIN");
+        exec("DELETE FROM Temp");
+        sqlite3_stmt *insert = prepare("INSERT INTO Temp (ID, Name, Grup, Podgroup, Artikul, Firma, Strana, Kol, Price) "
+                                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        for (const RawLine &line : lines) {
+            sqlite3_bind_int64(insert, 1, line.id);
+            for (int i = 0; i < 6; ++i)
+                sqlite3_bind_text(insert, 2 + i, line.texts[i].c_str(), int(line.texts[i].size()), SQLITE_TRANSIENT);
+            sqlite3_bind_double(insert, 8, line.kol);
+            sqlite3_bind_double(insert, 9, line.price);
+            if (sqlite3_step(insert) != SQLITE_DONE)
+                fail();
+            sqlite3_reset(insert);
+        }
+        sqlite3_finalize(insert);
+        exec("COMMIT");
+    }
+
+    // Keeps the first lines by ID and drops the others.
+    void keepFirst(int lines) const
+    {
+        exec(("DELETE FROM Temp WHERE ID NOT IN (SELECT ID FROM Temp ORDER BY ID LIMIT " + std::to_string(lines) + ")").c_str());
+    }
+
+private:
+    [[noreturn]] void fail() const { throw std::runtime_error(std::string("working table: ") + sqlite3_errmsg(m_db)); }
+    sqlite3_stmt *prepare(const char *sql) const
+    {
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr) != SQLITE_OK)
+            fail();
+        return statement;
+    }
+    void exec(const char *sql) const
+    {
+        if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            fail();
+    }
+
+    sqlite3 *m_db = nullptr;
+};
+
+// The tables of the posting benchmarks: 100,000 stock records, stock enough for every shipment;
+// a workstation whose pending invoice holds 1,000 lines and one whose pending invoice holds 3 of
+// them. A posting on a server takes its lines out of the working table: they are put back before
+// every posting, out of the time measured.
 struct PostingSite {
     QTemporaryDir large;
     QTemporaryDir small;
     QString connection;
+    std::vector<RawLine> largeLines;
+    std::vector<RawLine> smallLines;
 
     PostingSite()
     {
@@ -337,23 +434,10 @@ struct PostingSite {
         const QString smallTemp = Places(small.path()).workingTablePath();
         if (!QFile::copy(Places(large.path()).workingTablePath(), smallTemp))
             throw std::runtime_error("cannot copy the working table");
-        keepFirstLines(smallTemp, smallInvoice);
+        WorkingTable(smallTemp).keepFirst(smallInvoice);
+        largeLines = WorkingTable(Places(large.path()).workingTablePath()).read();
+        smallLines = WorkingTable(smallTemp).read();
         connection = setUpServerDatabase(large.path());
-    }
-
-    static void keepFirstLines(const QString &workingTable, int lines)
-    {
-        sqlite3 *db = nullptr;
-        const bool done = sqlite3_open_v2(workingTable.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
-                          && sqlite3_exec(db,
-                                          ("DELETE FROM Temp WHERE ID NOT IN (SELECT ID FROM Temp ORDER BY ID LIMIT "
-                                           + std::to_string(lines) + ")")
-                                              .c_str(),
-                                          nullptr, nullptr, nullptr)
-                                 == SQLITE_OK;
-        sqlite3_close_v2(db);
-        if (!done)
-            throw std::runtime_error("cannot shorten the working table");
     }
 };
 
@@ -376,18 +460,32 @@ QString workstationFolder(int lines)
     return lines == largeInvoice ? postingSite().large.path() : postingSite().small.path();
 }
 
+const std::vector<RawLine> &pendingLines(int lines)
+{
+    return lines == largeInvoice ? postingSite().largeLines : postingSite().smallLines;
+}
+
 void postByProgram(benchmark::State &state, InvoiceMode mode, int lines)
 {
+    const Places places(workstationFolder(lines));
     Workstation workstation(postingSite().connection, workstationFolder(lines), QStringLiteral("bench-posting"));
+    WorkingTable working(places.workingTablePath());
     Clock clock;
     PendingInvoice pending(workstation.sets.invoices.pending, workstation.sets.stock.list);
-    InvoicePosting posting(workstation.database, workstation.sets.invoices, workstation.sets.stock, clock);
-    pending.reopen();
-    if (workstation.sets.invoices.pending.rowCount() != lines)
-        state.SkipWithError("the working table does not hold the lines");
+    InvoicePosting posting(workstation.database, workstation.sets.invoices, workstation.sets.stock, clock,
+                           places.postingIdFile());
     for (auto _ : state) {
+        state.PauseTiming();
+        working.fill(pendingLines(lines));
+        pending.reopen();
+        const bool filled = workstation.sets.invoices.pending.rowCount() == lines;
+        state.ResumeTiming();
+        if (!filled) {
+            state.SkipWithError("the working table does not hold the lines");
+            break;
+        }
         const InvoicePosting::Verdict verdict = posting.post(QStringLiteral("Поставщик"), QStringLiteral("Склад"), mode);
-        if (verdict.outcome != InvoicePosting::Outcome::Posted) {
+        if (verdict.outcome != InvoicePosting::Outcome::Posted || !verdict.message.isEmpty()) {
             state.SkipWithError(verdict.message.toStdString().c_str());
             break;
         }
@@ -395,48 +493,59 @@ void postByProgram(benchmark::State &state, InvoiceMode mode, int lines)
     state.SetItemsProcessed(state.iterations() * lines);
 }
 
-// The pending lines as the posting reads them from the local working table.
-struct RawLine {
-    long long id;
-    std::string texts[6];
-    double kol;
-    double price;
-};
-
-std::vector<RawLine> readWorkingTable(sqlite3 *db)
+[[noreturn]] void failOn(const std::string &what)
 {
-    sqlite3_stmt *select = nullptr;
-    if (sqlite3_prepare_v2(db,
-                           "SELECT \"ID\", \"Name\", \"Grup\", \"Podgroup\", \"Artikul\", \"Firma\", \"Strana\", \"Kol\", "
-                           "\"Price\" FROM (Select * From Temp) AS zarvo_rows",
-                           -1, &select, nullptr)
-        != SQLITE_OK)
-        throw std::runtime_error(sqlite3_errmsg(db));
-    std::vector<RawLine> lines;
-    while (sqlite3_step(select) == SQLITE_ROW) {
-        RawLine line;
-        line.id = sqlite3_column_int64(select, 0);
-        for (int i = 0; i < 6; ++i) {
-            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(select, 1 + i));
-            line.texts[i] = text ? text : "";
-        }
-        line.kol = sqlite3_column_double(select, 7);
-        line.price = sqlite3_column_double(select, 8);
-        lines.push_back(std::move(line));
-    }
-    sqlite3_finalize(select);
-    return lines;
+    throw std::runtime_error(what + ": " + std::strerror(errno));
 }
 
-// The statements of a posting in one serializable transaction, as the program sends them.
-void postRaw(PgConnection &raw, sqlite3 *workingTable, bool receipt)
+// The posting id's file as the program writes it before it sends a posting: written under a
+// temporary name, on the disk, renamed into place, and the folder's entry on the disk too.
+void writePostingId(const std::string &file, const std::string &id)
+{
+    const std::string temporary = file + ".part";
+    const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (descriptor < 0)
+        failOn(temporary);
+    const std::string text = id + '\n';
+    const bool written = ::write(descriptor, text.data(), text.size()) == ssize_t(text.size()) && ::fsync(descriptor) == 0;
+    ::close(descriptor);
+    if (!written || ::rename(temporary.c_str(), file.c_str()) != 0)
+        failOn(file);
+    const std::string folder = file.substr(0, file.rfind('/'));
+    const int folderDescriptor = ::open(folder.c_str(), O_RDONLY);
+    if (folderDescriptor >= 0) {
+        ::fsync(folderDescriptor);
+        ::close(folderDescriptor);
+    }
+}
+
+// A posting as the program makes it on a server, each statement sent once through libpq: the
+// posting id's file, the lines read from the working table, one read-committed transaction that
+// locks the stock records in the order of their IDs (a receipt first the row of new goods),
+// stores the header, the stock and the lines, the posting's id and the day of the change; then the
+// lines cleared from the working table and the file removed.
+void postRaw(PgConnection &raw, const WorkingTable &working, const std::string &idFile, bool receipt)
 {
     const QDateTime moment = QDateTime::currentDateTime();
     const PgConnection::Value chislo = PgConnection::text(Values::dateTimeToStored(moment));
     const PgConnection::Value data = PgConnection::text(Values::dateToStored(moment.date()));
+    if (::access(idFile.c_str(), F_OK) == 0)
+        throw std::runtime_error("a posting id was left behind");
+    const std::vector<RawLine> lines = working.read();
+    if (lines.empty())
+        throw std::runtime_error("no pending lines");
+    const std::string postingId = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+    writePostingId(idFile, postingId);
+
     raw.exec("BEGIN");
-    raw.exec("SET TRANSACTION ISOLATION LEVEL SERIALIZABLE");
-    const std::vector<RawLine> lines = readWorkingTable(workingTable);
+    raw.exec("SET TRANSACTION ISOLATION LEVEL READ COMMITTED");
+    if (receipt)
+        raw.exec("Select Changed From ZarvoStockChanged FOR UPDATE");
+    std::set<long long> ids;
+    for (const RawLine &line : lines)
+        ids.insert(line.id);
+    for (long long id : ids)
+        raw.exec("Select ID From ZarvoBase Where ID=$1 FOR UPDATE", {PgConnection::integer(id)});
     double total = 0;
     for (const RawLine &line : lines)
         total += line.kol * line.price;
@@ -477,23 +586,26 @@ void postRaw(PgConnection &raw, sqlite3 *workingTable, bool receipt)
         values.insert(values.end(), {PgConnection::number(line.kol), PgConnection::number(line.price)});
         raw.exec(invoiceLine, values);
     }
+    raw.exec("Insert Into ZarvoPostings (Id, Posted) VALUES ($1, $2)", {postingId, chislo});
+    raw.exec("UPDATE ZarvoStockChanged SET Changed = CURRENT_DATE WHERE Changed <> CURRENT_DATE");
     raw.exec("COMMIT");
+    working.clear();
+    if (::unlink(idFile.c_str()) != 0)
+        failOn(idFile);
 }
 
 void postByLibpq(benchmark::State &state, bool receipt, int lines)
 {
+    const Places places(workstationFolder(lines));
     PgConnection raw(postingSite().connection);
-    sqlite3 *workingTable = nullptr;
-    if (sqlite3_open_v2(Places(workstationFolder(lines)).workingTablePath().toUtf8().constData(), &workingTable,
-                        SQLITE_OPEN_READONLY, nullptr)
-        != SQLITE_OK) {
-        state.SkipWithError("cannot open the working table");
-        sqlite3_close_v2(workingTable);
-        return;
+    const WorkingTable working(places.workingTablePath());
+    const std::string idFile = QFile::encodeName(places.postingIdFile()).toStdString();
+    for (auto _ : state) {
+        state.PauseTiming();
+        working.fill(pendingLines(lines));
+        state.ResumeTiming();
+        postRaw(raw, working, idFile, receipt);
     }
-    for (auto _ : state)
-        postRaw(raw, workingTable, receipt);
-    sqlite3_close_v2(workingTable);
     state.SetItemsProcessed(state.iterations() * lines);
 }
 

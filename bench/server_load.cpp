@@ -114,7 +114,7 @@ int runWorkstation(const QStringList &arguments)
     stock.refresh();
     Clock clock;
     PendingInvoice pending(sets.invoices.pending, stock);
-    InvoicePosting posting(database, sets.invoices, sets.stock, clock);
+    InvoicePosting posting(database, sets.invoices, sets.stock, clock, Places(folder).postingIdFile());
     pending.clear();
 
     std::printf("ready\n");
