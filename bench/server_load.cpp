@@ -65,9 +65,10 @@ struct Tally {
     int conflicts = 0; // failed for meeting another workstation's posting
     int others = 0;    // any other failure
     QString firstOther;
-    std::vector<qint64> microseconds; // each posted invoice's posting time
-    std::vector<qint64> assembling;   // each invoice's time from the refreshed list to its last pending line
-    int preparedLeft = -1;            // statements prepared on the server for the connection at the end
+    std::vector<qint64> receiptTimes;  // each posted receipt's posting time, in microseconds
+    std::vector<qint64> shipmentTimes; // each posted shipment's
+    std::vector<qint64> assembling;    // each invoice's time from the refreshed list to its last pending line
+    int preparedLeft = -1;             // statements prepared on the server for the connection at the end
 };
 
 // The goods of the shared part of the stock list: its rows stand in the order of their IDs.
@@ -91,6 +92,14 @@ PanelValues panelWith(const StockRecord &stock, InvoiceMode mode, double quantit
     values.price = stock.price;
     values.priceText = QString::number(stock.price);
     return values;
+}
+
+void printTimes(const char *kind, const std::vector<qint64> &microseconds)
+{
+    std::printf("%s", kind);
+    for (qint64 time : microseconds)
+        std::printf(" %lld", static_cast<long long>(time));
+    std::printf("\n");
 }
 
 int runWorkstation(const QStringList &arguments)
@@ -176,7 +185,7 @@ int runWorkstation(const QStringList &arguments)
         const qint64 took = timer.nsecsElapsed() / 1000;
         if (verdict.outcome == InvoicePosting::Outcome::Posted) {
             ++(receipt ? tally.receipts : tally.shipments);
-            tally.microseconds.push_back(took);
+            (receipt ? tally.receiptTimes : tally.shipmentTimes).push_back(took);
         } else if (verdict.message == InvoiceMessages::postingFailed()) {
             ++tally.refusals;
         } else if (isConflict(verdict.message)) {
@@ -198,14 +207,9 @@ int runWorkstation(const QStringList &arguments)
 
     std::printf("tally %d %d %d %d %d %d\n", tally.receipts, tally.shipments, tally.refusals, tally.conflicts, tally.others,
                 tally.preparedLeft);
-    std::printf("times");
-    for (qint64 microseconds : tally.microseconds)
-        std::printf(" %lld", static_cast<long long>(microseconds));
-    std::printf("\n");
-    std::printf("assembling");
-    for (qint64 microseconds : tally.assembling)
-        std::printf(" %lld", static_cast<long long>(microseconds));
-    std::printf("\n");
+    printTimes("receipt-times", tally.receiptTimes);
+    printTimes("shipment-times", tally.shipmentTimes);
+    printTimes("assembling", tally.assembling);
     if (!tally.firstOther.isEmpty())
         std::printf("failure %s\n", qPrintable(QString(tally.firstOther).replace(QLatin1Char('\n'), QLatin1Char(' '))));
     std::fflush(stdout);
@@ -305,12 +309,13 @@ void readTally(Child &child)
             child.tally.conflicts = words.at(3).toInt();
             child.tally.others = words.at(4).toInt();
             child.tally.preparedLeft = words.at(5).toInt();
-        } else if (kind == QLatin1String("times")) {
+        } else if (kind == QLatin1String("receipt-times") || kind == QLatin1String("shipment-times")
+                   || kind == QLatin1String("assembling")) {
+            std::vector<qint64> &times = kind == QLatin1String("assembling")      ? child.tally.assembling
+                                         : kind == QLatin1String("receipt-times") ? child.tally.receiptTimes
+                                                                                  : child.tally.shipmentTimes;
             for (const QString &word : words)
-                child.tally.microseconds.push_back(word.toLongLong());
-        } else if (kind == QLatin1String("assembling")) {
-            for (const QString &word : words)
-                child.tally.assembling.push_back(word.toLongLong());
+                times.push_back(word.toLongLong());
         } else if (kind == QLatin1String("failure")) {
             child.tally.firstOther = words.join(QLatin1Char(' '));
         }
@@ -359,6 +364,8 @@ struct RunFigures {
     long long extraRollbacks = 0;
     double medianMs = 0;
     double p99Ms = 0;
+    double receiptMedianMs = 0;
+    double shipmentMedianMs = 0;
     double assemblingMs = 0; // the median time of assembling an invoice's pending lines
     int serverInvoices = 0;
     int mismatches = 0;
@@ -415,14 +422,17 @@ RunFigures runSite(PostgresServer &server, const QString &siteDatabase, const Op
     figures.processes = processes;
     figures.seconds = double(elapsed.elapsed()) / 1000.0;
     std::vector<qint64> times;
+    std::vector<qint64> receiptTimes;
+    std::vector<qint64> shipmentTimes;
     std::vector<qint64> assembling;
     std::printf("\n%d workstation(s), %d s:\n  %-4s %9s %9s %9s %9s %9s %10s %8s %8s\n", processes, options.seconds, "ws",
                 "receipts", "shipments", "refused", "conflicts", "other", "median ms", "p99 ms", "prepared");
     for (size_t i = 0; i < children.size(); ++i) {
         const Tally &tally = children.at(i).tally;
+        std::vector<qint64> own = tally.receiptTimes;
+        own.insert(own.end(), tally.shipmentTimes.begin(), tally.shipmentTimes.end());
         std::printf("  %-4zu %9d %9d %9d %9d %9d %10.2f %8.2f %8d\n", i + 1, tally.receipts, tally.shipments, tally.refusals,
-                    tally.conflicts, tally.others, percentile(tally.microseconds, 0.5), percentile(tally.microseconds, 0.99),
-                    tally.preparedLeft);
+                    tally.conflicts, tally.others, percentile(own, 0.5), percentile(own, 0.99), tally.preparedLeft);
         if (!tally.firstOther.isEmpty())
             std::printf("       first other failure: %s\n", qPrintable(tally.firstOther));
         figures.receipts += tally.receipts;
@@ -431,12 +441,16 @@ RunFigures runSite(PostgresServer &server, const QString &siteDatabase, const Op
         figures.conflicts += tally.conflicts;
         figures.others += tally.others;
         figures.preparedLeft = std::max(figures.preparedLeft, tally.preparedLeft);
-        times.insert(times.end(), tally.microseconds.begin(), tally.microseconds.end());
+        times.insert(times.end(), own.begin(), own.end());
+        receiptTimes.insert(receiptTimes.end(), tally.receiptTimes.begin(), tally.receiptTimes.end());
+        shipmentTimes.insert(shipmentTimes.end(), tally.shipmentTimes.begin(), tally.shipmentTimes.end());
         assembling.insert(assembling.end(), tally.assembling.begin(), tally.assembling.end());
     }
     figures.postings = figures.receipts + figures.shipments;
     figures.medianMs = percentile(times, 0.5);
     figures.p99Ms = percentile(times, 0.99);
+    figures.receiptMedianMs = percentile(receiptTimes, 0.5);
+    figures.shipmentMedianMs = percentile(shipmentTimes, 0.5);
     figures.assemblingMs = percentile(assembling, 0.5);
     // A failed posting rolls back once; the rollbacks beyond are tries that were tried again, where
     // the posting retries. A COMMIT that fails counts twice: the server rolls back, and so does
@@ -478,15 +492,15 @@ int runLoad(const QStringList &arguments)
 
     std::printf("\nServer on 127.0.0.1, %d cores (nproc), %d s a run, %d shared goods, 2-5 lines an invoice\n",
                 QThread::idealThreadCount(), options.seconds, options.goods);
-    std::printf("%9s %9s %11s %10s %8s %14s %8s %9s %8s %9s %6s %8s %8s %12s\n", "processes", "postings", "postings/s",
-                "median ms", "p99 ms", "assembling ms", "receipts", "shipments", "refused", "conflicts", "other", "extra rb",
-                "prepared", "stock check");
+    std::printf("%9s %9s %10s %9s %8s %8s %8s %9s %8s %9s %8s %9s %6s %8s %8s %6s\n", "processes", "postings", "postings/s",
+                "median ms", "p99 ms", "rcpt ms", "ship ms", "assemb ms", "receipts", "shipments", "refused", "conflicts",
+                "other", "extra rb", "prepared", "stock");
     for (const RunFigures &figures : runs) {
         const bool invoicesAgree = figures.serverInvoices == figures.postings;
-        std::printf("%9d %9d %11.1f %10.2f %8.2f %14.2f %8d %9d %8d %9d %6d %8lld %8d %12s\n", figures.processes,
+        std::printf("%9d %9d %10.1f %9.2f %8.2f %8.2f %8.2f %9.2f %8d %9d %8d %9d %6d %8lld %8d %6s\n", figures.processes,
                     figures.postings, double(figures.postings) / figures.seconds, figures.medianMs, figures.p99Ms,
-                    figures.assemblingMs, figures.receipts, figures.shipments, figures.refusals, figures.conflicts,
-                    figures.others, figures.extraRollbacks, figures.preparedLeft,
+                    figures.receiptMedianMs, figures.shipmentMedianMs, figures.assemblingMs, figures.receipts, figures.shipments,
+                    figures.refusals, figures.conflicts, figures.others, figures.extraRollbacks, figures.preparedLeft,
                     figures.mismatches == 0 && invoicesAgree ? "ok" : "WRONG");
         if (!invoicesAgree)
             std::printf("  the server holds %d new invoices, the workstations posted %d\n", figures.serverInvoices,
