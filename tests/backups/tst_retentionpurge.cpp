@@ -160,10 +160,7 @@ private slots:
         tables->addLine(header, QStringLiteral("Обувь"), QStringLiteral("Сапоги"), 1, 10);
         std::unique_ptr<ReadOnlyFile> lines;
         if (tables->isServer()) {
-            tables->exec(QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS "
-                                        "$$ BEGIN RAISE EXCEPTION 'refused'; END $$"));
-            tables->exec(
-                QStringLiteral("CREATE TRIGGER keep_lines BEFORE DELETE ON Invoice2 FOR EACH ROW EXECUTE FUNCTION refuse()"));
+            tables->refuse(QStringLiteral("DELETE"), QStringLiteral("Invoice2"));
         } else {
             lines = std::make_unique<ReadOnlyFile>(tables->folder().dataFile(QStringLiteral("Invoice2.DB")));
             if (!lines->isReadOnly())

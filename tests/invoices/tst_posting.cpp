@@ -49,26 +49,9 @@ class PostingTest : public QObject {
     // table can refuse a write.
     void refuseInvoiceLines(const QString &when = QString())
     {
-        if (!f->isServer()) {
-            f->folder.exec(QStringLiteral("Invoice2.DB"),
-                           QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Invoice2 %1 BEGIN SELECT RAISE(ABORT, "
-                                          "'refused'); END")
-                               .arg(when.isEmpty() ? QString() : QStringLiteral("WHEN ") + when));
-            return;
-        }
-        f->tables.exec(QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS "
-                                      "$$ BEGIN RAISE EXCEPTION 'refused'; END $$"));
-        f->tables.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Invoice2 FOR EACH ROW %1 EXECUTE FUNCTION "
-                                      "refuse()")
-                           .arg(when.isEmpty() ? QString() : QStringLiteral("WHEN (%1)").arg(when)));
+        f->tables.refuse(QStringLiteral("INSERT"), QStringLiteral("Invoice2"), QStringLiteral("refused"), when);
     }
-    void allowInvoiceLines()
-    {
-        if (f->isServer())
-            f->tables.exec(QStringLiteral("DROP TRIGGER IF EXISTS refuse ON Invoice2"));
-        else
-            f->folder.exec(QStringLiteral("Invoice2.DB"), QStringLiteral("DROP TRIGGER IF EXISTS refuse"));
-    }
+    void allowInvoiceLines() { f->tables.allow(QStringLiteral("Invoice2")); }
     // The cause said below the posting message when the invoice line table refused: the table
     // file, or the server, named.
     QString refusedCause() const

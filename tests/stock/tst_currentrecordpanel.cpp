@@ -302,15 +302,7 @@ private slots:
     {
         const int id = addRecord(QStringLiteral("1"), 2, 10);
         start();
-        if (tables->isServer()) {
-            tables->exec(QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS "
-                                        "$$ BEGIN RAISE EXCEPTION 'запись занята'; END $$"));
-            tables->exec(
-                QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON ZarvoBase FOR EACH ROW EXECUTE FUNCTION refuse()"));
-        } else {
-            tables->exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON ZarvoBase BEGIN "
-                                        "SELECT RAISE(ABORT, 'запись занята'); END"));
-        }
+        tables->refuse(QStringLiteral("UPDATE"), QStringLiteral("ZarvoBase"), QStringLiteral("запись занята"));
         const QString before = stored(id);
         typeEdits();
         boxes.answers = {true};

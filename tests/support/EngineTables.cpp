@@ -13,6 +13,18 @@
 
 #include <stdexcept>
 
+namespace {
+
+// A trigger of a table file lies in that file: the invoice files are attached under their own names.
+QString folderTrigger(const QString &table)
+{
+    const QString schema =
+        table.compare(QLatin1String("ZarvoBase"), Qt::CaseInsensitive) == 0 ? QStringLiteral("main") : table.toLower();
+    return schema + QStringLiteral(".refuse_") + table.toLower();
+}
+
+} // namespace
+
 EngineTables::EngineTables(Engine engine, PostgresServer *server) : m_engine(engine), m_server(server)
 {
     if (!isServer())
@@ -117,6 +129,29 @@ int EngineTables::addLine(int sootv, const QString &name, const QString &grup, d
                                "VALUES (?, ?, ?, '', '', '', '', ?, ?)"),
                 {sootv, name, grup, kol, price})
         .toInt();
+}
+
+void EngineTables::refuse(const QString &event, const QString &table, const QString &message, const QString &when) const
+{
+    QString quoted = message;
+    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+    const QString trigger = QStringLiteral("refuse_") + table.toLower();
+    if (!isServer()) {
+        exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 %4 BEGIN SELECT RAISE(ABORT, '%5'); END")
+                 .arg(folderTrigger(table), event, table, when.isEmpty() ? QString() : QStringLiteral("WHEN ") + when, quoted));
+        return;
+    }
+    exec(QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS "
+                        "$$ BEGIN RAISE EXCEPTION '%2'; END $$")
+             .arg(trigger, quoted));
+    exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW %4 EXECUTE FUNCTION %1()")
+             .arg(trigger, event, table, when.isEmpty() ? QString() : QStringLiteral("WHEN (%1)").arg(when)));
+}
+
+void EngineTables::allow(const QString &table) const
+{
+    exec(isServer() ? QStringLiteral("DROP TRIGGER IF EXISTS refuse_%1 ON %2").arg(table.toLower(), table)
+                    : QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(folderTrigger(table)));
 }
 
 void EngineTables::addEngineRows()

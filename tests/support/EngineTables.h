@@ -51,6 +51,13 @@ public:
     int addHeader(const QString &chislo, const QString &sender, const QString &recipient, double summa) const;
     int addLine(int sootv, const QString &name, const QString &grup, double kol, double price) const;
 
+    // Makes the table refuse the statements of an event (INSERT, UPDATE or DELETE), with the
+    // message as the engine's cause, by a trigger on either engine; `when`, if given, limits it to
+    // the rows of that condition (on NEW or OLD). allow() drops it again.
+    void refuse(const QString &event, const QString &table, const QString &message = QStringLiteral("refused"),
+                const QString &when = {}) const;
+    void allow(const QString &table) const;
+
     // The column "engine" and a row for each engine, for a test's _data function.
     static void addEngineRows();
 
