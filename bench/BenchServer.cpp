@@ -6,6 +6,7 @@
 #include "storage/ServerConnection.h"
 
 #include <QDir>
+
 #include <charconv>
 #include <cstdlib>
 #include <map>
