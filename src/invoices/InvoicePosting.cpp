@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <set>
@@ -158,16 +159,25 @@ public:
     // order, so one waits for the other and neither holds what the other waits for; the one that
     // waited reads the records as the other left them. A shipment changes the records of its
     // lines; a receipt the record of each line, or for goods entered by hand the first of the same
-    // goods. A receipt first takes the lock of new goods (the one row of the day of the last
-    // change), which receipts alone take and always first: two receipts of goods not in stock
-    // cannot both find none and both add them, as the second looks for them only after the first
-    // has committed.
+    // goods. A receipt that may add goods not in stock (goods entered by hand, or a record gone
+    // since its line was taken) holds the lock of new goods, the one row of the day of the last
+    // change, so that two such receipts cannot both find none and both add them: the second looks
+    // only after the first has committed. Receipts of goods in stock do without it and run side by
+    // side. It is taken first where it is known to be needed; where a record turns out to be gone
+    // it is taken after the records, and a deadlock that may meet is tried again.
     void lockStockRecords(const QVector<PendingLine> &lines)
     {
-        if (m_newGoodsLock) {
+        bool newGoodsLocked = false;
+        const auto lockNewGoods = [&] {
+            if (!m_newGoodsLock || newGoodsLocked)
+                return;
             m_newGoodsLock->run();
             m_newGoodsLock->finish();
-        }
+            newGoodsLocked = true;
+        };
+        if (std::any_of(lines.cbegin(), lines.cend(),
+                        [](const PendingLine &line) { return line.id >= PendingInvoice::handEnteredFrom; }))
+            lockNewGoods();
         std::set<int> ids;
         for (const PendingLine &line : lines) {
             if (line.id < PendingInvoice::handEnteredFrom) {
@@ -179,10 +189,13 @@ public:
                 m_byGoods->finish();
             }
         }
+        bool recordGone = false;
         for (const int id : ids) {
-            m_lock->bind(QStringLiteral("TID"), id).run();
+            recordGone = !m_lock->bind(QStringLiteral("TID"), id).run() || recordGone;
             m_lock->finish();
         }
+        if (recordGone && m_mode == InvoiceMode::Receipt)
+            lockNewGoods();
     }
 
     // Stores the invoice header, changes the stock and stores the invoice lines; returns the

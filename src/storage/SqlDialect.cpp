@@ -68,7 +68,9 @@ QString SqlDialect::containsCondition(const QString &text, const QString &part, 
     if (!ignoreCase)
         return QStringLiteral("POSITION(%1 IN %2) > 0").arg(boundPart, text);
     const QString collate = m_textCollation.isEmpty() ? QString() : QStringLiteral(" COLLATE ") + quoted(m_textCollation);
-    return QStringLiteral("POSITION(LOWER(%1%3) IN LOWER(CAST(%2 AS VARCHAR)%3)) > 0").arg(boundPart, text, collate);
+    // The part is folded once for the statement, not once for each row: the server plans a
+    // prepared statement for any value, and would fold it anew row by row.
+    return QStringLiteral("POSITION((SELECT LOWER(%1%3)) IN LOWER(CAST(%2 AS VARCHAR)%3)) > 0").arg(boundPart, text, collate);
 }
 
 QString SqlDialect::pageClause(const QString &limitParameter, const QString &offsetParameter)
