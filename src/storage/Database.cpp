@@ -423,11 +423,11 @@ QString withOurDefaults(const QString &options)
 }
 
 // The Russian message of a server that could not be reached, in its own words below.
-Failure unreachable(const ServerConnection &server, const QSqlError &error)
+Failure unreachable(const QString &serverName, const QSqlError &error)
 {
-    return Failure(withCause(QObject::tr("Не удалось подключиться к серверу базы данных «%1».").arg(server.serverName()),
-                             serverWords(error)),
-                   Failure::Kind::ConnectionLost);
+    return Failure(
+        withCause(QObject::tr("Не удалось подключиться к серверу базы данных «%1».").arg(serverName), serverWords(error)),
+        Failure::Kind::ConnectionLost);
 }
 
 // The server an open connection reached, by host and port as libpq tells them (a service entry
@@ -507,7 +507,7 @@ void Database::openServer(const ServerConnection &server, bool checkTables)
     disconnect();
     if (const std::optional<QSqlError> error = openServerConnection(m_connectionName, server)) {
         QSqlDatabase::removeDatabase(m_connectionName);
-        throw unreachable(server, *error);
+        throw unreachable(server.serverName(), *error);
     }
     try {
         QSqlDatabase db = connection();
@@ -569,7 +569,7 @@ Database::ServerCheck Database::checkServer(const ServerConnection &server)
     ServerCheck check;
     {
         if (const std::optional<QSqlError> error = openServerConnection(name, server)) {
-            check = {ServerCheck::Result::Unreachable, unreachable(server, *error).message()};
+            check = {ServerCheck::Result::Unreachable, unreachable(server.serverName(), *error).message()};
         } else {
             try {
                 const QString reached = reachedServerName(QSqlDatabase::database(name, false), server);
@@ -616,9 +616,7 @@ void Database::reconnectIfLost() const
     QSqlDatabase db = connection();
     db.close();
     if (!db.open())
-        throw Failure(withCause(QObject::tr("Не удалось подключиться к серверу базы данных «%1».").arg(m_serverName),
-                                serverWords(db.lastError())),
-                      Failure::Kind::ConnectionLost);
+        throw unreachable(m_serverName, db.lastError());
     db.driver()->setProperty(serverNameProperty, m_serverName);
     db.driver()->setProperty(connectionLostProperty, false);
     keepServersTimeZone(db);

@@ -3,10 +3,7 @@
 #include "storage/Database.h"
 #include "storage/Values.h"
 
-Statement::Statement(const Database &database, const QString &sql)
-    : m_query(database.prepare(sql)), m_returnsKey(database.isServer() && sql.contains(QLatin1String(" RETURNING ")))
-{
-}
+Statement::Statement(const Database &database, const QString &sql) : m_query(database.prepare(sql)) {}
 
 Statement &Statement::bind(const QString &name, const QVariant &value)
 {

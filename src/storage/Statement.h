@@ -30,11 +30,10 @@ public:
     QVariant lastInsertId() const { return m_query.lastInsertId(); }
     // After the run of an INSERT written with SqlDialect::insertReturningKey: the key the table
     // gave the new row, on either engine.
-    QVariant insertedKey() const { return m_returnsKey ? m_query.value(0) : m_query.lastInsertId(); }
+    QVariant insertedKey() const { return m_query.isSelect() ? m_query.value(0) : m_query.lastInsertId(); }
     // Ends the reading of a selection, so that no read lock outlives its use.
     void finish() { m_query.finish(); }
 
 private:
     QSqlQuery m_query;
-    bool m_returnsKey = false;
 };
