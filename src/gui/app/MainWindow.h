@@ -13,6 +13,10 @@
 
 #include <QMainWindow>
 
+#include <memory>
+
+class BackgroundReads;
+
 class BackupBrowser;
 class Clock;
 class CurrentRecordPanel;
@@ -108,11 +112,15 @@ private:
     void saveServerConnection(IniFile &ini);
     void runRetentionPurge();
     void closeLists();
+    // The lists the window shows read their counts, sums and long reads in the background.
+    void readListsInBackground();
 
     Places m_places;
     MessageBoxes &m_boxes;
     const Clock &m_clock;
     Database m_database;
+    // The second connection of the lists the window shows: their counts, sums and long reads.
+    std::unique_ptr<BackgroundReads> m_background;
     StockLists m_stock;
     InvoiceLists m_invoices;
     ReportLists m_reports;
