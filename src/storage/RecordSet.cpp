@@ -108,8 +108,10 @@ void RecordSet::setMaster(RecordSet *master, const QString &masterField, const Q
 
 bool RecordSet::masterRowPending() const
 {
-    return m_master && m_master->isProgressive() && m_master->isOpen() && m_master->hasCurrentRow()
-           && !m_master->m_pages.keptRow(m_master->currentRow());
+    if (!m_master || !m_master->isProgressive() || !m_master->isOpen())
+        return false;
+    const int row = m_master->m_currentRow;
+    return !m_master->m_firstPageKnown || (row >= 0 && !m_master->m_pages.keptRow(row));
 }
 
 void RecordSet::refreshForMaster()
@@ -122,7 +124,8 @@ void RecordSet::refreshForMaster()
         const bool wasOpen = m_open;
         close();
         m_waitingForMaster = wasOpen || m_waitingForMaster;
-        m_master->askForPage(m_master->currentRow() / RecordPages::pageSize);
+        if (m_master->m_currentRow >= 0)
+            m_master->askForPage(m_master->m_currentRow / RecordPages::pageSize);
         return;
     }
     m_waitingForMaster = false;
@@ -257,9 +260,9 @@ void RecordSet::takeFirstPage(const QVector<QVector<QVariant>> &rows)
     emit firstPageRead();
     if (countedNow)
         emit rowCountRead(m_rowCount);
+    emit currentRowChanged(m_currentRow);
     if (read > 0)
         emit rowsRead(0, read - 1);
-    emit currentRowChanged(m_currentRow);
     moveWhenCounted();
 }
 

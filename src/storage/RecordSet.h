@@ -105,8 +105,14 @@ public:
     const QStringList &fieldNames() const { return m_statement.fields(); }
     int fieldIndex(const QString &field) const; // letter case ignored; -1 when absent
 
-    int currentRow() const { return m_currentRow; } // -1 when there is no current row
-    bool hasCurrentRow() const { return m_currentRow >= 0; }
+    // -1 when there is no current row. The current row is known once the first page is: a handler
+    // asking for it waits for that.
+    int currentRow() const
+    {
+        settleFirstPage();
+        return m_currentRow;
+    }
+    bool hasCurrentRow() const { return currentRow() >= 0; }
     bool first();
     bool last();
     bool next();

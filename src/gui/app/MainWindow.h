@@ -54,6 +54,8 @@ public:
     ReportLists &reportLists() { return m_reports; }
     BackupLists &backupLists() { return m_backupLists; }
     Database &database() { return m_database; }
+    // The background connection of the lists; null before start-up has connected.
+    BackgroundReads *backgroundReads() const { return m_background.get(); }
     const DatabaseLocation &databaseLocation() const { return m_location; }
     const BackupSettings &backupSettings() const { return m_backup; }
     // The start-up steps that ran to their end, counted from 1.
