@@ -8,7 +8,7 @@
 #include <QUuid>
 
 BackgroundReads::BackgroundReads(const Database &like, QObject *parent)
-    : QObject(parent), m_connect(like.connectWay()),
+    : QObject(parent), m_connect(like.connectWay()), m_like(like),
       m_connectionName(QStringLiteral("background-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
     m_thread = std::thread([this] { work(); });
@@ -52,7 +52,7 @@ void BackgroundReads::submit(const void *owner, int key, const QString &sql, con
         const quint64 id = m_nextId++;
         m_latest[slot] = {id, std::move(done)};
         ++m_undelivered;
-        m_queue.push_back({id, owner, key, sql, bindings});
+        m_queue.push_back({id, owner, key, sql, bindings, m_like.busyTimeout()});
     }
     m_wake.notify_one();
 }
@@ -110,7 +110,15 @@ void BackgroundReads::work()
             m_runningSuperseded = false;
         }
         Result result;
+        std::optional<Failure> lost;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_lost && job.id < m_lostBefore)
+                lost = m_lost;
+        }
         try {
+            if (lost)
+                throw *lost;
             if (!database) {
                 if (!m_connect)
                     throw Failure(QObject::tr("Нет соединения с базой данных."));
@@ -118,9 +126,16 @@ void BackgroundReads::work()
                 m_connect(*made);
                 database = std::move(made);
             }
+            if (database->busyTimeout() != job.busyTimeout)
+                database->setBusyTimeout(job.busyTimeout);
             result = run(*database, job);
         } catch (const Failure &failure) {
             result.failure = failure;
+            if (failure.kind() == Failure::Kind::ConnectionLost && !lost) {
+                std::lock_guard lock(m_mutex);
+                m_lost = failure;
+                m_lostBefore = m_nextId;
+            }
         } catch (const std::exception &error) {
             result.failure = Failure(QString::fromLocal8Bit(error.what()));
         }

@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -40,6 +41,8 @@ public:
     };
     using Done = std::function<void(const Result &)>;
 
+    // The reads wait for another workstation's lock as long as `like` does at the moment they are
+    // asked for: `like` stays while this does.
     explicit BackgroundReads(const Database &like, QObject *parent = nullptr);
     ~BackgroundReads() override;
     BackgroundReads(const BackgroundReads &) = delete;
@@ -64,6 +67,7 @@ private:
         int key = 0;
         QString sql;
         Bindings bindings;
+        std::chrono::milliseconds busyTimeout{0};
     };
     using Slot = std::pair<const void *, int>;
 
@@ -74,6 +78,7 @@ private:
 
     // The way the given connection was made, copied at the start: the worker never touches it.
     std::function<void(Database &)> m_connect;
+    const Database &m_like;
     QString m_connectionName;
 
     // Read and written on the asking thread only: the latest read of each slot and its answer.
@@ -90,5 +95,9 @@ private:
     int m_undelivered = 0; // asked for and neither answered nor superseded
     quint64 m_nextId = 1;
     bool m_stopping = false;
+    // The connection was found lost by a read: the reads asked for before that (below this id)
+    // end with the same failure at once instead of each finding it anew, so one action gets one box.
+    std::optional<Failure> m_lost;
+    quint64 m_lostBefore = 0;
     std::thread m_thread;
 };

@@ -213,10 +213,9 @@ void RecordSet::openInBackground()
     m_lastWhenCounted = false;
     m_pagesAsked.clear();
     m_knownFigures.clear();
+    // Nothing is asked of this connection: a server far away would hold up the window. A statement
+    // the engine refuses fails in the background, and is reported as a failed read.
     const QString pageSql = m_statement.pageText();
-    // A statement the engine refuses fails here, in the handler that opened the record set: it is
-    // prepared on this connection (and kept for the pages read here) before anything is asked.
-    m_statement.prepareOn(database(), pageSql, RecordStatement::pageValues(RecordPages::pageSize, 0));
     submit(FirstPageKey, pageSql, RecordStatement::pageValues(RecordPages::pageSize, 0), &RecordSet::takeFirstPage);
     submit(CountKey, m_statement.countText(), {}, &RecordSet::takeCount);
     if (!m_figureFields.isEmpty())

@@ -288,11 +288,6 @@ QStringList namesOf(const RecordStatement::Bindings &bound)
 
 } // namespace
 
-void RecordStatement::prepareOn(const Database &database, const QString &sql, const Bindings &extra) const
-{
-    database.reusable(sql, namesOf(bindings(sql) + extra));
-}
-
 void RecordStatement::select(const Database &database, const QString &sql, const Bindings &extra,
                              const std::function<void(QSqlQuery &)> &read) const
 {

@@ -103,9 +103,6 @@ public:
     // hands it to read.
     void select(const Database &database, const QString &sql, const Bindings &extra,
                 const std::function<void(QSqlQuery &)> &read) const;
-    // Prepares the query select() would run (and keeps it), without running it: a statement the
-    // engine refuses fails here.
-    void prepareOn(const Database &database, const QString &sql, const Bindings &extra) const;
 
 private:
     QString selection() const;
