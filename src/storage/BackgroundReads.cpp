@@ -156,7 +156,13 @@ BackgroundReads::Result BackgroundReads::run(Database &database, const Job &job)
     for (int attempt = 0;; ++attempt) {
         Result result;
         try {
-            QSqlQuery query = database.prepare(job.sql);
+            // The statements of a list come again and again (its pages, its count after each
+            // action): the connection keeps them prepared.
+            QStringList names;
+            for (const auto &binding : job.bindings)
+                names << binding.first;
+            const std::shared_ptr<QSqlQuery> kept = database.reusable(job.sql, names);
+            QSqlQuery &query = *kept;
             const FinishedOnExit finished(query);
             for (const auto &[name, value] : job.bindings)
                 query.bindValue(name, value);

@@ -336,7 +336,8 @@ void RecordSet::askForPage(int index)
 
 void RecordSet::updateBusy()
 {
-    const bool busy = m_open && m_background && (!m_firstPageKnown || !m_pagesAsked.empty());
+    const bool busy = m_open && m_background
+                      && ((!m_firstPageKnown && m_background->isPending(this, FirstPageKey)) || !m_pagesAsked.empty());
     if (busy == m_busy)
         return;
     m_busy = busy;
