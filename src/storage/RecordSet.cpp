@@ -108,7 +108,12 @@ void RecordSet::setMaster(RecordSet *master, const QString &masterField, const Q
 
 bool RecordSet::masterRowPending() const
 {
-    if (!m_master || !m_master->isProgressive() || !m_master->isOpen())
+    if (!m_master)
+        return false;
+    // A closed master has no current row: there is nothing to read.
+    if (!m_master->isOpen())
+        return true;
+    if (!m_master->isProgressive())
         return false;
     const int row = m_master->m_currentRow;
     return !m_master->m_firstPageKnown || (row >= 0 && !m_master->m_pages.keptRow(row));
@@ -118,16 +123,10 @@ void RecordSet::refreshForMaster()
 {
     if (!m_open && !m_reopenWithMaster && !m_waitingForMaster)
         return;
-    if (masterRowPending()) {
-        // The master's row comes from the background: the detail follows it then, and shows
-        // nothing meanwhile rather than the rows of another master row.
-        const bool wasOpen = m_open;
-        close();
-        m_waitingForMaster = wasOpen || m_waitingForMaster;
-        if (m_master->m_currentRow >= 0)
-            m_master->askForPage(m_master->m_currentRow / RecordPages::pageSize);
-        return;
-    }
+    // The master's row still to come from the background is asked for; the detail shows no rows
+    // until then, rather than the rows of another master row.
+    if (m_master && m_master->isOpen() && masterRowPending() && m_master->m_currentRow >= 0)
+        m_master->askForPage(m_master->m_currentRow / RecordPages::pageSize);
     m_waitingForMaster = false;
     try {
         refresh();
@@ -155,6 +154,22 @@ void RecordSet::open()
         close();
     if (m_statement.text().trimmed().isEmpty())
         throw Failure(tr("Набору данных %1 не задан запрос.").arg(m_name));
+    if (masterRowPending()) {
+        // The master's current row is still being read in the background: the detail is open with
+        // no rows until it comes, rather than the window waiting for it here. A handler asking for
+        // its rows meanwhile waits (settle).
+        m_pages.clear();
+        m_pages.endFailure();
+        m_open = true;
+        m_rowCount = 0;
+        m_currentRow = -1;
+        m_countKnown = true;
+        m_firstPageKnown = true;
+        m_waitingForMaster = true;
+        emit opened();
+        emit currentRowChanged(m_currentRow);
+        return;
+    }
     // Until the rows are counted: a detail whose opening fails opens again with its master's next row.
     m_reopenWithMaster = m_master != nullptr;
     followMaster();
@@ -368,6 +383,15 @@ void RecordSet::settleFirstPage() const
 
 void RecordSet::settle() const
 {
+    if (m_waitingForMaster && m_master) {
+        // The master's current row is read here, and the detail follows it at once.
+        auto *self = const_cast<RecordSet *>(this);
+        m_master->settleFirstPage();
+        if (m_master->hasCurrentRow())
+            m_master->valueAt(m_master->m_currentRow, 0);
+        self->m_waitingForMaster = false;
+        self->refresh();
+    }
     if (!m_open || !m_background)
         return;
     settleFirstPage();

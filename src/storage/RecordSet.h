@@ -168,7 +168,8 @@ private:
     RecordPages::Row completed(RecordPages::Row row) const;
     void followMaster();
     void refreshForMaster();
-    // Whether following the master must wait for its current row to be read in the background.
+    // Whether the master's current row is not known here yet: the master is closed, or its row is
+    // still being read in the background. The detail then shows no rows, and reads none.
     bool masterRowPending() const;
 
     void openInBackground();
