@@ -249,7 +249,15 @@ void RecordSet::submit(int key, const QString &sql, const RecordStatement::Bindi
                                  updateBusy();
                                  return;
                              }
-                             (this->*arrived)(result.rows);
+                             // An answer comes in an event of its own: what its taking reads and
+                             // fails is a failed read, never an exception out of the event loop.
+                             try {
+                                 (this->*arrived)(result.rows);
+                             } catch (const Failure &failure) {
+                                 reportReadFailure(failure.message());
+                             } catch (const std::exception &error) {
+                                 reportReadFailure(QString::fromLocal8Bit(error.what()));
+                             }
                          });
 }
 
@@ -343,8 +351,14 @@ void RecordSet::askForPage(int index)
             const int read = int(page.size());
             m_pages.insert(index, std::move(page));
             updateBusy();
-            if (read > 0)
-                emit rowsRead(index * RecordPages::pageSize, index * RecordPages::pageSize + read - 1);
+            try {
+                if (read > 0)
+                    emit rowsRead(index * RecordPages::pageSize, index * RecordPages::pageSize + read - 1);
+            } catch (const Failure &failure) {
+                reportReadFailure(failure.message());
+            } catch (const std::exception &error) {
+                reportReadFailure(QString::fromLocal8Bit(error.what()));
+            }
         });
     updateBusy();
 }
@@ -359,7 +373,7 @@ void RecordSet::updateBusy()
     emit busyChanged(busy);
 }
 
-void RecordSet::settleFirstPage() const
+void RecordSet::waitForFirstPage() const
 {
     if (!m_open || m_firstPageKnown || !m_background)
         return;
@@ -386,7 +400,7 @@ void RecordSet::settle() const
     if (m_waitingForMaster && m_master) {
         // The master's current row is read here, and the detail follows it at once.
         auto *self = const_cast<RecordSet *>(this);
-        m_master->settleFirstPage();
+        m_master->waitForFirstPage();
         if (m_master->hasCurrentRow())
             m_master->valueAt(m_master->m_currentRow, 0);
         self->m_waitingForMaster = false;
@@ -394,7 +408,7 @@ void RecordSet::settle() const
     }
     if (!m_open || !m_background)
         return;
-    settleFirstPage();
+    waitForFirstPage();
     if (m_countKnown)
         return;
     auto *self = const_cast<RecordSet *>(this);
@@ -520,7 +534,7 @@ QVariant RecordSet::valueAt(int row, const QString &field) const
 QVariant RecordSet::value(const QString &field) const
 {
     // The current row is known once the first page is.
-    settleFirstPage();
+    waitForFirstPage();
     return valueAt(m_currentRow, fieldIndex(field));
 }
 
