@@ -163,6 +163,14 @@ signals:
 private:
     // Up to `count` rows shown from the `offset`-th on, Summa calculated.
     QVector<RecordPages::Row> readRows(int offset, int count) const;
+    // The statement and paging values that read `count` rows from the `offset`-th on: counted from
+    // the end, the rows then in the reverse order, for a page in the second half of counted rows.
+    struct PageRead {
+        QString sql;
+        RecordStatement::Bindings paging;
+        bool fromEnd = false;
+    };
+    PageRead pageRead(int offset, int count) const;
     // A row as the statement gives it, with Summa calculated.
     RecordPages::Row completed(RecordPages::Row row) const;
     void followMaster();
