@@ -116,8 +116,12 @@ private slots:
 
         server->start();
         refreshButton()->click();
+        waitForLists();
         QCOMPARE(boxes.shown.size(), 1);
         QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        // The paint asks for the last rows; they show once read.
+        paintedText(grid, 1999, grup);
+        waitForLists();
         QCOMPARE(paintedText(grid, 1999, grup), QStringLiteral("товар 2000"));
         QTest::qWait(50);
         QCOMPARE(boxes.shown.size(), 1);
