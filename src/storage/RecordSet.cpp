@@ -274,6 +274,7 @@ void RecordSet::takeFirstPage(const QVector<QVector<QVariant>> &rows)
     const int read = int(page.size());
     m_pages.insert(0, std::move(page));
     m_firstPageKnown = true;
+    m_firstPageRows = read;
     // A first page that is not full holds every row: they are counted.
     const bool countedNow = !m_countKnown && read < RecordPages::pageSize;
     if (countedNow) {
@@ -373,12 +374,12 @@ void RecordSet::askForPage(int index)
             for (const QVector<QVariant> &row : result.rows)
                 rows << completed(row);
             const QVector<RecordPages::Row> page = pageRows(read, std::move(rows));
-            const int read = int(page.size());
+            const int count = int(page.size());
             m_pages.insert(index, page);
             updateBusy();
             try {
-                if (read > 0)
-                    emit rowsRead(index * RecordPages::pageSize, index * RecordPages::pageSize + read - 1);
+                if (count > 0)
+                    emit rowsRead(index * RecordPages::pageSize, index * RecordPages::pageSize + count - 1);
             } catch (const Failure &failure) {
                 reportReadFailure(failure.message());
             } catch (const std::exception &error) {
@@ -456,14 +457,8 @@ int RecordSet::shownRowCount() const
         return 0;
     if (m_countKnown)
         return m_rowCount;
-    if (!m_firstPageKnown)
-        return 0;
-    const RecordPages::Row *last = nullptr;
-    int rows = 0;
-    // The first page is kept while the rows are being counted: its rows are the ones shown.
-    while (rows < RecordPages::pageSize && (last = m_pages.keptRow(rows)) != nullptr)
-        ++rows;
-    return rows;
+    // Until the rows are counted, those of the first page are the ones shown.
+    return m_firstPageKnown ? m_firstPageRows : 0;
 }
 
 QVariant RecordSet::cachedValueAt(int row, int column, bool *pending)

@@ -215,6 +215,7 @@ private:
     QPointer<BackgroundReads> m_background;
     bool m_countKnown = true;
     bool m_firstPageKnown = true;
+    int m_firstPageRows = 0;           // the rows the first page held when it came
     bool m_busy = false;
     bool m_lastWhenCounted = false;    // last() asked for before the rows were counted
     bool m_waitingForMaster = false;   // a detail whose master's current row is still being read
