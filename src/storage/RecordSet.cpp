@@ -519,10 +519,10 @@ RecordSet::PageRead RecordSet::pageRead(int offset, int count) const
         const QString fromEnd = m_statement.pageTextFromEnd();
         if (!fromEnd.isEmpty()) {
             const int end = std::min(offset + count, m_rowCount);
-            return {fromEnd, RecordStatement::pageValues(end - offset, m_rowCount - end), true};
+            return {fromEnd, RecordStatement::pageValues(end - offset, m_rowCount - end), true, {}};
         }
     }
-    return {m_statement.pageText(), RecordStatement::pageValues(count, offset), false};
+    return {m_statement.pageText(), RecordStatement::pageValues(count, offset), false, {}};
 }
 
 QVector<RecordPages::Row> RecordSet::readRows(int offset, int count) const
