@@ -43,8 +43,7 @@ void BackgroundReads::supersede(const Slot &slot)
     }
 }
 
-void BackgroundReads::submit(const void *owner, int key, const QString &sql, const Bindings &bindings, Done done,
-                             Shape shape)
+void BackgroundReads::submit(const void *owner, int key, const QString &sql, const Bindings &bindings, Done done, Shape shape)
 {
     const Slot slot{owner, key};
     {

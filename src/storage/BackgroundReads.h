@@ -12,12 +12,12 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
-#include <limits>
 #include <utility>
 
 class Database;
@@ -53,8 +53,7 @@ public:
 
     // Reads every row of the statement with the values bound, and hands them to done; a read of
     // keys reads the whole numbers of the statement's one column (a million of them take 8 MB).
-    void submit(const void *owner, int key, const QString &sql, const Bindings &bindings, Done done,
-                Shape shape = Shape::Rows);
+    void submit(const void *owner, int key, const QString &sql, const Bindings &bindings, Done done, Shape shape = Shape::Rows);
     // Supersedes every read of the owner, or the one of its key.
     void cancel(const void *owner);
     void cancel(const void *owner, int key);

@@ -360,39 +360,38 @@ void RecordSet::askForPage(int index)
     }
     m_pagesAsked.push_back(index);
     const PageRead read = pageRead(index * RecordPages::pageSize, RecordPages::pageSize);
-    m_background->submit(
-        this, PageKey + index, read.sql, m_statement.bindings(read.sql) + read.paging,
-        [this, index, read](const BackgroundReads::Result &result) {
-            std::erase(m_pagesAsked, index);
-            if (result.failure) {
-                reportReadFailure(result.failure->message());
-                updateBusy();
-                return;
-            }
-            QVector<RecordPages::Row> rows;
-            rows.reserve(result.rows.size());
-            for (const QVector<QVariant> &row : result.rows)
-                rows << completed(row);
-            const QVector<RecordPages::Row> page = pageRows(read, std::move(rows));
-            const int count = int(page.size());
-            m_pages.insert(index, page);
-            updateBusy();
-            try {
-                if (count > 0)
-                    emit rowsRead(index * RecordPages::pageSize, index * RecordPages::pageSize + count - 1);
-            } catch (const Failure &failure) {
-                reportReadFailure(failure.message());
-            } catch (const std::exception &error) {
-                reportReadFailure(QString::fromLocal8Bit(error.what()));
-            }
-        });
+    m_background->submit(this, PageKey + index, read.sql, m_statement.bindings(read.sql) + read.paging,
+                         [this, index, read](const BackgroundReads::Result &result) {
+                             std::erase(m_pagesAsked, index);
+                             if (result.failure) {
+                                 reportReadFailure(result.failure->message());
+                                 updateBusy();
+                                 return;
+                             }
+                             QVector<RecordPages::Row> rows;
+                             rows.reserve(result.rows.size());
+                             for (const QVector<QVariant> &row : result.rows)
+                                 rows << completed(row);
+                             const QVector<RecordPages::Row> page = pageRows(read, std::move(rows));
+                             const int count = int(page.size());
+                             m_pages.insert(index, page);
+                             updateBusy();
+                             try {
+                                 if (count > 0)
+                                     emit rowsRead(index * RecordPages::pageSize, index * RecordPages::pageSize + count - 1);
+                             } catch (const Failure &failure) {
+                                 reportReadFailure(failure.message());
+                             } catch (const std::exception &error) {
+                                 reportReadFailure(QString::fromLocal8Bit(error.what()));
+                             }
+                         });
     updateBusy();
 }
 
 void RecordSet::updateBusy()
 {
-    const bool busy = m_open && m_background
-                      && ((!m_firstPageKnown && m_background->isPending(this, FirstPageKey)) || !m_pagesAsked.empty());
+    const bool busy =
+        m_open && m_background && ((!m_firstPageKnown && m_background->isPending(this, FirstPageKey)) || !m_pagesAsked.empty());
     if (busy == m_busy)
         return;
     m_busy = busy;
@@ -510,8 +509,8 @@ RecordSet::PageRead RecordSet::pageRead(int offset, int count) const
 {
     if (!m_keys.isEmpty() && offset < m_keys.size()) {
         const QVector<qint64> keys = m_keys.mid(offset, count);
-        return {m_statement.rowsOfKeysText(RecordPages::pageSize), RecordStatement::keyValues(keys, RecordPages::pageSize),
-                false, keys};
+        return {m_statement.rowsOfKeysText(RecordPages::pageSize), RecordStatement::keyValues(keys, RecordPages::pageSize), false,
+                keys};
     }
     // Stepping over the rows before a page costs as many rows: past the middle, fewer are stepped
     // over from the end.

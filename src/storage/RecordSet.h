@@ -215,12 +215,12 @@ private:
     QPointer<BackgroundReads> m_background;
     bool m_countKnown = true;
     bool m_firstPageKnown = true;
-    int m_firstPageRows = 0;           // the rows the first page held when it came
+    int m_firstPageRows = 0; // the rows the first page held when it came
     bool m_busy = false;
-    bool m_lastWhenCounted = false;    // last() asked for before the rows were counted
-    bool m_waitingForMaster = false;   // a detail whose master's current row is still being read
+    bool m_lastWhenCounted = false;  // last() asked for before the rows were counted
+    bool m_waitingForMaster = false; // a detail whose master's current row is still being read
     QStringList m_figureFields;
     QHash<QString, double> m_knownFigures;
-    std::deque<int> m_pagesAsked;      // pages asked of the background, oldest first
-    QVector<qint64> m_keys;            // of a sorted list, once read: the keys of its rows in order
+    std::deque<int> m_pagesAsked; // pages asked of the background, oldest first
+    QVector<qint64> m_keys;       // of a sorted list, once read: the keys of its rows in order
 };

@@ -261,8 +261,9 @@ RecordStatement::Bindings RecordStatement::keyValues(const QVector<qint64> &keys
     bound.reserve(count);
     for (int i = 0; i < count; ++i)
         // A short page repeats its last key: every placeholder has a value of the key's type.
-        bound.append({QStringLiteral(":zk%1").arg(i),
-                      i < keys.size() ? QVariant(keys.at(i)) : keys.isEmpty() ? QVariant() : QVariant(keys.last())});
+        bound.append({QStringLiteral(":zk%1").arg(i), i < keys.size()  ? QVariant(keys.at(i))
+                                                      : keys.isEmpty() ? QVariant()
+                                                                       : QVariant(keys.last())});
     return bound;
 }
 
@@ -286,8 +287,8 @@ QString RecordStatement::sumsText(const QStringList &fields) const
     QStringList sums;
     for (const QString &field : fields)
         sums << QStringLiteral("SUM(") + columnExpression(field) + QLatin1Char(')');
-    return QStringLiteral("SELECT ") + sums.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + selection()
-           + whereClause() + QStringLiteral(") AS zarvo_sum");
+    return QStringLiteral("SELECT ") + sums.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + selection() + whereClause()
+           + QStringLiteral(") AS zarvo_sum");
 }
 
 QString RecordStatement::rowsText(const QStringList &fields) const

@@ -5,9 +5,9 @@
 #include "TestProgramFolder.h"
 #include "gui/app/Localization.h"
 #include "gui/app/MainWindow.h"
-#include "storage/BackgroundReads.h"
 #include "gui/invoices/JournalArea.h"
 #include "gui/widgets/DataGrid.h"
+#include "storage/BackgroundReads.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>

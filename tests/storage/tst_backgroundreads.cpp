@@ -192,11 +192,10 @@ private slots:
         reads.submit(this, 1, endless, {}, [&](const BackgroundReads::Result &) { ++slowAnswers; });
         // Let it start running.
         QTest::qWait(200);
-        reads.submit(this, 1, QStringLiteral("SELECT COUNT(*) FROM ZarvoBase"), {},
-                     [&](const BackgroundReads::Result &result) {
-                         QVERIFY(!result.failure);
-                         fastAnswer = result.rows.value(0).value(0);
-                     });
+        reads.submit(this, 1, QStringLiteral("SELECT COUNT(*) FROM ZarvoBase"), {}, [&](const BackgroundReads::Result &result) {
+            QVERIFY(!result.failure);
+            fastAnswer = result.rows.value(0).value(0);
+        });
         QTRY_VERIFY_WITH_TIMEOUT(fastAnswer.isValid(), 20000);
         QCOMPARE(fastAnswer.toInt(), 3);
         QCOMPARE(slowAnswers, 0);
