@@ -81,9 +81,11 @@ private slots:
         // The date filter in force before the switch still holds after it.
         QCOMPARE(stock().rowCount(), 1);
         QCOMPARE(stock().text(QStringLiteral("Grup")), QStringLiteral("Пальто"));
+        waitForLists();
         QCOMPARE(grid()->footerText(QStringLiteral("Grup")), TextFormsMoney(30.0));
         box("CheckBox1")->click();
         QCOMPARE(stock().rowCount(), 2);
+        waitForLists();
         QCOMPARE(grid()->footerText(QStringLiteral("Summa")), TextFormsMoney(30.0));
     }
 
@@ -121,6 +123,7 @@ private slots:
         QCOMPARE(cell->currentText(), QStringLiteral("Одежда"));
         QCOMPARE(stock().rowCount(), 1);
         QCOMPARE(stock().text(QStringLiteral("Grup")), QStringLiteral("Пальто"));
+        waitForLists();
         QCOMPARE(grid()->footerText(QStringLiteral("Summa")), TextFormsMoney(30.0));
     }
 
@@ -270,12 +273,14 @@ private slots:
         const int grup = stock().fieldIndex(QStringLiteral("Grup"));
         const QPoint title(header->sectionViewportPosition(grup) + 5, 5);
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, title);
+        waitForLists();
         QStringList shown;
         for (int row = 0; row < grid()->model()->rowCount(); ++row)
             shown << grid()->model()->index(row, grup).data().toString();
         QCOMPARE(shown, (QStringList{"арбуз", "ёлка", "ель", "Ель", "Пальто", "Сапоги 'Зима'", "Туфли 100%", "Apple"}));
         QCOMPARE(grid()->sortMarker(QStringLiteral("Grup")), std::optional(Qt::AscendingOrder));
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, title);
+        waitForLists();
         QCOMPARE(grid()->model()->index(0, grup).data().toString(), QStringLiteral("Apple"));
         QCOMPARE(grid()->model()->index(7, grup).data().toString(), QStringLiteral("арбуз"));
     }
@@ -418,6 +423,7 @@ private slots:
         tables->exec(QStringLiteral("DELETE FROM ZarvoBase"));
         box("CheckBox1")->click();
         QVERIFY(stock().isEmpty());
+        waitForLists();
         QCOMPARE(grid()->footerText(QStringLiteral("Summa")), TextFormsMoney(0.0));
     }
 
