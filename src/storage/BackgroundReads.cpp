@@ -113,8 +113,10 @@ void BackgroundReads::work()
         std::optional<Failure> lost;
         {
             std::lock_guard lock(m_mutex);
-            if (m_lost && job.id < m_lostBefore)
+            if (m_lost && job.id < m_reconnectFrom)
                 lost = m_lost;
+            else
+                m_lost.reset();
         }
         try {
             if (lost)
@@ -132,9 +134,21 @@ void BackgroundReads::work()
         } catch (const Failure &failure) {
             result.failure = failure;
             if (failure.kind() == Failure::Kind::ConnectionLost && !lost) {
-                std::lock_guard lock(m_mutex);
-                m_lost = failure;
-                m_lostBefore = m_nextId;
+                {
+                    std::lock_guard lock(m_mutex);
+                    m_lost = failure;
+                    m_reconnectFrom = std::numeric_limits<quint64>::max();
+                }
+                // Once the action that met the loss is done, the reads asked for after it try again.
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        // The window's own connection went with it: its next statement connects again.
+                        m_like.markConnectionLost();
+                        std::lock_guard lock(m_mutex);
+                        m_reconnectFrom = m_nextId;
+                    },
+                    Qt::QueuedConnection);
             }
         } catch (const std::exception &error) {
             result.failure = Failure(QString::fromLocal8Bit(error.what()));
@@ -202,6 +216,7 @@ void BackgroundReads::deliver(quint64 id, const Slot &slot, const Result &result
     const Done done = std::move(latest->second.second);
     m_latest.erase(latest);
     --m_undelivered;
-    if (done)
+    if (done) {
         done(result);
+    }
 }

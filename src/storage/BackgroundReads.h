@@ -95,9 +95,10 @@ private:
     int m_undelivered = 0; // asked for and neither answered nor superseded
     quint64 m_nextId = 1;
     bool m_stopping = false;
-    // The connection was found lost by a read: the reads asked for before that (below this id)
-    // end with the same failure at once instead of each finding it anew, so one action gets one box.
+    // The connection was found lost by a read: the reads asked for until the action that asked for
+    // it is done (below this id, set then) end with the same failure at once instead of each finding
+    // it anew, so one action gets one box; the reads of the next action connect again.
     std::optional<Failure> m_lost;
-    quint64 m_lostBefore = 0;
+    quint64 m_reconnectFrom = 0;
     std::thread m_thread;
 };

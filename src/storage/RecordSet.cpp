@@ -249,7 +249,15 @@ void RecordSet::submit(int key, const QString &sql, const RecordStatement::Bindi
                                  updateBusy();
                                  return;
                              }
-                             (this->*arrived)(result.rows);
+                             // An answer comes in an event of its own: what its taking reads and
+                             // fails is a failed read, never an exception out of the event loop.
+                             try {
+                                 (this->*arrived)(result.rows);
+                             } catch (const Failure &failure) {
+                                 reportReadFailure(failure.message());
+                             } catch (const std::exception &error) {
+                                 reportReadFailure(QString::fromLocal8Bit(error.what()));
+                             }
                          });
 }
 
@@ -325,11 +333,10 @@ void RecordSet::askForPage(int index)
         m_pagesAsked.pop_front();
     }
     m_pagesAsked.push_back(index);
-    const QString sql = m_statement.pageText();
+    const PageRead read = pageRead(index * RecordPages::pageSize, RecordPages::pageSize);
     m_background->submit(
-        this, PageKey + index, sql,
-        m_statement.bindings(sql) + RecordStatement::pageValues(RecordPages::pageSize, index * RecordPages::pageSize),
-        [this, index](const BackgroundReads::Result &result) {
+        this, PageKey + index, read.sql, m_statement.bindings(read.sql) + read.paging,
+        [this, index, fromEnd = read.fromEnd](const BackgroundReads::Result &result) {
             std::erase(m_pagesAsked, index);
             if (result.failure) {
                 reportReadFailure(result.failure->message());
@@ -340,11 +347,19 @@ void RecordSet::askForPage(int index)
             page.reserve(result.rows.size());
             for (const QVector<QVariant> &row : result.rows)
                 page << completed(row);
+            if (fromEnd)
+                std::reverse(page.begin(), page.end());
             const int read = int(page.size());
             m_pages.insert(index, std::move(page));
             updateBusy();
-            if (read > 0)
-                emit rowsRead(index * RecordPages::pageSize, index * RecordPages::pageSize + read - 1);
+            try {
+                if (read > 0)
+                    emit rowsRead(index * RecordPages::pageSize, index * RecordPages::pageSize + read - 1);
+            } catch (const Failure &failure) {
+                reportReadFailure(failure.message());
+            } catch (const std::exception &error) {
+                reportReadFailure(QString::fromLocal8Bit(error.what()));
+            }
         });
     updateBusy();
 }
@@ -359,7 +374,7 @@ void RecordSet::updateBusy()
     emit busyChanged(busy);
 }
 
-void RecordSet::settleFirstPage() const
+void RecordSet::waitForFirstPage() const
 {
     if (!m_open || m_firstPageKnown || !m_background)
         return;
@@ -386,7 +401,7 @@ void RecordSet::settle() const
     if (m_waitingForMaster && m_master) {
         // The master's current row is read here, and the detail follows it at once.
         auto *self = const_cast<RecordSet *>(this);
-        m_master->settleFirstPage();
+        m_master->waitForFirstPage();
         if (m_master->hasCurrentRow())
             m_master->valueAt(m_master->m_currentRow, 0);
         self->m_waitingForMaster = false;
@@ -394,7 +409,7 @@ void RecordSet::settle() const
     }
     if (!m_open || !m_background)
         return;
-    settleFirstPage();
+    waitForFirstPage();
     if (m_countKnown)
         return;
     auto *self = const_cast<RecordSet *>(this);
@@ -472,12 +487,27 @@ RecordPages::Row RecordSet::completed(RecordPages::Row row) const
     return row;
 }
 
+RecordSet::PageRead RecordSet::pageRead(int offset, int count) const
+{
+    // Stepping over the rows before a page costs as many rows: past the middle, fewer are stepped
+    // over from the end.
+    if (m_countKnown && offset > m_rowCount / 2 && offset < m_rowCount) {
+        const QString fromEnd = m_statement.pageTextFromEnd();
+        if (!fromEnd.isEmpty()) {
+            const int end = std::min(offset + count, m_rowCount);
+            return {fromEnd, RecordStatement::pageValues(end - offset, m_rowCount - end), true};
+        }
+    }
+    return {m_statement.pageText(), RecordStatement::pageValues(count, offset), false};
+}
+
 QVector<RecordPages::Row> RecordSet::readRows(int offset, int count) const
 {
     QVector<RecordPages::Row> rows;
     const QStringList &fields = m_statement.fields();
     const int statementColumns = m_statement.statementColumns();
-    m_statement.select(database(), m_statement.pageText(), RecordStatement::pageValues(count, offset), [&](QSqlQuery &query) {
+    const PageRead page = pageRead(offset, count);
+    m_statement.select(database(), page.sql, page.paging, [&](QSqlQuery &query) {
         while (query.next()) {
             RecordPages::Row row;
             row.reserve(fields.size());
@@ -486,6 +516,8 @@ QVector<RecordPages::Row> RecordSet::readRows(int offset, int count) const
             rows << completed(std::move(row));
         }
     });
+    if (page.fromEnd)
+        std::reverse(rows.begin(), rows.end());
     return rows;
 }
 
@@ -520,7 +552,7 @@ QVariant RecordSet::valueAt(int row, const QString &field) const
 QVariant RecordSet::value(const QString &field) const
 {
     // The current row is known once the first page is.
-    settleFirstPage();
+    waitForFirstPage();
     return valueAt(m_currentRow, fieldIndex(field));
 }
 

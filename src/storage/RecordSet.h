@@ -105,14 +105,13 @@ public:
     const QStringList &fieldNames() const { return m_statement.fields(); }
     int fieldIndex(const QString &field) const; // letter case ignored; -1 when absent
 
-    // -1 when there is no current row. The current row is known once the first page is: a handler
-    // asking for it waits for that.
-    int currentRow() const
-    {
-        settleFirstPage();
-        return m_currentRow;
-    }
-    bool hasCurrentRow() const { return currentRow() >= 0; }
+    // -1 when there is no current row: also while a progressive record set's first page is being
+    // read (waitForFirstPage waits for it).
+    int currentRow() const { return m_currentRow; }
+    bool hasCurrentRow() const { return m_currentRow >= 0; }
+    bool hasFirstPage() const { return !m_open || m_firstPageKnown; }
+    // Reads the first page here when the background has not brought it yet.
+    void waitForFirstPage() const;
     bool first();
     bool last();
     bool next();
@@ -164,6 +163,14 @@ signals:
 private:
     // Up to `count` rows shown from the `offset`-th on, Summa calculated.
     QVector<RecordPages::Row> readRows(int offset, int count) const;
+    // The statement and paging values that read `count` rows from the `offset`-th on: counted from
+    // the end, the rows then in the reverse order, for a page in the second half of counted rows.
+    struct PageRead {
+        QString sql;
+        RecordStatement::Bindings paging;
+        bool fromEnd = false;
+    };
+    PageRead pageRead(int offset, int count) const;
     // A row as the statement gives it, with Summa calculated.
     RecordPages::Row completed(RecordPages::Row row) const;
     void followMaster();
@@ -179,7 +186,6 @@ private:
     void takeCount(const QVector<QVector<QVariant>> &rows);
     void takeFigures(const QVector<QVector<QVariant>> &rows);
     void askForPage(int index);
-    void settleFirstPage() const;
     void moveWhenCounted();
     void updateBusy();
     // The rows known to be there: all when counted, else those of the first page.

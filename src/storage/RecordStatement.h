@@ -77,6 +77,10 @@ public:
     QString countText() const;
     // A page of the rows shown, all columns of the statement, from pageValues().
     QString pageText() const;
+    // The same page counted from the last row shown, the rows in the reverse order: a page near
+    // the end of a long list is read without stepping over all the rows before it. Empty when the
+    // order cannot be reversed (a grouped list in the order its file gives it).
+    QString pageTextFromEnd() const;
     // The sum of a field (or of Summa) over the rows shown.
     QString sumText(const QString &field) const;
     // The sums of the fields (Summa too) over the rows shown, in one row.
@@ -92,7 +96,7 @@ public:
     // filter), " ORDER BY <sort>" (empty without a sort), and a filter's conditions joined by AND,
     // each value a placeholder of the prefix and its position, bound by bindConditions().
     QString whereClause() const;
-    QString orderClause() const;
+    QString orderClause(bool reversed = false) const;
     QString conditionsText(const Filter &filter, const QString &prefix) const;
     static void bindConditions(Bindings &bound, const Filter &filter, const QString &prefix, const QString &sql);
 
@@ -107,7 +111,7 @@ public:
 private:
     QString selection() const;
     // The order of the rows when no sort is chosen: the order the tables keep them in.
-    QString storedOrderClause() const;
+    QString storedOrderClause(bool reversed) const;
     QString columnExpression(const QString &field) const;
 
     QString m_owner;

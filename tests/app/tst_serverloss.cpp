@@ -123,8 +123,8 @@ private slots:
         QCOMPARE(boxes.shown.size(), 1);
         QCoreApplication::processEvents(); // the grid lays out the rows counted
         QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
-        // The paint asks for the last rows; they come a moment later.
-        view->viewport()->repaint();
+        // The paint asks for the last rows; they show once read.
+        paintedText(grid, 1999, grup);
         waitForLists();
         QCOMPARE(paintedText(grid, 1999, grup), QStringLiteral("товар 2000"));
         QTest::qWait(50);

@@ -9,6 +9,7 @@
 #include "storage/RecordSet.h"
 
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QtTest>
 
 #include <memory>
@@ -76,21 +77,38 @@ private slots:
         QCOMPARE(shown.shownRowCount(), 700);
         QVERIFY(!shown.isBusy());
 
-        RecordSet here(database, QStringLiteral("Query1here"));
-        setUp(here);
-        here.setSort(QStringLiteral("Grup"), Qt::DescendingOrder);
-        here.open();
-        // Rows of later pages come when a view asks for them, the same as those read here.
-        for (const int row : {0, 255, 256, 511, 699}) {
-            bool pending = false;
-            shown.cachedValueAt(row, 0, &pending);
-            if (pending) {
-                QVERIFY(shown.isBusy());
-                reads.waitForIdle();
+        // Rows of later pages come when a view asks for them, as one query over every row gives
+        // them: pages past the middle are read from the end, ties of the sort broken by the key
+        // the other way round. Name is the same in every row: the key alone orders the rows.
+        for (const QString &sortField : {QStringLiteral("Grup"), QStringLiteral("Name"), QString()}) {
+            if (sortField.isEmpty())
+                shown.clearSort();
+            else
+                shown.setSort(sortField, sortField == QLatin1String("Grup") ? Qt::DescendingOrder : Qt::AscendingOrder);
+            shown.refresh();
+            reads.waitForIdle();
+            QSqlQuery all = shown.rowsQuery(shown.fieldNames());
+            Database::exec(all);
+            QVector<QVariantList> expected;
+            while (all.next()) {
+                QVariantList row;
+                for (int column = 0; column < shown.fieldNames().size(); ++column)
+                    row << all.value(column);
+                expected << row;
             }
-            for (int column = 0; column < here.fieldNames().size(); ++column)
-                QCOMPARE(shown.cachedValueAt(row, column, &pending), here.valueAt(row, column));
-            QVERIFY(!pending);
+            all.finish();
+            QCOMPARE(expected.size(), 700);
+            for (const int row : {0, 255, 256, 349, 350, 511, 512, 699}) {
+                bool pending = false;
+                shown.cachedValueAt(row, 0, &pending);
+                if (pending) {
+                    QVERIFY(shown.isBusy());
+                    reads.waitForIdle();
+                }
+                for (int column = 0; column < shown.fieldNames().size(); ++column)
+                    QCOMPARE(shown.cachedValueAt(row, column, &pending), expected.at(row).at(column));
+                QVERIFY(!pending);
+            }
         }
     }
 
