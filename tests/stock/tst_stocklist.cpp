@@ -4,6 +4,7 @@
 #include "ScriptedMessageBoxes.h"
 #include "TypeText.h"
 #include "gui/app/MainWindow.h"
+#include "gui/invoices/JournalArea.h"
 #include "gui/invoices/PendingInvoicePanel.h"
 #include "gui/stock/DateDialog.h"
 #include "gui/stock/DateFilterMenu.h"
@@ -68,6 +69,21 @@ private slots:
     {
         QVERIFY2(boxes.errors().isEmpty(), qPrintable(boxes.errors().join('\n')));
         closeWindow();
+    }
+
+    // The drop-down filter cells of the stock list and of the journal stay empty when their lists
+    // come from the background: a filter is given only by the user.
+    void filterCellsStartEmpty()
+    {
+        const DataGrid *journalGrid = window->journal()->journalGrid();
+        for (const DataGrid *shown : {static_cast<const DataGrid *>(grid()), journalGrid}) {
+            for (const QComboBox *cell : shown->findChildren<QComboBox *>()) {
+                if (cell->objectName().startsWith(QStringLiteral("filter_")))
+                    QVERIFY2(cell->currentText().isEmpty(),
+                             qPrintable(cell->objectName() + QLatin1Char(' ') + cell->currentText()));
+            }
+        }
+        QCOMPARE(stock().rowCount(), 3);
     }
 
     void zeroFilterWithTotals()
