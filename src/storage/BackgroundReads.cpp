@@ -43,7 +43,8 @@ void BackgroundReads::supersede(const Slot &slot)
     }
 }
 
-void BackgroundReads::submit(const void *owner, int key, const QString &sql, const Bindings &bindings, Done done)
+void BackgroundReads::submit(const void *owner, int key, const QString &sql, const Bindings &bindings, Done done,
+                             Shape shape)
 {
     const Slot slot{owner, key};
     {
@@ -52,7 +53,7 @@ void BackgroundReads::submit(const void *owner, int key, const QString &sql, con
         const quint64 id = m_nextId++;
         m_latest[slot] = {id, std::move(done)};
         ++m_undelivered;
-        m_queue.push_back({id, owner, key, sql, bindings, m_like.busyTimeout()});
+        m_queue.push_back({id, owner, key, sql, bindings, m_like.busyTimeout(), shape});
     }
     m_wake.notify_one();
 }
@@ -187,6 +188,12 @@ BackgroundReads::Result BackgroundReads::run(Database &database, const Job &job)
                 m_interruptRunning = database.interrupter();
             }
             Database::exec(query);
+            if (job.shape == Shape::Keys) {
+                while (query.next())
+                    result.keys << query.value(0).toLongLong();
+                Database::checkRowsRead(query);
+                return result;
+            }
             const int columns = query.record().count();
             while (query.next()) {
                 Row row;

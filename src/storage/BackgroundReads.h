@@ -37,8 +37,11 @@ public:
     using Row = QVector<QVariant>;
     struct Result {
         QVector<Row> rows;
+        // Of a read of keys: the whole numbers of its one column, in their order.
+        QVector<qint64> keys;
         std::optional<Failure> failure;
     };
+    enum class Shape { Rows, Keys };
     using Done = std::function<void(const Result &)>;
 
     // The reads wait for another workstation's lock as long as `like` does at the moment they are
@@ -48,8 +51,10 @@ public:
     BackgroundReads(const BackgroundReads &) = delete;
     BackgroundReads &operator=(const BackgroundReads &) = delete;
 
-    // Reads every row of the statement with the values bound, and hands them to done.
-    void submit(const void *owner, int key, const QString &sql, const Bindings &bindings, Done done);
+    // Reads every row of the statement with the values bound, and hands them to done; a read of
+    // keys reads the whole numbers of the statement's one column (a million of them take 8 MB).
+    void submit(const void *owner, int key, const QString &sql, const Bindings &bindings, Done done,
+                Shape shape = Shape::Rows);
     // Supersedes every read of the owner, or the one of its key.
     void cancel(const void *owner);
     void cancel(const void *owner, int key);
@@ -68,6 +73,7 @@ private:
         QString sql;
         Bindings bindings;
         std::chrono::milliseconds busyTimeout{0};
+        Shape shape = Shape::Rows;
     };
     using Slot = std::pair<const void *, int>;
 

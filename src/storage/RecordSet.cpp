@@ -21,7 +21,9 @@ RecordSet::RecordSet(Database &database, QString name, QObject *parent)
 namespace {
 
 // What the background reads for a record set, by key; the pages a view asks for follow.
-enum BackgroundKey { FirstPageKey = 0, CountKey = 1, FiguresKey = 2, PageKey = 1000 };
+enum BackgroundKey { FirstPageKey = 0, CountKey = 1, FiguresKey = 2, KeysKey = 3, PageKey = 1000 };
+// A sorted list longer than this reads the keys of its rows, to read any page by them.
+constexpr int keysFromRows = 4 * RecordPages::pageSize;
 // Pages asked of the background at once: a screen shows two at most, and one scrolled past is
 // superseded by the next.
 constexpr int maxPagesAsked = 4;
@@ -209,6 +211,7 @@ void RecordSet::close()
     m_lastWhenCounted = false;
     m_pagesAsked.clear();
     m_knownFigures.clear();
+    m_keys.clear();
     m_pages.clear();
     updateBusy();
     emit closed();
@@ -228,6 +231,7 @@ void RecordSet::openInBackground()
     m_lastWhenCounted = false;
     m_pagesAsked.clear();
     m_knownFigures.clear();
+    m_keys.clear();
     // Nothing is asked of this connection: a server far away would hold up the window. A statement
     // the engine refuses fails in the background, and is reported as a failed read.
     const QString pageSql = m_statement.pageText();
@@ -270,6 +274,7 @@ void RecordSet::takeFirstPage(const QVector<QVector<QVariant>> &rows)
     const int read = int(page.size());
     m_pages.insert(0, std::move(page));
     m_firstPageKnown = true;
+    m_firstPageRows = read;
     // A first page that is not full holds every row: they are counted.
     const bool countedNow = !m_countKnown && read < RecordPages::pageSize;
     if (countedNow) {
@@ -292,6 +297,27 @@ void RecordSet::takeCount(const QVector<QVector<QVariant>> &rows)
 {
     m_rowCount = rows.isEmpty() || rows.first().isEmpty() ? 0 : rows.first().first().toInt();
     m_countKnown = true;
+    // A long sorted list reads the keys of its rows in its order once: every page after that is
+    // read by its keys, for the engine would otherwise sort again for every page and keep every
+    // row before the page while it does.
+    if (m_background && !m_statement.sortField().isEmpty() && m_rowCount > keysFromRows) {
+        const QString keys = m_statement.keysText();
+        if (!keys.isEmpty())
+            m_background->submit(
+                this, KeysKey, keys, m_statement.bindings(keys),
+                [this](const BackgroundReads::Result &result) {
+                    if (result.failure) {
+                        reportReadFailure(result.failure->message());
+                        return;
+                    }
+                    try {
+                        takeKeys(result.keys);
+                    } catch (const std::exception &error) {
+                        reportReadFailure(QString::fromLocal8Bit(error.what()));
+                    }
+                },
+                BackgroundReads::Shape::Keys);
+    }
     emit rowCountRead(m_rowCount);
     // The table may have changed between the two reads: the current row stays among the rows.
     if (m_currentRow >= m_rowCount) {
@@ -336,25 +362,24 @@ void RecordSet::askForPage(int index)
     const PageRead read = pageRead(index * RecordPages::pageSize, RecordPages::pageSize);
     m_background->submit(
         this, PageKey + index, read.sql, m_statement.bindings(read.sql) + read.paging,
-        [this, index, fromEnd = read.fromEnd](const BackgroundReads::Result &result) {
+        [this, index, read](const BackgroundReads::Result &result) {
             std::erase(m_pagesAsked, index);
             if (result.failure) {
                 reportReadFailure(result.failure->message());
                 updateBusy();
                 return;
             }
-            QVector<RecordPages::Row> page;
-            page.reserve(result.rows.size());
+            QVector<RecordPages::Row> rows;
+            rows.reserve(result.rows.size());
             for (const QVector<QVariant> &row : result.rows)
-                page << completed(row);
-            if (fromEnd)
-                std::reverse(page.begin(), page.end());
-            const int read = int(page.size());
-            m_pages.insert(index, std::move(page));
+                rows << completed(row);
+            const QVector<RecordPages::Row> page = pageRows(read, std::move(rows));
+            const int count = int(page.size());
+            m_pages.insert(index, page);
             updateBusy();
             try {
-                if (read > 0)
-                    emit rowsRead(index * RecordPages::pageSize, index * RecordPages::pageSize + read - 1);
+                if (count > 0)
+                    emit rowsRead(index * RecordPages::pageSize, index * RecordPages::pageSize + count - 1);
             } catch (const Failure &failure) {
                 reportReadFailure(failure.message());
             } catch (const std::exception &error) {
@@ -432,14 +457,8 @@ int RecordSet::shownRowCount() const
         return 0;
     if (m_countKnown)
         return m_rowCount;
-    if (!m_firstPageKnown)
-        return 0;
-    const RecordPages::Row *last = nullptr;
-    int rows = 0;
-    // The first page is kept while the rows are being counted: its rows are the ones shown.
-    while (rows < RecordPages::pageSize && (last = m_pages.keptRow(rows)) != nullptr)
-        ++rows;
-    return rows;
+    // Until the rows are counted, those of the first page are the ones shown.
+    return m_firstPageKnown ? m_firstPageRows : 0;
 }
 
 QVariant RecordSet::cachedValueAt(int row, int column, bool *pending)
@@ -489,16 +508,21 @@ RecordPages::Row RecordSet::completed(RecordPages::Row row) const
 
 RecordSet::PageRead RecordSet::pageRead(int offset, int count) const
 {
+    if (!m_keys.isEmpty() && offset < m_keys.size()) {
+        const QVector<qint64> keys = m_keys.mid(offset, count);
+        return {m_statement.rowsOfKeysText(RecordPages::pageSize), RecordStatement::keyValues(keys, RecordPages::pageSize),
+                false, keys};
+    }
     // Stepping over the rows before a page costs as many rows: past the middle, fewer are stepped
     // over from the end.
     if (m_countKnown && offset > m_rowCount / 2 && offset < m_rowCount) {
         const QString fromEnd = m_statement.pageTextFromEnd();
         if (!fromEnd.isEmpty()) {
             const int end = std::min(offset + count, m_rowCount);
-            return {fromEnd, RecordStatement::pageValues(end - offset, m_rowCount - end), true};
+            return {fromEnd, RecordStatement::pageValues(end - offset, m_rowCount - end), true, {}};
         }
     }
-    return {m_statement.pageText(), RecordStatement::pageValues(count, offset), false};
+    return {m_statement.pageText(), RecordStatement::pageValues(count, offset), false, {}};
 }
 
 QVector<RecordPages::Row> RecordSet::readRows(int offset, int count) const
@@ -516,9 +540,42 @@ QVector<RecordPages::Row> RecordSet::readRows(int offset, int count) const
             rows << completed(std::move(row));
         }
     });
-    if (page.fromEnd)
+    return pageRows(page, std::move(rows));
+}
+
+QVector<RecordPages::Row> RecordSet::pageRows(const PageRead &read, QVector<RecordPages::Row> rows) const
+{
+    if (read.fromEnd)
         std::reverse(rows.begin(), rows.end());
-    return rows;
+    if (read.keys.isEmpty())
+        return rows;
+    // Rows by key come in no order: each takes its key's place. A row gone since its key was read
+    // (deleted, or no longer passing the filter) leaves its place empty until the next refresh.
+    const int key = fieldIndex(m_statement.keyField());
+    QHash<qint64, int> places;
+    for (int i = 0; i < read.keys.size(); ++i)
+        places.insert(read.keys.at(i), i);
+    QVector<RecordPages::Row> ordered(read.keys.size(), RecordPages::Row(m_statement.fields().size()));
+    for (RecordPages::Row &row : rows) {
+        const auto place = places.constFind(row.value(key).toLongLong());
+        if (place != places.cend())
+            ordered[place.value()] = std::move(row);
+    }
+    return ordered;
+}
+
+void RecordSet::takeKeys(const QVector<qint64> &keys)
+{
+    m_keys = keys;
+    // The keys are the rows as they are now: a write since the count changes their number.
+    if (m_keys.size() != m_rowCount) {
+        m_rowCount = int(m_keys.size());
+        emit rowCountRead(m_rowCount);
+        if (m_currentRow >= m_rowCount) {
+            m_currentRow = m_rowCount - 1;
+            emit currentRowChanged(m_currentRow);
+        }
+    }
 }
 
 QVariant RecordSet::valueAt(int row, int column) const

@@ -165,12 +165,18 @@ private:
     QVector<RecordPages::Row> readRows(int offset, int count) const;
     // The statement and paging values that read `count` rows from the `offset`-th on: counted from
     // the end, the rows then in the reverse order, for a page in the second half of counted rows.
+    // Once the keys of a sorted list are read, a page is read by the keys of its rows, wherever it
+    // lies: no read steps over the rows before it.
     struct PageRead {
         QString sql;
         RecordStatement::Bindings paging;
         bool fromEnd = false;
+        QVector<qint64> keys; // of a read by keys: the rows' keys in the order shown
     };
     PageRead pageRead(int offset, int count) const;
+    // The rows a page read gave, in the order shown.
+    QVector<RecordPages::Row> pageRows(const PageRead &read, QVector<RecordPages::Row> rows) const;
+    void takeKeys(const QVector<qint64> &keys);
     // A row as the statement gives it, with Summa calculated.
     RecordPages::Row completed(RecordPages::Row row) const;
     void followMaster();
@@ -209,10 +215,12 @@ private:
     QPointer<BackgroundReads> m_background;
     bool m_countKnown = true;
     bool m_firstPageKnown = true;
+    int m_firstPageRows = 0;           // the rows the first page held when it came
     bool m_busy = false;
     bool m_lastWhenCounted = false;    // last() asked for before the rows were counted
     bool m_waitingForMaster = false;   // a detail whose master's current row is still being read
     QStringList m_figureFields;
     QHash<QString, double> m_knownFigures;
     std::deque<int> m_pagesAsked;      // pages asked of the background, oldest first
+    QVector<qint64> m_keys;            // of a sorted list, once read: the keys of its rows in order
 };

@@ -232,6 +232,40 @@ QString RecordStatement::pageText() const
     return selection() + whereClause() + orderClause() + pageClause();
 }
 
+QString RecordStatement::keysText() const
+{
+    const int key = m_keyField.isEmpty() ? -1 : fieldIndex(m_keyField);
+    if (key < 0 || key >= m_statementColumns)
+        return QString();
+    return QStringLiteral("SELECT ") + m_dialect.quoteIdentifier(m_fields.at(key)) + QStringLiteral(" FROM (") + m_text
+           + QStringLiteral(") AS zarvo_rows") + whereClause() + orderClause();
+}
+
+QString RecordStatement::rowsOfKeysText(int count) const
+{
+    const int key = m_keyField.isEmpty() ? -1 : fieldIndex(m_keyField);
+    if (key < 0 || key >= m_statementColumns)
+        return QString();
+    QStringList placeholders;
+    for (int i = 0; i < count; ++i)
+        placeholders << QStringLiteral(":zk%1").arg(i);
+    const QString among =
+        m_dialect.quoteIdentifier(m_fields.at(key)) + QStringLiteral(" IN (") + placeholders.join(QStringLiteral(", ")) + ')';
+    const QString where = whereClause();
+    return selection() + (where.isEmpty() ? QStringLiteral(" WHERE ") + among : where + QStringLiteral(" AND ") + among);
+}
+
+RecordStatement::Bindings RecordStatement::keyValues(const QVector<qint64> &keys, int count)
+{
+    Bindings bound;
+    bound.reserve(count);
+    for (int i = 0; i < count; ++i)
+        // A short page repeats its last key: every placeholder has a value of the key's type.
+        bound.append({QStringLiteral(":zk%1").arg(i),
+                      i < keys.size() ? QVariant(keys.at(i)) : keys.isEmpty() ? QVariant() : QVariant(keys.last())});
+    return bound;
+}
+
 QString RecordStatement::pageTextFromEnd() const
 {
     // A table file's stored order is its keys' order only where the key is one of the columns.

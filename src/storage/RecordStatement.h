@@ -55,6 +55,7 @@ public:
     void setSort(const QString &field, Qt::SortOrder order);
     // The field that breaks ties in the sort order (see RecordSet::setKeyField).
     void setKeyField(const QString &field) { m_keyField = field; }
+    const QString &keyField() const { return m_keyField; }
     void clearSort();
     const QString &sortField() const { return m_sortField; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
@@ -81,6 +82,12 @@ public:
     // the end of a long list is read without stepping over all the rows before it. Empty when the
     // order cannot be reversed (a grouped list in the order its file gives it).
     QString pageTextFromEnd() const;
+    // The keys of the rows shown, in the order shown: empty when the statement has no key field.
+    QString keysText() const;
+    // The rows shown among those of the given keys (as many placeholders as a page holds rows),
+    // in no order, and the bindings of the keys (missing ones bound as none).
+    QString rowsOfKeysText(int count) const;
+    static Bindings keyValues(const QVector<qint64> &keys, int count);
     // The sum of a field (or of Summa) over the rows shown.
     QString sumText(const QString &field) const;
     // The sums of the fields (Summa too) over the rows shown, in one row.

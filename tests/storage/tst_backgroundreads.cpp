@@ -50,7 +50,7 @@ private slots:
     {
         QFETCH(Engine, engine);
         const auto tables = tablesOn(engine);
-        addStock(*tables, 700);
+        addStock(*tables, 1300);
         Database database;
         tables->connect(database);
         BackgroundReads reads(database);
@@ -70,16 +70,17 @@ private slots:
         reads.waitForIdle();
         QCOMPARE(firstPage.size(), 1);
         QCOMPARE(counted.size(), 1);
-        QCOMPARE(counted.first().first().toInt(), 700);
+        QCOMPARE(counted.first().first().toInt(), 1300);
         QCOMPARE(figures.size(), 1);
-        QCOMPARE(*shown.figure(QStringLiteral("Summa")), 700.0 * 701);
-        QCOMPARE(*shown.figure(QStringLiteral("Kol")), 700.0 * 701 / 2);
-        QCOMPARE(shown.shownRowCount(), 700);
+        QCOMPARE(*shown.figure(QStringLiteral("Summa")), 1300.0 * 1301);
+        QCOMPARE(*shown.figure(QStringLiteral("Kol")), 1300.0 * 1301 / 2);
+        QCOMPARE(shown.shownRowCount(), 1300);
         QVERIFY(!shown.isBusy());
 
         // Rows of later pages come when a view asks for them, as one query over every row gives
-        // them: pages past the middle are read from the end, ties of the sort broken by the key
-        // the other way round. Name is the same in every row: the key alone orders the rows.
+        // them: a sorted list by the keys of its rows, read once; else pages past the middle from
+        // the end, ties of the sort broken by the key the other way round. Name is the same in
+        // every row: the key alone orders the rows.
         for (const QString &sortField : {QStringLiteral("Grup"), QStringLiteral("Name"), QString()}) {
             if (sortField.isEmpty())
                 shown.clearSort();
@@ -97,8 +98,8 @@ private slots:
                 expected << row;
             }
             all.finish();
-            QCOMPARE(expected.size(), 700);
-            for (const int row : {0, 255, 256, 349, 350, 511, 512, 699}) {
+            QCOMPARE(expected.size(), 1300);
+            for (const int row : {0, 255, 256, 649, 650, 1023, 1024, 1299}) {
                 bool pending = false;
                 shown.cachedValueAt(row, 0, &pending);
                 if (pending) {
@@ -110,6 +111,33 @@ private slots:
                 QVERIFY(!pending);
             }
         }
+
+        // Another workstation deletes a row of a page not read yet: read by the keys of the
+        // sorted list, the row leaves its place empty and the rows around it keep theirs, as the
+        // rows were counted; a refresh shows the rows as they are now.
+        shown.setSort(QStringLiteral("Grup"), Qt::AscendingOrder);
+        shown.refresh();
+        reads.waitForIdle();
+        const int grup = shown.fieldIndex(QStringLiteral("Grup"));
+        const QVariant before = shown.valueAt(700, grup);
+        const QVariant gone = shown.valueAt(701, grup);
+        const QVariant after = shown.valueAt(702, grup);
+        shown.refresh();
+        reads.waitForIdle();
+        tables->exec(QStringLiteral("DELETE FROM ZarvoBase WHERE Grup = ?"), {gone});
+        bool pending = false;
+        shown.cachedValueAt(701, grup, &pending);
+        QVERIFY(pending);
+        reads.waitForIdle();
+        QCOMPARE(shown.cachedValueAt(700, grup), before);
+        QCOMPARE(shown.cachedValueAt(701, grup), QVariant());
+        QCOMPARE(shown.cachedValueAt(702, grup), after);
+        shown.refresh();
+        reads.waitForIdle();
+        QCOMPARE(shown.shownRowCount(), 1299);
+        shown.cachedValueAt(701, grup);
+        reads.waitForIdle();
+        QCOMPARE(shown.cachedValueAt(701, grup), after);
     }
 
     void aHandlerAsksAndIsAnsweredAtOnce_data() { EngineTables::addEngineRows(); }
