@@ -272,6 +272,8 @@ void RecordSet::takeFirstPage(const QVector<QVector<QVariant>> &rows)
     for (const QVector<QVariant> &row : rows)
         page << completed(row);
     const int read = int(page.size());
+    // Rows counted before the first page came were shown waiting for their values.
+    const bool shownWaiting = m_countKnown && m_rowCount > 0;
     m_pages.insert(0, std::move(page));
     m_firstPageKnown = true;
     m_firstPageRows = read;
@@ -288,7 +290,7 @@ void RecordSet::takeFirstPage(const QVector<QVector<QVariant>> &rows)
     if (countedNow)
         emit rowCountRead(m_rowCount);
     emit currentRowChanged(m_currentRow);
-    if (read > 0)
+    if (shownWaiting && read > 0)
         emit rowsRead(0, read - 1);
     moveWhenCounted();
 }
@@ -474,6 +476,24 @@ QVariant RecordSet::cachedValueAt(int row, int column, bool *pending)
         *pending = true;
     askForPage(row / RecordPages::pageSize);
     return {};
+}
+
+void RecordSet::waitForFigures() const
+{
+    if (!m_open || !m_background || m_figureFields.isEmpty() || m_knownFigures.size() == m_figureFields.size())
+        return;
+    auto *self = const_cast<RecordSet *>(this);
+    QVector<QVector<QVariant>> rows;
+    m_statement.select(database(), m_statement.sumsText(m_figureFields), {}, [&rows](QSqlQuery &query) {
+        QVector<QVariant> sums;
+        if (query.next()) {
+            for (int i = 0; i < query.record().count(); ++i)
+                sums << query.value(i);
+        }
+        rows << sums;
+    });
+    m_background->cancel(self, FiguresKey);
+    self->takeFigures(rows);
 }
 
 std::optional<double> RecordSet::figure(const QString &field)

@@ -81,6 +81,8 @@ public:
     // A sum of the figures as far as it is known: read here for a record set that reads
     // everything here, read in the background (none until it arrives) for a progressive one.
     std::optional<double> figure(const QString &field);
+    // Sums here the figures the background has not brought yet (announced by figuresRead).
+    void waitForFigures() const;
 
     void open();
     void close();

@@ -29,6 +29,8 @@ std::shared_ptr<PrintedGrid> PrintedGrid::take(const DataGrid &grid, QStringList
         throw Failure(QCoreApplication::translate("PrintedGrid", "Таблица «%1» не показывает набор данных, печатать нечего.")
                           .arg(grid.accessibleName()));
     const RecordSet &recordSet = model->recordSet();
+    // The footer prints the sums the grid shows: those still being summed are summed now.
+    recordSet.waitForFigures();
 
     auto printed = std::make_shared<PrintedGrid>();
     printed->headerLines = std::move(headerLines);

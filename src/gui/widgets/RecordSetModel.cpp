@@ -30,7 +30,13 @@ RecordSetModel::RecordSetModel(RecordSet &recordSet, QObject *parent) : QAbstrac
 void RecordSetModel::followShownRows()
 {
     const int shown = m_recordSet.shownRowCount();
-    if (shown > m_shownRows) {
+    if (m_shownRows == 0 && shown > 0) {
+        // The first rows of an opening start the views over, as an opening read at once does: a
+        // drop-down list given rows into an empty model would pick its first row by itself.
+        beginResetModel();
+        m_shownRows = shown;
+        endResetModel();
+    } else if (shown > m_shownRows) {
         beginInsertRows({}, m_shownRows, shown - 1);
         m_shownRows = shown;
         endInsertRows();
