@@ -250,6 +250,70 @@ qsizetype sortKeyUtf8(const DictionaryOrder &order, const char *text, qsizetype 
     return primary - key;
 }
 
+// The next character of UTF-8 text that the order does not ignore, with its weights; false at the
+// end of the text. A character outside the repertoire has the weights of one and its code point.
+inline bool nextWeighted(const DictionaryOrder &order, const unsigned char *bytes, qsizetype size, qsizetype &at,
+                         Weights &weights, char32_t &c)
+{
+    while (at < size) {
+        c = nextCodePoint(bytes, size, at);
+        const Weights *found = order.find(c);
+        weights = found ? *found : Weights{beyondRepertoire, 1, 1, false};
+        if (weights.primary != 0)
+            return true;
+    }
+    return false;
+}
+
+// Compares two UTF-8 texts as their keys compare (sortKeyUtf8), without making the keys: level by
+// level, each level ending at the first character that differs there. The part both texts begin
+// with weighs alike on every level, so the comparison starts behind it.
+int compareUtf8(const DictionaryOrder &order, const unsigned char *a, qsizetype sizeA, const unsigned char *b, qsizetype sizeB)
+{
+    qsizetype common = 0;
+    const qsizetype shorter = std::min(sizeA, sizeB);
+    while (common < shorter && a[common] == b[common])
+        ++common;
+    if (common == sizeA && common == sizeB)
+        return 0;
+    // Back to the start of the character the texts differ in.
+    while (common > 0 && ((common < sizeA && (a[common] & 0xC0) == 0x80) || (common < sizeB && (b[common] & 0xC0) == 0x80)))
+        --common;
+    a += common;
+    b += common;
+    sizeA -= common;
+    sizeB -= common;
+
+    for (int level = 0; level < 3; ++level) {
+        qsizetype atA = 0;
+        qsizetype atB = 0;
+        for (;;) {
+            Weights left;
+            Weights right;
+            char32_t leftCode = 0;
+            char32_t rightCode = 0;
+            const bool moreA = nextWeighted(order, a, sizeA, atA, left, leftCode);
+            const bool moreB = nextWeighted(order, b, sizeB, atB, right, rightCode);
+            if (!moreA || !moreB) {
+                if (moreA != moreB)
+                    return moreA ? 1 : -1;
+                break;
+            }
+            int difference = 0;
+            if (level == 0) {
+                difference = int(left.primary) - int(right.primary);
+                if (difference == 0 && !left.known)
+                    difference = leftCode < rightCode ? -1 : leftCode > rightCode ? 1 : 0;
+            } else {
+                difference = level == 1 ? int(left.secondary) - int(right.secondary) : int(left.tertiary) - int(right.tertiary);
+            }
+            if (difference != 0)
+                return difference;
+        }
+    }
+    return 0;
+}
+
 // ---- the functions of the connection ----
 
 // The folded text of a function argument.
@@ -281,6 +345,12 @@ void containsFunction(sqlite3_context *context, int, sqlite3_value **arguments)
     sqlite3_result_int(context, holds ? 1 : 0);
     if (foldedPart)
         sqlite3_set_auxdata(context, 1, foldedPart.release(), [](void *kept) { delete static_cast<std::string *>(kept); });
+}
+
+int compareCollation(void *order, int sizeA, const void *a, int sizeB, const void *b)
+{
+    return compareUtf8(*static_cast<const DictionaryOrder *>(order), static_cast<const unsigned char *>(a), sizeA,
+                       static_cast<const unsigned char *>(b), sizeB);
 }
 
 void sortKeyFunction(sqlite3_context *context, int, sqlite3_value **arguments)
@@ -326,6 +396,11 @@ void registerOn(const QSqlDatabase &connection)
             throw Failure(QObject::tr("Не удалось подготовить функцию %1 базы данных: %2")
                               .arg(QString::fromLatin1(function.name), QString::fromUtf8(sqlite3_errmsg(database))));
     }
+    if (sqlite3_create_collation_v2(database, collationName, SQLITE_UTF8, const_cast<DictionaryOrder *>(&order), compareCollation,
+                                    nullptr)
+        != SQLITE_OK)
+        throw Failure(QObject::tr("Не удалось подготовить порядок сортировки %1 базы данных: %2")
+                          .arg(QString::fromLatin1(collationName), QString::fromUtf8(sqlite3_errmsg(database))));
 }
 
 QString fold(const QString &text)

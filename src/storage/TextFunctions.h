@@ -19,6 +19,10 @@ inline constexpr char containsName[] = "zarvo_contains";
 // so numbers sort as numbers before the texts.
 inline constexpr char sortKeyName[] = "zarvo_sort_key";
 
+// The collation zarvo_ru: texts compare as their zarvo_sort_key keys do, without the keys being
+// made, so a sort by it stops at the first letter two texts differ in.
+inline constexpr char collationName[] = "zarvo_ru";
+
 // Registers the functions on an open SQLite connection; a Failure when the engine refuses.
 void registerOn(const QSqlDatabase &connection);
 
