@@ -129,6 +129,28 @@ void rawFolder(benchmark::State &state, const QString &field)
     });
 }
 
+// Every row in the order shown, as printing and export read them, beside raw SQLite.
+void oursEveryRow(benchmark::State &state, const QString &field)
+{
+    const Database &database = folderDatabase();
+    const RecordStatement statement = sortedStock(database, field);
+    const QString sql = statement.rowsText({QStringLiteral("ID"), field});
+    for (auto _ : state) {
+        statement.select(database, sql, {}, [](QSqlQuery &query) {
+            while (query.next())
+                benchmark::DoNotOptimize(query.value(0));
+        });
+    }
+}
+void rawEveryRow(benchmark::State &state, const QString &field)
+{
+    runRaw(state, folder(), [&field](QSqlQuery &query) {
+        query.exec(QStringLiteral("SELECT ID, %1 FROM ZarvoBase ORDER BY +%1, ID").arg(field));
+        while (query.next())
+            benchmark::DoNotOptimize(query.value(0));
+    });
+}
+
 // A title click in the main window: the list sorted anew and its first screen painted.
 void titleClick(benchmark::State &state, const QString &field)
 {
@@ -196,6 +218,11 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark(("folder/ours/" + name).c_str(), oursFolder, field)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("folder/raw/" + name).c_str(), rawFolder, field)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("window/titleClick/" + name).c_str(), titleClick, field)->Unit(benchmark::kMillisecond);
+    }
+    for (const QString &field : {QStringLiteral("Grup"), QStringLiteral("Artikul")}) {
+        const std::string name = field.toStdString();
+        benchmark::RegisterBenchmark(("folder/oursEveryRow/" + name).c_str(), oursEveryRow, field)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("folder/rawEveryRow/" + name).c_str(), rawEveryRow, field)->Unit(benchmark::kMillisecond);
     }
     for (const QString &field : {QStringLiteral("Grup"), QStringLiteral("Name"), QStringLiteral("Artikul")}) {
         const std::string name = field.toStdString();
