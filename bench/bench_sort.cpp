@@ -151,6 +151,15 @@ void rawEveryRow(benchmark::State &state, const QString &field)
     });
 }
 
+// What opening the list first costs now: its columns described, the columns whose values are
+// walked found.
+void describeStock(benchmark::State &state)
+{
+    const Database &database = folderDatabase();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sortedStock(database, QStringLiteral("Grup")).pageText());
+}
+
 // A title click in the main window: the list sorted anew and its first screen painted.
 void titleClick(benchmark::State &state, const QString &field)
 {
@@ -219,6 +228,7 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark(("folder/raw/" + name).c_str(), rawFolder, field)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("window/titleClick/" + name).c_str(), titleClick, field)->Unit(benchmark::kMillisecond);
     }
+    benchmark::RegisterBenchmark("folder/describe", describeStock)->Unit(benchmark::kMillisecond);
     for (const QString &field : {QStringLiteral("Grup"), QStringLiteral("Artikul")}) {
         const std::string name = field.toStdString();
         benchmark::RegisterBenchmark(("folder/oursEveryRow/" + name).c_str(), oursEveryRow, field)->Unit(benchmark::kMillisecond);

@@ -263,7 +263,8 @@ int RecordStatement::rankedSortColumn() const
     const TextFunctions::ColumnOrigin &keyOrigin = *m_origins.at(key);
     if (sorted.schema != keyOrigin.schema || sorted.table != keyOrigin.table)
         return -1;
-    // The statement's own values would be bound in three places of the walk: such statements are sorted.
+    // A statement with values of its own (an invoice's lines) is a short list, and its text would
+    // stand three times in the walk: it is sorted.
     if (!bindings(m_text).isEmpty())
         return -1;
     return column;
