@@ -109,6 +109,13 @@ void RecordStatement::describe(const Database &database)
         }
     });
     m_statementColumns = int(m_fields.size());
+    m_origins.clear();
+    m_rankedColumns.clear();
+    if (!m_dialect.isServer()) {
+        m_origins = TextFunctions::columnOrigins(database.connection(), selection());
+        for (int column = 0; column < m_statementColumns; ++column)
+            m_rankedColumns << walksByValue(database, column);
+    }
     if (m_calculatedSumma && fieldIndex(summaField) < 0)
         m_fields << summaField;
 }
@@ -194,6 +201,103 @@ QString RecordStatement::orderClause(bool reversed) const
     return clause;
 }
 
+namespace {
+
+// Columns with more values than these are sorted: their index gives the rows of each value in
+// runs too short to save much, and finding the values would cost more.
+constexpr int mostRankedValues = 1000;
+// The engine's steps finding them may take (each value is one seek of the index).
+constexpr int rankedValuesSteps = 400'000;
+
+} // namespace
+
+bool RecordStatement::walksByValue(const Database &database, int column) const
+{
+    if (!m_textColumns.value(column) || column >= int(m_origins.size()) || !m_origins.at(column))
+        return false;
+    const TextFunctions::ColumnOrigin &origin = *m_origins.at(column);
+    const QSqlDatabase connection = database.connection();
+    QSqlQuery query(connection);
+    // An index that starts with the column and holds every row.
+    query.prepare(QStringLiteral("SELECT COUNT(*) FROM pragma_index_list(:table, :schema) AS l, "
+                                 "pragma_index_info(l.name, :schema) AS i WHERE l.partial = 0 AND i.seqno = 0 "
+                                 "AND i.name = :column COLLATE NOCASE"));
+    query.bindValue(QStringLiteral(":table"), origin.table);
+    query.bindValue(QStringLiteral(":schema"), origin.schema);
+    query.bindValue(QStringLiteral(":column"), origin.column);
+    if (!query.exec() || !query.next() || query.value(0).toInt() == 0)
+        return false;
+    query.finish();
+    // Few values, and no two of them equal in dictionary order: rows of equal values are ordered by
+    // their key across the values, which a walk value by value would not do.
+    const QString name = m_dialect.quoteIdentifier(m_fields.at(column));
+    const QString sql = QStringLiteral("WITH RECURSIVE zarvo_values(v) AS (SELECT MIN(%1) FROM (%2) AS zarvo_rows UNION ALL "
+                                       "SELECT (SELECT MIN(%1) FROM (%2) AS zarvo_rows WHERE %1 > zarvo_values.v) FROM "
+                                       "zarvo_values WHERE zarvo_values.v IS NOT NULL LIMIT %3) "
+                                       "SELECT COUNT(v), COUNT(DISTINCT v COLLATE %4) FROM zarvo_values")
+                            .arg(name, m_text)
+                            .arg(mostRankedValues + 2)
+                            .arg(QString::fromLatin1(TextFunctions::collationName));
+    bool few = false;
+    const bool finished = TextFunctions::finishesWithin(connection, rankedValuesSteps, [&] {
+        if (!query.prepare(sql))
+            return;
+        bindAll(query, sql);
+        if (query.exec() && query.next())
+            few = query.value(0).toInt() <= mostRankedValues && query.value(0).toInt() == query.value(1).toInt();
+        query.finish();
+    });
+    return finished && few;
+}
+
+int RecordStatement::rankedSortColumn() const
+{
+    if (m_sortField.isEmpty() || m_dialect.isServer())
+        return -1;
+    const int column = fieldIndex(m_sortField);
+    const int key = m_keyField.isEmpty() ? -1 : fieldIndex(m_keyField);
+    if (column < 0 || column >= m_statementColumns || !m_rankedColumns.value(column) || key < 0 || key >= m_statementColumns
+        || key >= int(m_origins.size()) || !m_origins.at(key) || !m_origins.at(key)->rowKey)
+        return -1;
+    // The index gives the rows of one value in the order of the key of the same table.
+    const TextFunctions::ColumnOrigin &sorted = *m_origins.at(column);
+    const TextFunctions::ColumnOrigin &keyOrigin = *m_origins.at(key);
+    if (sorted.schema != keyOrigin.schema || sorted.table != keyOrigin.table)
+        return -1;
+    // A statement with values of its own (an invoice's lines) is a short list, and its text would
+    // stand three times in the walk: it is sorted.
+    if (!bindings(m_text).isEmpty())
+        return -1;
+    return column;
+}
+
+QString RecordStatement::distinctValues(const QString &column) const
+{
+    return QStringLiteral("(WITH RECURSIVE zarvo_values(v) AS (SELECT MIN(%1) FROM (%2) AS zarvo_rows UNION ALL "
+                          "SELECT (SELECT MIN(%1) FROM (%2) AS zarvo_rows WHERE %1 > zarvo_values.v) FROM zarvo_values "
+                          "WHERE zarvo_values.v IS NOT NULL) SELECT %3(v) FROM zarvo_values)")
+        .arg(column, m_text, QString::fromLatin1(TextFunctions::valueListName));
+}
+
+QString RecordStatement::orderedRows(const QString &columns) const
+{
+    const int ranked = rankedSortColumn();
+    if (ranked < 0)
+        return QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM (") + m_text + QStringLiteral(") AS zarvo_rows")
+               + whereClause() + orderClause();
+    // The values of the column in dictionary order, each joined to its rows through the column's
+    // index, which gives them in the order of their key: the rows come in the order shown without
+    // being sorted, and the first page is read as soon as it is found. The values come first
+    // (CROSS JOIN), so that the rows of each come from an index seek.
+    const QString column = m_dialect.quoteIdentifier(m_fields.at(ranked));
+    const bool descending = m_sortOrder == Qt::DescendingOrder;
+    return QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + QString::fromLatin1(TextFunctions::rankedName)
+           + QLatin1Char('(') + distinctValues(column) + QStringLiteral(") AS zarvo_order CROSS JOIN (") + m_text
+           + QStringLiteral(") AS zarvo_rows ON zarvo_rows.") + column + QStringLiteral(" IS zarvo_order.zarvo_value")
+           + whereClause() + QStringLiteral(" ORDER BY zarvo_order.zarvo_rank")
+           + (descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
+}
+
 QString RecordStatement::storedOrderClause(bool reversed) const
 {
     // A table file gives its rows in the order they were stored, which is the order of their keys.
@@ -229,7 +333,7 @@ QString RecordStatement::countText() const
 
 QString RecordStatement::pageText() const
 {
-    return selection() + whereClause() + orderClause() + pageClause();
+    return orderedRows(rankedSortColumn() < 0 ? QStringLiteral("*") : QStringLiteral("zarvo_rows.*")) + pageClause();
 }
 
 QString RecordStatement::keysText() const
@@ -237,8 +341,8 @@ QString RecordStatement::keysText() const
     const int key = m_keyField.isEmpty() ? -1 : fieldIndex(m_keyField);
     if (key < 0 || key >= m_statementColumns)
         return QString();
-    return QStringLiteral("SELECT ") + m_dialect.quoteIdentifier(m_fields.at(key)) + QStringLiteral(" FROM (") + m_text
-           + QStringLiteral(") AS zarvo_rows") + whereClause() + orderClause();
+    const QString name = m_dialect.quoteIdentifier(m_fields.at(key));
+    return orderedRows(rankedSortColumn() < 0 ? name : QStringLiteral("zarvo_rows.") + name);
 }
 
 QString RecordStatement::rowsOfKeysText(int count) const
@@ -296,8 +400,7 @@ QString RecordStatement::rowsText(const QStringList &fields) const
     QStringList columns;
     for (const QString &field : fields)
         columns << columnExpression(field);
-    return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + m_text
-           + QStringLiteral(") AS zarvo_rows") + whereClause() + orderClause();
+    return orderedRows(columns.join(QStringLiteral(", ")));
 }
 
 QString RecordStatement::pageClause()

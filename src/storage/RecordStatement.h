@@ -1,6 +1,7 @@
 #pragma once
 
 #include "storage/SqlDialect.h"
+#include "storage/TextFunctions.h"
 
 #include <QList>
 #include <QMap>
@@ -120,6 +121,17 @@ private:
     // The order of the rows when no sort is chosen: the order the tables keep them in.
     QString storedOrderClause(bool reversed) const;
     QString columnExpression(const QString &field) const;
+    // The rows shown with the given columns, in the order shown (without paging).
+    QString orderedRows(const QString &columns) const;
+    // Of the statement's columns, the one of the sort when its rows are walked value by value
+    // (see rankedColumns); -1 when they are sorted.
+    int rankedSortColumn() const;
+    // The text of a value the engine computes: every value of the column in the statement's rows,
+    // once each, as a zarvo_value_list, found by seeking the column's index from value to value.
+    QString distinctValues(const QString &column) const;
+    // Whether a column's rows may be walked value by value in dictionary order: a text column of a
+    // table file with an index of its own and few values (found within a bound of the engine's work).
+    bool walksByValue(const Database &database, int column) const;
 
     QString m_owner;
     SqlDialect m_dialect; // of the connection the columns were described on
@@ -133,5 +145,9 @@ private:
 
     QStringList m_fields;      // the statement's columns, then Summa when calculated
     QList<bool> m_textColumns; // of the statement's columns: declared as text (sorted as Russian texts)
+    // Of the statement's columns: the table column each comes from, and whether its rows may be
+    // walked value by value in dictionary order (walksByValue).
+    std::vector<std::optional<TextFunctions::ColumnOrigin>> m_origins;
+    QList<bool> m_rankedColumns;
     int m_statementColumns = 0;
 };

@@ -39,10 +39,10 @@ QString SqlDialect::orderTerm(const QString &expression, bool text, bool descend
 {
     const QString direction = descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
     if (!isServer()) {
-        const QString key =
-            text ? QString::fromLatin1(TextFunctions::sortKeyName) + QLatin1Char('(') + expression + QLatin1Char(')')
-                 : expression;
-        return key + direction;
+        // Texts compare by the collation of the connection, which orders them as their keys would.
+        const QString collated =
+            text ? expression + QStringLiteral(" COLLATE ") + QString::fromLatin1(TextFunctions::collationName) : expression;
+        return collated + direction;
     }
     // SQLite puts no value first in an ascending order, the server last: the server is told.
     const QString nulls = descending ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST");

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -250,6 +252,70 @@ qsizetype sortKeyUtf8(const DictionaryOrder &order, const char *text, qsizetype 
     return primary - key;
 }
 
+// The next character of UTF-8 text that the order does not ignore, with its weights; false at the
+// end of the text. A character outside the repertoire has the weights of one and its code point.
+inline bool nextWeighted(const DictionaryOrder &order, const unsigned char *bytes, qsizetype size, qsizetype &at,
+                         Weights &weights, char32_t &c)
+{
+    while (at < size) {
+        c = nextCodePoint(bytes, size, at);
+        const Weights *found = order.find(c);
+        weights = found ? *found : Weights{beyondRepertoire, 1, 1, false};
+        if (weights.primary != 0)
+            return true;
+    }
+    return false;
+}
+
+// Compares two UTF-8 texts as their keys compare (sortKeyUtf8), without making the keys: level by
+// level, each level ending at the first character that differs there. The part both texts begin
+// with weighs alike on every level, so the comparison starts behind it.
+int compareUtf8(const DictionaryOrder &order, const unsigned char *a, qsizetype sizeA, const unsigned char *b, qsizetype sizeB)
+{
+    qsizetype common = 0;
+    const qsizetype shorter = std::min(sizeA, sizeB);
+    while (common < shorter && a[common] == b[common])
+        ++common;
+    if (common == sizeA && common == sizeB)
+        return 0;
+    // Back to the start of the character the texts differ in.
+    while (common > 0 && ((common < sizeA && (a[common] & 0xC0) == 0x80) || (common < sizeB && (b[common] & 0xC0) == 0x80)))
+        --common;
+    a += common;
+    b += common;
+    sizeA -= common;
+    sizeB -= common;
+
+    for (int level = 0; level < 3; ++level) {
+        qsizetype atA = 0;
+        qsizetype atB = 0;
+        for (;;) {
+            Weights left;
+            Weights right;
+            char32_t leftCode = 0;
+            char32_t rightCode = 0;
+            const bool moreA = nextWeighted(order, a, sizeA, atA, left, leftCode);
+            const bool moreB = nextWeighted(order, b, sizeB, atB, right, rightCode);
+            if (!moreA || !moreB) {
+                if (moreA != moreB)
+                    return moreA ? 1 : -1;
+                break;
+            }
+            int difference = 0;
+            if (level == 0) {
+                difference = int(left.primary) - int(right.primary);
+                if (difference == 0 && !left.known)
+                    difference = leftCode < rightCode ? -1 : leftCode > rightCode ? 1 : 0;
+            } else {
+                difference = level == 1 ? int(left.secondary) - int(right.secondary) : int(left.tertiary) - int(right.tertiary);
+            }
+            if (difference != 0)
+                return difference;
+        }
+    }
+    return 0;
+}
+
 // ---- the functions of the connection ----
 
 // The folded text of a function argument.
@@ -283,6 +349,12 @@ void containsFunction(sqlite3_context *context, int, sqlite3_value **arguments)
         sqlite3_set_auxdata(context, 1, foldedPart.release(), [](void *kept) { delete static_cast<std::string *>(kept); });
 }
 
+int compareCollation(void *order, int sizeA, const void *a, int sizeB, const void *b)
+{
+    return compareUtf8(*static_cast<const DictionaryOrder *>(order), static_cast<const unsigned char *>(a), sizeA,
+                       static_cast<const unsigned char *>(b), sizeB);
+}
+
 void sortKeyFunction(sqlite3_context *context, int, sqlite3_value **arguments)
 {
     sqlite3_value *value = arguments[0];
@@ -296,6 +368,262 @@ void sortKeyFunction(sqlite3_context *context, int, sqlite3_value **arguments)
     QVarLengthArray<char, keyRoom(1024)> key(keyRoom(size));
     const qsizetype length = sortKeyUtf8(*order, text ? text : "", size, key.data());
     sqlite3_result_blob(context, key.constData(), int(length), SQLITE_TRANSIENT);
+}
+
+// ---- values in the order of the lists ----
+
+// One value of a column as the engine holds it.
+struct HeldValue {
+    int type = SQLITE_NULL;
+    sqlite3_int64 integer = 0;
+    double real = 0;
+    std::string bytes; // of a text or a BLOB
+};
+
+HeldValue heldValue(sqlite3_value *value)
+{
+    HeldValue held;
+    held.type = sqlite3_value_type(value);
+    if (held.type == SQLITE_INTEGER)
+        held.integer = sqlite3_value_int64(value);
+    else if (held.type == SQLITE_FLOAT)
+        held.real = sqlite3_value_double(value);
+    else if (held.type == SQLITE_TEXT || held.type == SQLITE_BLOB) {
+        const void *data =
+            held.type == SQLITE_TEXT ? static_cast<const void *>(sqlite3_value_text(value)) : sqlite3_value_blob(value);
+        held.bytes.assign(static_cast<const char *>(data ? data : ""), std::size_t(sqlite3_value_bytes(value)));
+    }
+    return held;
+}
+
+// Compares two values as an ORDER BY with the collation does: no value first, then numbers by
+// their worth, texts in dictionary order, BLOBs by their bytes.
+int compareHeld(const DictionaryOrder &order, const HeldValue &a, const HeldValue &b)
+{
+    const auto rank = [](int type) { return type == SQLITE_NULL ? 0 : type == SQLITE_TEXT ? 2 : type == SQLITE_BLOB ? 3 : 1; };
+    if (rank(a.type) != rank(b.type))
+        return rank(a.type) < rank(b.type) ? -1 : 1;
+    switch (rank(a.type)) {
+    case 0: return 0;
+    case 1: {
+        if (a.type == SQLITE_INTEGER && b.type == SQLITE_INTEGER)
+            return a.integer < b.integer ? -1 : a.integer > b.integer ? 1 : 0;
+        const double left = a.type == SQLITE_INTEGER ? double(a.integer) : a.real;
+        const double right = b.type == SQLITE_INTEGER ? double(b.integer) : b.real;
+        return left < right ? -1 : left > right ? 1 : 0;
+    }
+    case 2:
+        return compareUtf8(order, reinterpret_cast<const unsigned char *>(a.bytes.data()), qsizetype(a.bytes.size()),
+                           reinterpret_cast<const unsigned char *>(b.bytes.data()), qsizetype(b.bytes.size()));
+    default: return a.bytes.compare(b.bytes) < 0 ? -1 : a.bytes == b.bytes ? 0 : 1;
+    }
+}
+
+// zarvo_value_list(value): the values of a group, kept for zarvo_ranked. The list is the BLOB of
+// the values one after another: each its type's byte, its eight bytes' length and its bytes.
+void valueListStep(sqlite3_context *context, int, sqlite3_value **arguments)
+{
+    auto **list = static_cast<std::string **>(sqlite3_aggregate_context(context, sizeof(std::string *)));
+    if (!list)
+        return sqlite3_result_error_nomem(context);
+    if (!*list)
+        *list = new std::string;
+    const HeldValue held = heldValue(arguments[0]);
+    std::string bytes = held.bytes;
+    if (held.type == SQLITE_INTEGER)
+        bytes.assign(reinterpret_cast<const char *>(&held.integer), sizeof held.integer);
+    else if (held.type == SQLITE_FLOAT)
+        bytes.assign(reinterpret_cast<const char *>(&held.real), sizeof held.real);
+    const quint64 length = bytes.size();
+    (*list)->push_back(char(held.type));
+    (*list)->append(reinterpret_cast<const char *>(&length), sizeof length);
+    (*list)->append(bytes);
+}
+
+void valueListFinal(sqlite3_context *context)
+{
+    auto **list = static_cast<std::string **>(sqlite3_aggregate_context(context, 0));
+    const std::unique_ptr<std::string> kept(list ? *list : nullptr);
+    if (!kept)
+        return sqlite3_result_zeroblob(context, 0);
+    sqlite3_result_blob64(context, kept->data(), kept->size(), SQLITE_TRANSIENT);
+}
+
+std::vector<HeldValue> valuesOfList(const unsigned char *list, std::size_t size)
+{
+    std::vector<HeldValue> values;
+    std::size_t at = 0;
+    while (at + 1 + sizeof(quint64) <= size) {
+        HeldValue held;
+        held.type = list[at++];
+        quint64 length = 0;
+        std::memcpy(&length, list + at, sizeof length);
+        at += sizeof length;
+        if (length > size - at)
+            break;
+        if (held.type == SQLITE_INTEGER && length == sizeof held.integer)
+            std::memcpy(&held.integer, list + at, sizeof held.integer);
+        else if (held.type == SQLITE_FLOAT && length == sizeof held.real)
+            std::memcpy(&held.real, list + at, sizeof held.real);
+        else
+            held.bytes.assign(reinterpret_cast<const char *>(list + at), length);
+        at += length;
+        values.push_back(std::move(held));
+    }
+    return values;
+}
+
+// zarvo_ranked(list): a table of the values of a zarvo_value_list, each with its rank in the order
+// of the lists (equal values, as the collation says, share one), given in the order of the ranks
+// when a statement asks for it. Joined on the values to a column with an index, it lets the engine
+// walk the rows value by value in dictionary order instead of sorting them all.
+enum RankedColumn { RankedValueColumn, RankedRankColumn, RankedListColumn };
+
+struct RankedTable {
+    sqlite3_vtab base{};
+    const DictionaryOrder *order = nullptr;
+};
+
+struct RankedCursor {
+    sqlite3_vtab_cursor base{};
+    std::vector<std::pair<HeldValue, sqlite3_int64>> rows; // value and rank, in the order asked for
+    std::size_t at = 0;
+};
+
+int rankedConnect(sqlite3 *database, void *order, int, const char *const *, sqlite3_vtab **table, char **)
+{
+    const int declared = sqlite3_declare_vtab(database, "CREATE TABLE x(zarvo_value, zarvo_rank, zarvo_list HIDDEN)");
+    if (declared != SQLITE_OK)
+        return declared;
+    auto made = std::make_unique<RankedTable>();
+    made->order = static_cast<const DictionaryOrder *>(order);
+    *table = &made.release()->base;
+    return SQLITE_OK;
+}
+
+int rankedDisconnect(sqlite3_vtab *table)
+{
+    delete reinterpret_cast<RankedTable *>(table);
+    return SQLITE_OK;
+}
+
+int rankedBestIndex(sqlite3_vtab *, sqlite3_index_info *info)
+{
+    int list = -1;
+    for (int i = 0; i < info->nConstraint; ++i) {
+        const auto &constraint = info->aConstraint[i];
+        if (constraint.iColumn == RankedListColumn && constraint.op == SQLITE_INDEX_CONSTRAINT_EQ) {
+            if (!constraint.usable)
+                return SQLITE_CONSTRAINT;
+            list = i;
+        }
+    }
+    if (list < 0)
+        return SQLITE_CONSTRAINT;
+    info->aConstraintUsage[list].argvIndex = 1;
+    info->aConstraintUsage[list].omit = 1;
+    info->idxNum = 0;
+    if (info->nOrderBy == 1 && info->aOrderBy[0].iColumn == RankedRankColumn) {
+        info->orderByConsumed = 1;
+        info->idxNum = info->aOrderBy[0].desc ? 1 : 0;
+    }
+    info->estimatedCost = 10;
+    info->estimatedRows = 100;
+    return SQLITE_OK;
+}
+
+int rankedOpen(sqlite3_vtab *, sqlite3_vtab_cursor **cursor)
+{
+    *cursor = &(new RankedCursor)->base;
+    return SQLITE_OK;
+}
+
+int rankedClose(sqlite3_vtab_cursor *cursor)
+{
+    delete reinterpret_cast<RankedCursor *>(cursor);
+    return SQLITE_OK;
+}
+
+int rankedFilter(sqlite3_vtab_cursor *base, int descending, const char *, int arguments, sqlite3_value **values)
+{
+    auto *cursor = reinterpret_cast<RankedCursor *>(base);
+    const DictionaryOrder &order = *reinterpret_cast<RankedTable *>(base->pVtab)->order;
+    cursor->rows.clear();
+    cursor->at = 0;
+    if (arguments < 1 || sqlite3_value_type(values[0]) != SQLITE_BLOB)
+        return SQLITE_OK;
+    std::vector<HeldValue> held = valuesOfList(static_cast<const unsigned char *>(sqlite3_value_blob(values[0])),
+                                               std::size_t(sqlite3_value_bytes(values[0])));
+    std::stable_sort(held.begin(), held.end(),
+                     [&order](const HeldValue &a, const HeldValue &b) { return compareHeld(order, a, b) < 0; });
+    sqlite3_int64 rank = 0;
+    for (std::size_t i = 0; i < held.size(); ++i) {
+        if (i > 0 && compareHeld(order, held[i - 1], held[i]) != 0)
+            ++rank;
+        cursor->rows.emplace_back(std::move(held[i]), rank);
+    }
+    if (descending)
+        std::reverse(cursor->rows.begin(), cursor->rows.end());
+    return SQLITE_OK;
+}
+
+int rankedNext(sqlite3_vtab_cursor *cursor)
+{
+    ++reinterpret_cast<RankedCursor *>(cursor)->at;
+    return SQLITE_OK;
+}
+
+int rankedEof(sqlite3_vtab_cursor *base)
+{
+    const auto *cursor = reinterpret_cast<RankedCursor *>(base);
+    return cursor->at >= cursor->rows.size() ? 1 : 0;
+}
+
+int rankedColumn(sqlite3_vtab_cursor *base, sqlite3_context *context, int column)
+{
+    const auto *cursor = reinterpret_cast<RankedCursor *>(base);
+    const auto &[value, rank] = cursor->rows.at(cursor->at);
+    if (column == RankedRankColumn) {
+        sqlite3_result_int64(context, rank);
+    } else if (column == RankedValueColumn) {
+        switch (value.type) {
+        case SQLITE_INTEGER: sqlite3_result_int64(context, value.integer); break;
+        case SQLITE_FLOAT: sqlite3_result_double(context, value.real); break;
+        case SQLITE_TEXT:
+            sqlite3_result_text64(context, value.bytes.data(), value.bytes.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+            break;
+        case SQLITE_BLOB: sqlite3_result_blob64(context, value.bytes.data(), value.bytes.size(), SQLITE_TRANSIENT); break;
+        default: sqlite3_result_null(context); break;
+        }
+    } else {
+        sqlite3_result_null(context);
+    }
+    return SQLITE_OK;
+}
+
+int rankedRowid(sqlite3_vtab_cursor *cursor, sqlite3_int64 *rowid)
+{
+    *rowid = sqlite3_int64(reinterpret_cast<RankedCursor *>(cursor)->at);
+    return SQLITE_OK;
+}
+
+const sqlite3_module &rankedModule()
+{
+    static const sqlite3_module module = [] {
+        sqlite3_module made{};
+        made.xConnect = rankedConnect; // no xCreate: the table exists by its name alone, in no file
+        made.xBestIndex = rankedBestIndex;
+        made.xDisconnect = rankedDisconnect;
+        made.xOpen = rankedOpen;
+        made.xClose = rankedClose;
+        made.xFilter = rankedFilter;
+        made.xNext = rankedNext;
+        made.xEof = rankedEof;
+        made.xColumn = rankedColumn;
+        made.xRowid = rankedRowid;
+        return made;
+    }();
+    return module;
 }
 
 } // namespace
@@ -326,6 +654,17 @@ void registerOn(const QSqlDatabase &connection)
             throw Failure(QObject::tr("Не удалось подготовить функцию %1 базы данных: %2")
                               .arg(QString::fromLatin1(function.name), QString::fromUtf8(sqlite3_errmsg(database))));
     }
+    if (sqlite3_create_function_v2(database, valueListName, 1, flags, nullptr, nullptr, valueListStep, valueListFinal, nullptr)
+            != SQLITE_OK
+        || sqlite3_create_module_v2(database, rankedName, &rankedModule(), const_cast<DictionaryOrder *>(&order), nullptr)
+               != SQLITE_OK)
+        throw Failure(QObject::tr("Не удалось подготовить функцию %1 базы данных: %2")
+                          .arg(QString::fromLatin1(rankedName), QString::fromUtf8(sqlite3_errmsg(database))));
+    if (sqlite3_create_collation_v2(database, collationName, SQLITE_UTF8, const_cast<DictionaryOrder *>(&order), compareCollation,
+                                    nullptr)
+        != SQLITE_OK)
+        throw Failure(QObject::tr("Не удалось подготовить порядок сортировки %1 базы данных: %2")
+                          .arg(QString::fromLatin1(collationName), QString::fromUtf8(sqlite3_errmsg(database))));
 }
 
 QString fold(const QString &text)
@@ -342,6 +681,89 @@ QByteArray sortKey(const QString &text)
     QByteArray key(keyRoom(utf8.size()), Qt::Uninitialized);
     key.truncate(sortKeyUtf8(dictionaryOrder(), utf8.constData(), utf8.size(), key.data()));
     return key;
+}
+
+namespace {
+
+sqlite3 *handleOf(const QSqlDatabase &connection)
+{
+    const QVariant handle = connection.driver() ? connection.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+} // namespace
+
+std::vector<std::optional<ColumnOrigin>> columnOrigins(const QSqlDatabase &connection, const QString &sql)
+{
+    std::vector<std::optional<ColumnOrigin>> origins;
+    sqlite3 *database = handleOf(connection);
+    if (!database)
+        return origins;
+    sqlite3_stmt *prepared = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(database, text.constData(), int(text.size()), &prepared, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(prepared);
+        return origins;
+    }
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> statement(prepared, sqlite3_finalize);
+    for (int column = 0; column < sqlite3_column_count(prepared); ++column) {
+        const char *schema = sqlite3_column_database_name(prepared, column);
+        const char *table = sqlite3_column_table_name(prepared, column);
+        const char *name = sqlite3_column_origin_name(prepared, column);
+        if (!schema || !table || !name) {
+            origins.emplace_back();
+            continue;
+        }
+        const char *type = nullptr;
+        int primaryKey = 0;
+        sqlite3_table_column_metadata(database, schema, table, name, &type, nullptr, nullptr, &primaryKey, nullptr);
+        // A column of INTEGER PRIMARY KEY alone is the key the table keeps its rows by.
+        int keyColumns = 0;
+        if (primaryKey) {
+            static constexpr char countKeys[] = "SELECT COUNT(*) FROM pragma_table_info(?1, ?2) WHERE pk > 0";
+            sqlite3_stmt *count = nullptr;
+            if (sqlite3_prepare_v2(database, countKeys, -1, &count, nullptr) == SQLITE_OK) {
+                sqlite3_bind_text(count, 1, table, -1, SQLITE_TRANSIENT);
+                sqlite3_bind_text(count, 2, schema, -1, SQLITE_TRANSIENT);
+                if (sqlite3_step(count) == SQLITE_ROW)
+                    keyColumns = sqlite3_column_int(count, 0);
+            }
+            sqlite3_finalize(count);
+        }
+        const bool rowKey = primaryKey && keyColumns == 1 && type && qstricmp(type, "INTEGER") == 0;
+        origins.push_back(ColumnOrigin{QString::fromUtf8(schema), QString::fromUtf8(table), QString::fromUtf8(name), rowKey});
+    }
+    return origins;
+}
+
+bool finishesWithin(const QSqlDatabase &connection, int steps, const std::function<void()> &run)
+{
+    sqlite3 *database = handleOf(connection);
+    if (!database)
+        return false;
+    // The engine asks after every thousand of its steps; it stops the statement once they are spent.
+    struct Budget {
+        int left;
+        bool spent = false;
+    } budget{steps / 1000 + 1};
+    sqlite3_progress_handler(
+        database, 1000,
+        [](void *data) {
+            auto *budget = static_cast<Budget *>(data);
+            budget->spent = --budget->left < 0;
+            return budget->spent ? 1 : 0;
+        },
+        &budget);
+    try {
+        run();
+    } catch (...) {
+        sqlite3_progress_handler(database, 0, nullptr, nullptr);
+        throw;
+    }
+    sqlite3_progress_handler(database, 0, nullptr, nullptr);
+    return !budget.spent;
 }
 
 } // namespace TextFunctions

@@ -148,6 +148,88 @@ private slots:
         }
     }
 
+    void theCollationComparesAsTheKeys()
+    {
+        // The lists sort by the collation; it must order every pair as the keys do: texts that
+        // begin alike and differ in one byte of a letter, characters the order ignores, characters
+        // beyond the tables' repertoire, one text the beginning of another.
+        const QStringList words = {QString(),
+                                   "",
+                                   "а",
+                                   "А",
+                                   "аб",
+                                   "Аб",
+                                   "аБ",
+                                   "ё",
+                                   "Ё",
+                                   "е",
+                                   "Е",
+                                   "ёж",
+                                   "еж",
+                                   "Ёж",
+                                   "ежи",
+                                   "ель",
+                                   "Ель",
+                                   "ёлка",
+                                   "елка",
+                                   "й",
+                                   "и",
+                                   "ъ",
+                                   "ь",
+                                   "я",
+                                   "Я",
+                                   "z",
+                                   "Z",
+                                   "a",
+                                   "A",
+                                   "ab",
+                                   "aB",
+                                   "1",
+                                   "10",
+                                   "2",
+                                   "2 кг",
+                                   "2.5",
+                                   "a b",
+                                   "(а)",
+                                   "«а»",
+                                   "№ 5",
+                                   "ґ",
+                                   "Ґ",
+                                   "є",
+                                   "е-мое",
+                                   "Товар номер 10",
+                                   "товар номер 9",
+                                   "Ї",
+                                   "і",
+                                   "i",
+                                   QStringLiteral("е\u00ADж"),
+                                   QStringLiteral("еж\u00AD"),
+                                   QStringLiteral("\u0001е"),
+                                   QStringLiteral("е\u4E00"),
+                                   QStringLiteral("е\u4E01"),
+                                   QStringLiteral("\u4E00"),
+                                   QStringLiteral("е\U0001F600"),
+                                   QStringLiteral("ежё"),
+                                   QStringLiteral("ёже"),
+                                   QStringLiteral("ЕЖЁ"),
+                                   QStringLiteral("Молоток слесарный, 300 г"),
+                                   QStringLiteral("Молоток слесарный, 500 г"),
+                                   QStringLiteral("Молоток Слесарный, 300 г")};
+        QSqlQuery query(database->connection());
+        QVERIFY(query.prepare(
+            QStringLiteral("SELECT (:a COLLATE zarvo_ru > :b) - (:a COLLATE zarvo_ru < :b), "
+                           "(zarvo_sort_key(:a) > zarvo_sort_key(:b)) - (zarvo_sort_key(:a) < zarvo_sort_key(:b))")));
+        for (const QString &a : words) {
+            for (const QString &b : words) {
+                query.bindValue(QStringLiteral(":a"), a.isNull() ? QVariant() : QVariant(a));
+                query.bindValue(QStringLiteral(":b"), b.isNull() ? QVariant() : QVariant(b));
+                QVERIFY(query.exec());
+                QVERIFY(query.next());
+                QVERIFY2(query.value(0) == query.value(1), qPrintable(QStringLiteral("«%1» and «%2»").arg(a, b)));
+            }
+        }
+    }
+
     void numbersAndDatesSortAsBefore()
     {
         folder->addStock(QStringLiteral("А"), QStringLiteral("а"), 10, 1, QStringLiteral("2004-02-01"));
