@@ -469,7 +469,17 @@ ServerSetup::Summary ServerSetup::run(const std::function<void(const QString &)>
     // kept up to date record by record.
     static const QRegularExpression createIndex(QStringLiteral("^CREATE\\s+INDEX\\b"), QRegularExpression::CaseInsensitiveOption);
     QStringList indexes;
-    for (const QString &statement : statements) {
+    for (QString statement : statements) {
+        // The indexes in Russian order name the ICU collation the program sorts texts by: a server
+        // that has it under its other name gets it by that name; one without it sorts by its own
+        // rules, for which such an index is of no use.
+        const QString ours = QStringLiteral("COLLATE \"ru-x-icu\"");
+        if (statement.contains(ours)) {
+            const QString collation = database.dialect().textCollation();
+            if (collation.isEmpty())
+                continue;
+            statement.replace(ours, QStringLiteral("COLLATE \"%1\"").arg(collation));
+        }
         if (folder && createIndex.match(statement).hasMatch())
             indexes << statement;
         else
