@@ -13,7 +13,7 @@
 // How many rows sample data has; the defaults are enough to try every list of the program.
 struct SampleSize {
     // Enough for any trial; larger counts would overflow the arithmetic that spreads the rows.
-    static constexpr int maximum = 1'000'000;
+    static constexpr int maximum = 10'000'000;
 
     int stockRecords = 2000;
     int headers = 500;
