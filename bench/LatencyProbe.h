@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QApplication>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+class QAbstractItemView;
+class RecordSet;
+
+using BenchClock = std::chrono::steady_clock;
+
+// How long the interface thread goes without coming back to its event loop. A thread of the
+// probe posts a timestamped event to the probe, which lives on the interface thread, waits until
+// it has been handled, then, 2 ms later, posts the next one. An event posted to the interface
+// thread is handled only when that thread goes back to an event loop (the main one or a nested
+// one), so the delay between posting and handling is the time the thread was busy elsewhere: the
+// longest delay seen is the longest block, within the 2 ms of the gap between two events.
+class LatencyProbe : public QObject {
+public:
+    explicit LatencyProbe(QObject *parent = nullptr);
+    ~LatencyProbe() override;
+
+    // Forgets the blocks seen so far: those that follow count from now.
+    void restart();
+    // The longest block since restart(), the one still going on included.
+    BenchClock::duration longestBlock() const;
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    void tick();
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_handled;
+    bool m_inFlight = false;
+    bool m_stopping = false;
+    BenchClock::time_point m_postedAt;
+    BenchClock::time_point m_since;
+    BenchClock::duration m_longest{};
+    std::thread m_ticker;
+};
+
+// The application of the window benchmarks: it tells a hook about every event the interface
+// thread has finished handling, and keeps the latency probe, so that a benchmark learns when a paint is done, not only asked for.
+class ProbedApplication : public QApplication {
+public:
+    using Hook = std::function<void(QObject *receiver, QEvent::Type type)>;
+    ProbedApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+    LatencyProbe &probe() { return m_probe; }
+    bool notify(QObject *receiver, QEvent *event) override;
+    void setAfterEventHook(Hook hook) { m_afterEvent = std::move(hook); }
+
+private:
+    Hook m_afterEvent;
+    LatencyProbe m_probe;
+};
+
+// What one action made a user wait for, in milliseconds from the moment it began.
+struct ActionFigures {
+    double firstScreenMs = -1; // the grid's first rows shown and painted; -1: no such paint came
+    double figuresMs = -1;     // the row count and the footer's figures known
+    double longestBlockMs = 0; // the longest time the interface thread did not return to its event loop
+};
+
+// Runs an action as a user's event would and waits, in the event loop, for what it brings: a paint
+// of the grid's viewport showing rows of the record set, the first page, the row count and the
+// figures of the record sets watched. Record sets that read in the background tell their progress
+// by the signals firstPageRead(), rowCountRead(int) and figuresRead(); where a record set has no
+// such signals, it reads everything before the action returns, and the action's return is the
+// moment they are known.
+class ActionWatch {
+public:
+    struct Target {
+        QAbstractItemView *view = nullptr; // the grid's view, whose paint shows the first screen
+        QList<RecordSet *> sets;           // the record sets whose first page and row count are waited for
+        QList<RecordSet *> figureSets;     // those of them whose footer figures are waited for too
+        bool waitForCount = true;          // false for an action that reads no new count (a scroll)
+    };
+
+    explicit ActionWatch(ProbedApplication &app) : m_app(app) {}
+
+    // The target is asked for before the action, and once more after it when it had no view then.
+    ActionFigures measure(const std::function<Target()> &target, const std::function<void()> &action);
+
+    // The time allowed for one action before it is given up as stuck.
+    static constexpr std::chrono::seconds patience{600};
+
+private:
+    ProbedApplication &m_app;
+};
+
+// Handles what the event loop has pending, as a user's idle window would, so that an action starts
+// from a settled window.
+void settleEvents();
