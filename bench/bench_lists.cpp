@@ -275,8 +275,8 @@ void filterLists(QSqlQuery &query)
 // The journal counted, its last page, and the lines of its newest invoice counted and read.
 void journalFigures(QSqlQuery &query)
 {
-    const int headers = scalar(query, QStringLiteral("SELECT COUNT(*) FROM Invoice1")).toInt();
-    readRows(query, QStringLiteral("SELECT * FROM Invoice1 LIMIT ? OFFSET ?"), {pageRows, std::max(0, headers - pageRows)});
+    benchmark::DoNotOptimize(scalar(query, QStringLiteral("SELECT COUNT(*) FROM Invoice1")));
+    readRows(query, QStringLiteral("SELECT * FROM Invoice1 ORDER BY Code DESC LIMIT ?"), {pageRows});
     const QVariant newest = scalar(query, QStringLiteral("SELECT MAX(Code) FROM Invoice1"));
     benchmark::DoNotOptimize(scalar(query, QStringLiteral("SELECT COUNT(*) FROM Invoice2 WHERE Sootv=?"), {newest}));
     readRows(query, QStringLiteral("SELECT * FROM Invoice2 WHERE Sootv=? LIMIT ?"), {newest, pageRows});
@@ -580,8 +580,8 @@ void stockEnd(benchmark::State &state)
 void rawStockEnd(benchmark::State &state)
 {
     rawRun(state, [](QSqlQuery &query, int) {
-        const int rows = scalar(query, QStringLiteral("SELECT COUNT(*) FROM ZarvoBase")).toInt();
-        readRows(query, QStringLiteral("SELECT * FROM ZarvoBase LIMIT ? OFFSET ?"), {pageRows, std::max(0, rows - pageRows)});
+        benchmark::DoNotOptimize(scalar(query, QStringLiteral("SELECT COUNT(*) FROM ZarvoBase")));
+        readRows(query, QStringLiteral("SELECT * FROM ZarvoBase ORDER BY ID DESC LIMIT ?"), {pageRows});
     });
 }
 
@@ -615,8 +615,8 @@ void rawStockMiddle(benchmark::State &state)
 
 // The console's report, and at the end each action beside its raw twin: the first screen, the
 // figures, the longest block, the raw time and the ratio to it of the figures' time (of the
-// screen's for a scroll); then the
-// resident memory after start-up at each size.
+// screen's for a scroll); then the resident memory at each size after start-up and after the last
+// action, when all of them have run.
 class ListsReporter : public benchmark::ConsoleReporter {
 public:
     ListsReporter() : ConsoleReporter(OO_Tabular) {}
@@ -657,15 +657,15 @@ public:
             std::printf("%-28s %10.1f %10.1f %10.1f %10.1f %7.2f\n", name.c_str(), row.screen, row.figures, row.block, row.raw,
                         row.raw > 0 ? row.compared / row.raw : 0.0);
         }
-        const auto small = m_rows.find("startUp/1000");
-        const auto large = m_rows.find("startUp/1000000");
-        if (small != m_rows.end() && large != m_rows.end() && small->second.resident > 0)
-            std::printf("\nresident memory after start-up: %.0f kB at 1,000, %.0f kB at 1,000,000: %.2fx\n",
+        std::printf("\n");
+        for (const char *action : {"startUp", "stockEnd"}) {
+            const auto small = m_rows.find(std::string(action) + "/1000");
+            const auto large = m_rows.find(std::string(action) + "/1000000");
+            if (small == m_rows.end() || large == m_rows.end() || small->second.resident <= 0)
+                continue;
+            std::printf("resident memory after %s: %.0f kB at 1,000, %.0f kB at 1,000,000: %.2fx\n", action,
                         small->second.resident, large->second.resident, large->second.resident / small->second.resident);
-        const auto end = m_rows.find("stockEnd/1000000");
-        if (small != m_rows.end() && end != m_rows.end() && small->second.resident > 0)
-            std::printf("resident memory after all the actions at 1,000,000: %.0f kB: %.2fx that after start-up at 1,000\n",
-                        end->second.resident, end->second.resident / small->second.resident);
+        }
     }
 
 private:
