@@ -3,6 +3,7 @@
 #include "storage/Failure.h"
 #include "storage/FailureCauses.h"
 #include "storage/Schema.h"
+#include "storage/SqliteHandle.h"
 #include "storage/Statement.h"
 #include "storage/TextFunctions.h"
 
@@ -16,6 +17,7 @@
 #include <QUuid>
 
 #include <libpq-fe.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -24,7 +26,7 @@ namespace {
 const char tableFilesProperty[] = "zarvoTableFiles";
 
 // The engine's primary result codes the messages tell apart (sqlite.org/rescode.html).
-enum EngineCode { Busy = 5, Locked = 6, ReadOnly = 8, IoError = 10, Corrupt = 11, NotADatabase = 26 };
+enum EngineCode { Busy = 5, Locked = 6, ReadOnly = 8, Interrupt = 9, IoError = 10, Corrupt = 11, NotADatabase = 26 };
 
 int engineCode(const QSqlError &error)
 {
@@ -212,7 +214,11 @@ Failure serverFailure(const QString &server, const QSqlError &error, bool broken
                                    "данных «%1».")
                            .arg(server),
                        Failure::Kind::Conflict);
-    if (state == QLatin1String("55P03") || state == QLatin1String("57014"))
+    // A cancelled statement (57014): the program cancels only reads a newer one has superseded.
+    if (state == QLatin1String("57014"))
+        return Failure(QObject::tr("База данных занята другой рабочей станцией: сервер «%1».").arg(server),
+                       Failure::Kind::Interrupted);
+    if (state == QLatin1String("55P03"))
         return Failure(QObject::tr("База данных занята другой рабочей станцией: сервер «%1».").arg(server));
     if (state == QLatin1String("42P01"))
         return Failure(withCause(QObject::tr("На сервере базы данных «%1» нет таблиц программы.").arg(server), words));
@@ -242,7 +248,8 @@ Failure statementFailure(const QSqlDriver *driver, const QSqlError &error, const
         if (const QStringList held = heldByOthers(paths); !held.isEmpty())
             paths = held;
     }
-    return Failure(describeFailure(error, paths, FailureCauses::systemErrorOf(driver)));
+    return Failure(describeFailure(error, paths, FailureCauses::systemErrorOf(driver)),
+                   engineCode(error) == Interrupt ? Failure::Kind::Interrupted : Failure::Kind::Plain);
 }
 
 Failure tableFailure(const QString &path, const QSqlError &error)
@@ -369,6 +376,7 @@ void Database::connectToStockCopy(const QString &path)
         disconnect();
         throw;
     }
+    m_connectAgain = [path](Database &database) { database.connectToStockCopy(path); };
 }
 
 void Database::connect(const Places &places)
@@ -397,6 +405,7 @@ void Database::connect(const Places &places)
         disconnect();
         throw;
     }
+    m_connectAgain = [places](Database &database) { database.connect(places); };
 }
 
 namespace {
@@ -544,11 +553,13 @@ void Database::connectToServer(const ServerConnection &server, const QString &wo
         disconnect();
         throw;
     }
+    m_connectAgain = [server, workingTablePath](Database &database) { database.connectToServer(server, workingTablePath); };
 }
 
 void Database::connectToServerToSetUp(const ServerConnection &server)
 {
     openServer(server, false);
+    m_connectAgain = [server](Database &database) { database.connectToServerToSetUp(server); };
 }
 
 void Database::connectToWorkingTable(const QString &path)
@@ -561,6 +572,48 @@ void Database::connectToWorkingTable(const QString &path)
         disconnect();
         throw;
     }
+    m_connectAgain = [path](Database &database) { database.connectToWorkingTable(path); };
+}
+
+Database::ConnectWay Database::connectWay() const
+{
+    if (!m_connectAgain)
+        return {};
+    return [way = m_connectAgain, timeout = m_busyTimeout](Database &database) {
+        database.setBusyTimeout(timeout);
+        way(database);
+    };
+}
+
+void Database::connectLike(const Database &other)
+{
+    const ConnectWay way = other.connectWay();
+    if (!way)
+        throw Failure(QObject::tr("Нет соединения с базой данных."));
+    way(*this);
+}
+
+std::function<void()> Database::interrupter() const
+{
+    if (!isConnected())
+        return [] {};
+    const QSqlDriver *driver = connection().driver();
+    if (sqlite3 *const handle = sqliteHandleOf(driver))
+        return [handle] { sqlite3_interrupt(handle); };
+    if (PGconn *const handle = serverHandle(driver)) {
+        // The cancel request is an object of its own, safe to send from another thread.
+        std::shared_ptr<PGcancel> cancel(PQgetCancel(handle), [](PGcancel *request) {
+            if (request)
+                PQfreeCancel(request);
+        });
+        return [cancel] {
+            if (!cancel)
+                return;
+            char error[256];
+            PQcancel(cancel.get(), error, int(sizeof error));
+        };
+    }
+    return [] {};
 }
 
 Database::ServerCheck Database::checkServer(const ServerConnection &server)
@@ -684,6 +737,7 @@ void Database::checkColumns(const QString &path, const QString &schema, const QS
 
 void Database::disconnect()
 {
+    m_connectAgain = nullptr;
     m_reusable.clear();
     m_workingTable.reset();
     m_server.reset();

@@ -59,6 +59,16 @@ public:
     };
     static ServerCheck checkServer(const ServerConnection &server);
 
+    // The way this connection was made, to make another one alike (with the same busy timeout):
+    // reads on another thread have a connection of their own. Empty when not connected. Calling it
+    // fails as making this one would.
+    using ConnectWay = std::function<void(Database &)>;
+    ConnectWay connectWay() const;
+    void connectLike(const Database &other);
+    // Stops the statement this connection is running now, from any thread; nothing when none runs.
+    // Made on the connection's own thread; valid until the connection is made again.
+    std::function<void()> interrupter() const;
+
     void disconnect();
     bool isConnected() const;
     const SqlDialect &dialect() const { return m_dialect; }
@@ -132,6 +142,8 @@ private:
     std::optional<ServerConnection> m_server;
     QString m_serverName; // host:port as the connection reached it
     std::unique_ptr<Database> m_workingTable;
+    // How this connection was made, for connectLike.
+    std::function<void(Database &)> m_connectAgain;
     bool m_inTransaction = false;
     mutable QHash<QString, std::shared_ptr<QSqlQuery>> m_reusable;
 };

@@ -9,8 +9,9 @@ class Failure : public std::runtime_error {
 public:
     // What a caller may do about it: most failures are told and done with; a write that met
     // another workstation's write at the same moment (on a server) may be tried again; a lost
-    // connection to the server is made again by the next action.
-    enum class Kind { Plain, Conflict, ConnectionLost };
+    // connection to the server is made again by the next action; a read stopped because a newer
+    // one superseded it is no failure of the tables at all.
+    enum class Kind { Plain, Conflict, ConnectionLost, Interrupted };
 
     explicit Failure(const QString &message, Kind kind = Kind::Plain)
         : std::runtime_error(message.toStdString()), m_message(message), m_kind(kind)

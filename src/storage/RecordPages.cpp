@@ -6,12 +6,33 @@
 
 namespace {
 
-constexpr int pageSize = 256;
 constexpr int maxPagesKept = 64;
 
 } // namespace
 
 RecordPages::RecordPages(Reader read) : m_read(std::move(read)) {}
+
+void RecordPages::insert(int index, QVector<Row> rows)
+{
+    auto loaded = std::make_shared<Page>();
+    loaded->rows = std::move(rows);
+    m_pageUse.remove(index);
+    while (int(m_pageUse.size()) >= maxPagesKept) {
+        m_pages.remove(m_pageUse.back());
+        m_pageUse.pop_back();
+    }
+    m_pages.insert(index, loaded);
+    m_pageUse.push_front(index);
+}
+
+const RecordPages::Row *RecordPages::keptRow(int row) const
+{
+    const auto found = m_pages.constFind(row / pageSize);
+    if (found == m_pages.cend())
+        return nullptr;
+    const int inPage = row % pageSize;
+    return inPage < found.value()->rows.size() ? &found.value()->rows.at(inPage) : nullptr;
+}
 
 const RecordPages::Page &RecordPages::page(int index)
 {
@@ -21,16 +42,10 @@ const RecordPages::Page &RecordPages::page(int index)
         return *found.value();
     }
     auto loaded = std::make_shared<Page>();
-    loaded->rows = m_read(index * pageSize, pageSize);
-    while (int(m_pageUse.size()) >= maxPagesKept) {
-        m_pages.remove(m_pageUse.back());
-        m_pageUse.pop_back();
-    }
-    m_pages.insert(index, loaded);
-    m_pageUse.push_front(index);
+    insert(index, m_read(index * pageSize, pageSize));
     // Views stop reading after a failure; a page a handler reads afterwards shows the file readable again.
     endFailure();
-    return *loaded;
+    return *m_pages.value(index);
 }
 
 const RecordPages::Row *RecordPages::row(int row)

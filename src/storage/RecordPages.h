@@ -23,12 +23,20 @@ public:
     // a Failure.
     using Reader = std::function<QVector<Row>(int offset, int count)>;
 
+    // The rows a page holds: the first page of a list is its first screen and more.
+    static constexpr int pageSize = 256;
+
     explicit RecordPages(Reader read);
 
     // The row, read with its page unless that is kept; null when the page holds fewer rows (the
     // table has shrunk since its rows were counted). A read that fails throws its Failure and
     // starts an episode; the rows of pages read before stay readable.
     const Row *row(int row);
+    // The row when its page is kept, else null; never reads.
+    const Row *keptRow(int row) const;
+    bool hasPage(int index) const { return m_pages.contains(index); }
+    // Keeps the rows of a page read elsewhere (in the background).
+    void insert(int index, QVector<Row> rows);
     // Whether a view may ask for the row: no read has failed in this episode, or its page is kept.
     bool available(int row) const;
     // Drops every page.

@@ -1,11 +1,13 @@
 #include "storage/RecordSet.h"
 
+#include "storage/BackgroundReads.h"
 #include "storage/Database.h"
 #include "storage/Failure.h"
 #include "storage/RecordSearch.h"
 #include "storage/Values.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <algorithm>
 
@@ -16,7 +18,29 @@ RecordSet::RecordSet(Database &database, QString name, QObject *parent)
     setObjectName(m_name);
 }
 
-RecordSet::~RecordSet() = default;
+namespace {
+
+// What the background reads for a record set, by key; the pages a view asks for follow.
+enum BackgroundKey { FirstPageKey = 0, CountKey = 1, FiguresKey = 2, PageKey = 1000 };
+// Pages asked of the background at once: a screen shows two at most, and one scrolled past is
+// superseded by the next.
+constexpr int maxPagesAsked = 4;
+
+} // namespace
+
+RecordSet::~RecordSet()
+{
+    if (m_background)
+        m_background->cancel(this);
+}
+
+void RecordSet::setBackgroundReads(BackgroundReads *reads)
+{
+    close();
+    if (m_background)
+        m_background->cancel(this);
+    m_background = reads;
+}
 
 Database &RecordSet::database() const
 {
@@ -75,13 +99,36 @@ void RecordSet::setMaster(RecordSet *master, const QString &masterField, const Q
     if (m_master) {
         connect(m_master, &RecordSet::currentRowChanged, this, &RecordSet::refreshForMaster);
         connect(m_master, &RecordSet::closed, this, &RecordSet::refreshForMaster);
+        connect(m_master, &RecordSet::rowsRead, this, [this] {
+            if (m_waitingForMaster && !masterRowPending())
+                refreshForMaster();
+        });
     }
+}
+
+bool RecordSet::masterRowPending() const
+{
+    if (!m_master || !m_master->isProgressive() || !m_master->isOpen())
+        return false;
+    const int row = m_master->m_currentRow;
+    return !m_master->m_firstPageKnown || (row >= 0 && !m_master->m_pages.keptRow(row));
 }
 
 void RecordSet::refreshForMaster()
 {
-    if (!m_open && !m_reopenWithMaster)
+    if (!m_open && !m_reopenWithMaster && !m_waitingForMaster)
         return;
+    if (masterRowPending()) {
+        // The master's row comes from the background: the detail follows it then, and shows
+        // nothing meanwhile rather than the rows of another master row.
+        const bool wasOpen = m_open;
+        close();
+        m_waitingForMaster = wasOpen || m_waitingForMaster;
+        if (m_master->m_currentRow >= 0)
+            m_master->askForPage(m_master->m_currentRow / RecordPages::pageSize);
+        return;
+    }
+    m_waitingForMaster = false;
     try {
         refresh();
     } catch (const Failure &failure) {
@@ -114,6 +161,10 @@ void RecordSet::open()
     // The columns are those of the statement: read again only when it (or Summa) has changed.
     if (!m_statement.isDescribed() || m_statement.dialect().engine() != database().dialect().engine())
         m_statement.describe(database());
+    if (m_background) {
+        openInBackground();
+        return;
+    }
     int rowCount = 0;
     m_statement.select(database(), m_statement.countText(), {},
                        [&rowCount](QSqlQuery &query) { rowCount = query.next() ? query.value(0).toInt() : 0; });
@@ -130,13 +181,253 @@ void RecordSet::open()
 void RecordSet::close()
 {
     m_reopenWithMaster = false;
+    m_waitingForMaster = false;
     if (!m_open)
         return;
+    if (m_background)
+        m_background->cancel(this);
     m_open = false;
     m_rowCount = 0;
     m_currentRow = -1;
+    m_countKnown = true;
+    m_firstPageKnown = true;
+    m_lastWhenCounted = false;
+    m_pagesAsked.clear();
+    m_knownFigures.clear();
     m_pages.clear();
+    updateBusy();
     emit closed();
+}
+
+void RecordSet::openInBackground()
+{
+    m_background->cancel(this);
+    m_pages.clear();
+    m_pages.endFailure();
+    m_reopenWithMaster = false;
+    m_open = true;
+    m_rowCount = 0;
+    m_currentRow = -1;
+    m_countKnown = false;
+    m_firstPageKnown = false;
+    m_lastWhenCounted = false;
+    m_pagesAsked.clear();
+    m_knownFigures.clear();
+    // Nothing is asked of this connection: a server far away would hold up the window. A statement
+    // the engine refuses fails in the background, and is reported as a failed read.
+    const QString pageSql = m_statement.pageText();
+    submit(FirstPageKey, pageSql, RecordStatement::pageValues(RecordPages::pageSize, 0), &RecordSet::takeFirstPage);
+    submit(CountKey, m_statement.countText(), {}, &RecordSet::takeCount);
+    if (!m_figureFields.isEmpty())
+        submit(FiguresKey, m_statement.sumsText(m_figureFields), {}, &RecordSet::takeFigures);
+    updateBusy();
+    emit opened();
+}
+
+void RecordSet::submit(int key, const QString &sql, const RecordStatement::Bindings &extra,
+                       void (RecordSet::*arrived)(const QVector<QVector<QVariant>> &))
+{
+    m_background->submit(this, key, sql, m_statement.bindings(sql) + extra,
+                         [this, arrived](const BackgroundReads::Result &result) {
+                             if (result.failure) {
+                                 reportReadFailure(result.failure->message());
+                                 updateBusy();
+                                 return;
+                             }
+                             (this->*arrived)(result.rows);
+                         });
+}
+
+void RecordSet::takeFirstPage(const QVector<QVector<QVariant>> &rows)
+{
+    QVector<RecordPages::Row> page;
+    page.reserve(rows.size());
+    for (const QVector<QVariant> &row : rows)
+        page << completed(row);
+    const int read = int(page.size());
+    m_pages.insert(0, std::move(page));
+    m_firstPageKnown = true;
+    // A first page that is not full holds every row: they are counted.
+    const bool countedNow = !m_countKnown && read < RecordPages::pageSize;
+    if (countedNow) {
+        m_background->cancel(this, CountKey);
+        m_rowCount = read;
+        m_countKnown = true;
+    }
+    m_currentRow = shownRowCount() > 0 ? 0 : -1;
+    updateBusy();
+    emit firstPageRead();
+    if (countedNow)
+        emit rowCountRead(m_rowCount);
+    emit currentRowChanged(m_currentRow);
+    if (read > 0)
+        emit rowsRead(0, read - 1);
+    moveWhenCounted();
+}
+
+void RecordSet::takeCount(const QVector<QVector<QVariant>> &rows)
+{
+    m_rowCount = rows.isEmpty() || rows.first().isEmpty() ? 0 : rows.first().first().toInt();
+    m_countKnown = true;
+    emit rowCountRead(m_rowCount);
+    // The table may have changed between the two reads: the current row stays among the rows.
+    if (m_currentRow >= m_rowCount) {
+        m_currentRow = m_rowCount - 1;
+        emit currentRowChanged(m_currentRow);
+    } else if (m_currentRow < 0 && m_firstPageKnown && m_rowCount > 0) {
+        m_currentRow = 0;
+        emit currentRowChanged(m_currentRow);
+    }
+    moveWhenCounted();
+}
+
+void RecordSet::takeFigures(const QVector<QVector<QVariant>> &rows)
+{
+    const QVector<QVariant> sums = rows.value(0);
+    for (int i = 0; i < m_figureFields.size(); ++i)
+        m_knownFigures.insert(m_figureFields.at(i).toUpper(), Values::number(sums.value(i)));
+    emit figuresRead();
+}
+
+void RecordSet::moveWhenCounted()
+{
+    if (!m_lastWhenCounted || !m_countKnown || !m_firstPageKnown)
+        return;
+    m_lastWhenCounted = false;
+    moveTo(m_rowCount - 1);
+}
+
+void RecordSet::askForPage(int index)
+{
+    if (!m_background || !m_open || m_pages.hasPage(index) || !m_pages.available(index * RecordPages::pageSize))
+        return;
+    if (std::find(m_pagesAsked.begin(), m_pagesAsked.end(), index) != m_pagesAsked.end())
+        return;
+    if (index == 0 && !m_firstPageKnown)
+        return;
+    while (int(m_pagesAsked.size()) >= maxPagesAsked) {
+        m_background->cancel(this, PageKey + m_pagesAsked.front());
+        m_pagesAsked.pop_front();
+    }
+    m_pagesAsked.push_back(index);
+    const QString sql = m_statement.pageText();
+    m_background->submit(
+        this, PageKey + index, sql,
+        m_statement.bindings(sql) + RecordStatement::pageValues(RecordPages::pageSize, index * RecordPages::pageSize),
+        [this, index](const BackgroundReads::Result &result) {
+            std::erase(m_pagesAsked, index);
+            if (result.failure) {
+                reportReadFailure(result.failure->message());
+                updateBusy();
+                return;
+            }
+            QVector<RecordPages::Row> page;
+            page.reserve(result.rows.size());
+            for (const QVector<QVariant> &row : result.rows)
+                page << completed(row);
+            const int read = int(page.size());
+            m_pages.insert(index, std::move(page));
+            updateBusy();
+            if (read > 0)
+                emit rowsRead(index * RecordPages::pageSize, index * RecordPages::pageSize + read - 1);
+        });
+    updateBusy();
+}
+
+void RecordSet::updateBusy()
+{
+    const bool busy = m_open && m_background && (!m_firstPageKnown || !m_pagesAsked.empty());
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    emit busyChanged(busy);
+}
+
+void RecordSet::settleFirstPage() const
+{
+    if (!m_open || m_firstPageKnown || !m_background)
+        return;
+    auto *self = const_cast<RecordSet *>(this);
+    QVector<QVector<QVariant>> rows;
+    // Read here as the background would, so that it is taken alike; Summa is added on taking.
+    const QString sql = m_statement.pageText();
+    m_statement.select(database(), sql, RecordStatement::pageValues(RecordPages::pageSize, 0), [&rows](QSqlQuery &query) {
+        const int columns = query.record().count();
+        while (query.next()) {
+            QVector<QVariant> row;
+            row.reserve(columns);
+            for (int column = 0; column < columns; ++column)
+                row << query.value(column);
+            rows << row;
+        }
+    });
+    m_background->cancel(self, FirstPageKey);
+    self->takeFirstPage(rows);
+}
+
+void RecordSet::settle() const
+{
+    if (!m_open || !m_background)
+        return;
+    settleFirstPage();
+    if (m_countKnown)
+        return;
+    auto *self = const_cast<RecordSet *>(this);
+    QVector<QVector<QVariant>> rows;
+    m_statement.select(database(), m_statement.countText(), {},
+                       [&rows](QSqlQuery &query) { rows << QVector<QVariant>{query.next() ? query.value(0) : QVariant(0)}; });
+    m_background->cancel(self, CountKey);
+    self->takeCount(rows);
+}
+
+int RecordSet::rowCount() const
+{
+    settle();
+    return m_rowCount;
+}
+
+int RecordSet::shownRowCount() const
+{
+    if (!m_open)
+        return 0;
+    if (m_countKnown)
+        return m_rowCount;
+    if (!m_firstPageKnown)
+        return 0;
+    const RecordPages::Row *last = nullptr;
+    int rows = 0;
+    // The first page is kept while the rows are being counted: its rows are the ones shown.
+    while (rows < RecordPages::pageSize && (last = m_pages.keptRow(rows)) != nullptr)
+        ++rows;
+    return rows;
+}
+
+QVariant RecordSet::cachedValueAt(int row, int column, bool *pending)
+{
+    if (pending)
+        *pending = false;
+    if (!m_background)
+        return valueAt(row, column);
+    if (!m_open || row < 0 || row >= shownRowCount() || column < 0 || column >= m_statement.fields().size())
+        return {};
+    if (const RecordPages::Row *values = m_pages.keptRow(row))
+        return values->value(column);
+    if (pending)
+        *pending = true;
+    askForPage(row / RecordPages::pageSize);
+    return {};
+}
+
+std::optional<double> RecordSet::figure(const QString &field)
+{
+    if (!m_open)
+        return std::nullopt;
+    if (!m_background)
+        return sum(field);
+    const auto known = m_knownFigures.constFind(field.toUpper());
+    if (known == m_knownFigures.cend())
+        return std::nullopt;
+    return known.value();
 }
 
 void RecordSet::refresh()
@@ -145,23 +436,29 @@ void RecordSet::refresh()
     open();
 }
 
+RecordPages::Row RecordSet::completed(RecordPages::Row row) const
+{
+    const QStringList &fields = m_statement.fields();
+    if (fields.size() > m_statement.statementColumns()) {
+        const int kol = fieldIndex(QStringLiteral("Kol"));
+        const int price = fieldIndex(QStringLiteral("Price"));
+        row << QVariant(Values::summa(kol >= 0 ? row.value(kol) : QVariant(), price >= 0 ? row.value(price) : QVariant()));
+    }
+    return row;
+}
+
 QVector<RecordPages::Row> RecordSet::readRows(int offset, int count) const
 {
     QVector<RecordPages::Row> rows;
     const QStringList &fields = m_statement.fields();
     const int statementColumns = m_statement.statementColumns();
     m_statement.select(database(), m_statement.pageText(), RecordStatement::pageValues(count, offset), [&](QSqlQuery &query) {
-        const int kol = fieldIndex(QStringLiteral("Kol"));
-        const int price = fieldIndex(QStringLiteral("Price"));
         while (query.next()) {
             RecordPages::Row row;
             row.reserve(fields.size());
             for (int column = 0; column < statementColumns; ++column)
                 row << query.value(column);
-            if (fields.size() > statementColumns)
-                row << QVariant(
-                    Values::summa(kol >= 0 ? row.value(kol) : QVariant(), price >= 0 ? row.value(price) : QVariant()));
-            rows << row;
+            rows << completed(std::move(row));
         }
     });
     return rows;
@@ -169,7 +466,10 @@ QVector<RecordPages::Row> RecordSet::readRows(int offset, int count) const
 
 QVariant RecordSet::valueAt(int row, int column) const
 {
-    if (!m_open || row < 0 || row >= m_rowCount || column < 0 || column >= m_statement.fields().size())
+    // A handler asking for a row the rows shown do not reach waits for the count.
+    if (m_background && m_open && (row >= shownRowCount() || !m_firstPageKnown))
+        settle();
+    if (!m_open || row < 0 || row >= shownRowCount() || column < 0 || column >= m_statement.fields().size())
         return {};
     // A row missing from its page: the table shrank since it was counted; refreshing shows it as it is now.
     const RecordPages::Row *values = m_pages.row(row);
@@ -194,14 +494,19 @@ QVariant RecordSet::valueAt(int row, const QString &field) const
 
 QVariant RecordSet::value(const QString &field) const
 {
+    // The current row is known once the first page is.
+    settleFirstPage();
     return valueAt(m_currentRow, fieldIndex(field));
 }
 
 bool RecordSet::moveTo(int row)
 {
-    if (!m_open || m_rowCount == 0)
+    if (m_background && m_open && (row >= shownRowCount() || !m_firstPageKnown))
+        settle();
+    const int rows = shownRowCount();
+    if (!m_open || rows == 0)
         return false;
-    const int target = std::clamp(row, 0, m_rowCount - 1);
+    const int target = std::clamp(row, 0, rows - 1);
     if (target != m_currentRow) {
         m_currentRow = target;
         emit currentRowChanged(m_currentRow);
@@ -215,6 +520,11 @@ bool RecordSet::first()
 }
 bool RecordSet::last()
 {
+    // The last row of rows still being counted is gone to when they are: the window does not wait.
+    if (m_background && m_open && !isSettled()) {
+        m_lastWhenCounted = true;
+        return true;
+    }
     return moveTo(m_rowCount - 1);
 }
 bool RecordSet::next()
@@ -230,6 +540,8 @@ double RecordSet::sum(const QString &field) const
 {
     if (!m_open)
         return 0.0;
+    if (const auto known = m_knownFigures.constFind(field.toUpper()); known != m_knownFigures.cend())
+        return known.value();
     double total = 0.0;
     m_statement.select(database(), m_statement.sumText(field), {},
                        [&total](QSqlQuery &query) { total = query.next() ? Values::number(query.value(0)) : 0.0; });
@@ -249,7 +561,7 @@ QSqlQuery RecordSet::rowsQuery(const QStringList &fields) const
 int RecordSet::findRow(const QList<Filter> &anyOf, int fromRow) const
 {
     const int from = std::max(fromRow, 0);
-    if (!m_open || from >= m_rowCount)
+    if (!m_open || from >= rowCount())
         return -1;
     return RecordSearch::firstRow(database(), m_statement, anyOf, from);
 }

@@ -3,12 +3,18 @@
 #include "storage/RecordPages.h"
 #include "storage/RecordStatement.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include <deque>
+#include <optional>
+
+class BackgroundReads;
 class Database;
 class QSqlQuery;
 
@@ -62,18 +68,51 @@ public:
     // record set and is reported by readFailed; the next change of the master's row reads again.
     void setMaster(RecordSet *master, const QString &masterField, const QString &parameter);
 
+    // Progressive reading, for the lists a window shows: an opening returns at once, and its first
+    // page, its row count and its figures are read on the background connection, each announced
+    // when it arrives (firstPageRead, rowCountRead, figuresRead); pages a view asks for later are
+    // read there too. What a handler asks for (rowCount, value, last...) is still answered at
+    // once: it waits for what it needs, reading it here when the background has not. Null: every
+    // read is made here, when asked for.
+    void setBackgroundReads(BackgroundReads *reads);
+    bool isProgressive() const { return !m_background.isNull(); }
+    // The sums the footer shows, read with every opening.
+    void setFigures(const QStringList &sumFields) { m_figureFields = sumFields; }
+    // A sum of the figures as far as it is known: read here for a record set that reads
+    // everything here, read in the background (none until it arrives) for a progressive one.
+    std::optional<double> figure(const QString &field);
+
     void open();
     void close();
     void refresh();
     bool isOpen() const { return m_open; }
 
-    int rowCount() const { return m_rowCount; }
-    bool isEmpty() const { return m_rowCount == 0; }
+    // The number of rows, waiting for it when it is still being counted in the background.
+    int rowCount() const;
+    bool isEmpty() const { return rowCount() == 0; }
+    // Whether the rows are counted and the first page read: nothing a handler asks for waits.
+    bool isSettled() const { return !m_open || (m_countKnown && m_firstPageKnown); }
+    // Waits for the row count and the first page, reading them here if the background has not
+    // (what arrives is announced as from the background). A failed read throws its Failure.
+    void settle() const;
+    // The rows a view shows now: all when counted, else those of the first page once read. Never waits.
+    int shownRowCount() const;
+    // A value for a view: a progressive record set answers from the pages it keeps and asks the
+    // background for a missing page (pending is then set; rowsRead follows); any other reads here.
+    QVariant cachedValueAt(int row, int column, bool *pending = nullptr);
+    // Background reads a view waits for: the first page, or a page it asked for.
+    bool isBusy() const { return m_busy; }
     const QStringList &fieldNames() const { return m_statement.fields(); }
     int fieldIndex(const QString &field) const; // letter case ignored; -1 when absent
 
-    int currentRow() const { return m_currentRow; } // -1 when there is no current row
-    bool hasCurrentRow() const { return m_currentRow >= 0; }
+    // -1 when there is no current row. The current row is known once the first page is: a handler
+    // asking for it waits for that.
+    int currentRow() const
+    {
+        settleFirstPage();
+        return m_currentRow;
+    }
+    bool hasCurrentRow() const { return currentRow() >= 0; }
     bool first();
     bool last();
     bool next();
@@ -111,14 +150,39 @@ signals:
     void opened();
     void closed();
     void currentRowChanged(int row);
-    // A read that no handler reports failed: behind a view, or when following the master.
+    // A read that no handler reports failed: behind a view, in the background, or when following
+    // the master.
     void readFailed(const QString &message);
+    // Of a progressive record set: the first page has come (the current row follows), the rows are
+    // counted, the figures are summed, rows a view waited for have come.
+    void firstPageRead();
+    void rowCountRead(int count);
+    void figuresRead();
+    void rowsRead(int first, int last);
+    void busyChanged(bool busy);
 
 private:
     // Up to `count` rows shown from the `offset`-th on, Summa calculated.
     QVector<RecordPages::Row> readRows(int offset, int count) const;
+    // A row as the statement gives it, with Summa calculated.
+    RecordPages::Row completed(RecordPages::Row row) const;
     void followMaster();
     void refreshForMaster();
+    // Whether following the master must wait for its current row to be read in the background.
+    bool masterRowPending() const;
+
+    void openInBackground();
+    void submit(int key, const QString &sql, const RecordStatement::Bindings &extra,
+                void (RecordSet::*arrived)(const QVector<QVector<QVariant>> &));
+    void takeFirstPage(const QVector<QVector<QVariant>> &rows);
+    void takeCount(const QVector<QVector<QVariant>> &rows);
+    void takeFigures(const QVector<QVector<QVariant>> &rows);
+    void askForPage(int index);
+    void settleFirstPage() const;
+    void moveWhenCounted();
+    void updateBusy();
+    // The rows known to be there: all when counted, else those of the first page.
+    int knownRows() const { return shownRowCount(); }
 
     Database *m_database;
     bool m_onWorkingTable = false;
@@ -134,4 +198,14 @@ private:
     int m_rowCount = 0;
     int m_currentRow = -1;
     mutable RecordPages m_pages;
+
+    QPointer<BackgroundReads> m_background;
+    bool m_countKnown = true;
+    bool m_firstPageKnown = true;
+    bool m_busy = false;
+    bool m_lastWhenCounted = false;    // last() asked for before the rows were counted
+    bool m_waitingForMaster = false;   // a detail whose master's current row is still being read
+    QStringList m_figureFields;
+    QHash<QString, double> m_knownFigures;
+    std::deque<int> m_pagesAsked;      // pages asked of the background, oldest first
 };

@@ -230,6 +230,15 @@ QString RecordStatement::sumText(const QString &field) const
            + QStringLiteral(") AS zarvo_sum");
 }
 
+QString RecordStatement::sumsText(const QStringList &fields) const
+{
+    QStringList sums;
+    for (const QString &field : fields)
+        sums << QStringLiteral("SUM(") + columnExpression(field) + QLatin1Char(')');
+    return QStringLiteral("SELECT ") + sums.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + selection()
+           + whereClause() + QStringLiteral(") AS zarvo_sum");
+}
+
 QString RecordStatement::rowsText(const QStringList &fields) const
 {
     QStringList columns;
@@ -266,15 +275,24 @@ void RecordStatement::bindAll(QSqlQuery &query, const QString &sql) const
         query.bindValue(name, value);
 }
 
-void RecordStatement::select(const Database &database, const QString &sql, const Bindings &extra,
-                             const std::function<void(QSqlQuery &)> &read) const
+namespace {
+
+QStringList namesOf(const RecordStatement::Bindings &bound)
 {
-    const Bindings bound = bindings(sql) + extra;
     QStringList names;
     names.reserve(bound.size());
     for (const auto &binding : bound)
         names << binding.first;
-    const std::shared_ptr<QSqlQuery> query = database.reusable(sql, names);
+    return names;
+}
+
+} // namespace
+
+void RecordStatement::select(const Database &database, const QString &sql, const Bindings &extra,
+                             const std::function<void(QSqlQuery &)> &read) const
+{
+    const Bindings bound = bindings(sql) + extra;
+    const std::shared_ptr<QSqlQuery> query = database.reusable(sql, namesOf(bound));
     const FinishedOnExit finished(*query);
     for (const auto &[name, value] : bound)
         query->bindValue(name, value);

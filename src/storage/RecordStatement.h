@@ -79,6 +79,8 @@ public:
     QString pageText() const;
     // The sum of a field (or of Summa) over the rows shown.
     QString sumText(const QString &field) const;
+    // The sums of the fields (Summa too) over the rows shown, in one row.
+    QString sumsText(const QStringList &fields) const;
     // The given fields (Summa too) of the rows shown, in the order shown.
     QString rowsText(const QStringList &fields) const;
 

@@ -5,6 +5,7 @@
 #include "PostgresServer.h"
 #include "ScriptedMessageBoxes.h"
 #include "gui/app/MainWindow.h"
+#include "storage/BackgroundReads.h"
 
 #include <QObject>
 #include <QTest>
@@ -48,6 +49,13 @@ protected:
         QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.texts().join('\n')));
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        waitForLists();
+    }
+    // What the lists read in the background has come, as a user waiting for the figures sees it.
+    void waitForLists()
+    {
+        if (window && window->backgroundReads())
+            window->backgroundReads()->waitForIdle();
     }
     // The window goes before its tables.
     void closeWindow()

@@ -4,6 +4,7 @@
 #include "ScriptedMessageBoxes.h"
 #include "TestProgramFolder.h"
 #include "gui/app/MainWindow.h"
+#include "storage/BackgroundReads.h"
 
 #include <QObject>
 #include <QTest>
@@ -34,6 +35,13 @@ protected:
         QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.texts().join('\n')));
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        waitForLists();
+    }
+    // What the lists read in the background has come, as a user waiting for the figures sees it.
+    void waitForLists()
+    {
+        if (window && window->backgroundReads())
+            window->backgroundReads()->waitForIdle();
     }
     // The window goes before its folder.
     void closeWindow()

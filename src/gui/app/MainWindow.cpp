@@ -1,5 +1,7 @@
 #include "gui/app/MainWindow.h"
 
+#include "storage/BackgroundReads.h"
+
 #include "backups/BackupPurge.h"
 #include "backups/DailyBackup.h"
 #include "backups/RetentionPurge.h"
@@ -286,7 +288,11 @@ void MainWindow::runStartUp()
              offerParadoxImport(m_places, m_boxes, m_clock, this);
              m_database.connect(m_places);
          }},
-        {"open record sets", [this] { openLists(m_stock, m_invoices); }},
+        {"open record sets",
+         [this] {
+             readListsInBackground();
+             openLists(m_stock, m_invoices);
+         }},
         {"daily backup",
          [this] {
              if (m_backup.enabled && m_backup.age != 0)
@@ -426,6 +432,15 @@ void MainWindow::onPageChanged(int index)
 void MainWindow::refreshAll()
 {
     runGuarded(m_boxes, [this] { refreshLists(m_stock, m_invoices); });
+}
+
+void MainWindow::readListsInBackground()
+{
+    m_background = std::make_unique<BackgroundReads>(m_database);
+    for (RecordSet *set : m_stock.all())
+        set->setBackgroundReads(m_background.get());
+    for (RecordSet *set : {&m_invoices.journal, &m_invoices.lines, &m_invoices.senders, &m_invoices.recipients})
+        set->setBackgroundReads(m_background.get());
 }
 
 void MainWindow::closeLists()

@@ -13,6 +13,10 @@
 
 #include <QMainWindow>
 
+#include <memory>
+
+class BackgroundReads;
+
 class BackupBrowser;
 class Clock;
 class CurrentRecordPanel;
@@ -50,6 +54,8 @@ public:
     ReportLists &reportLists() { return m_reports; }
     BackupLists &backupLists() { return m_backupLists; }
     Database &database() { return m_database; }
+    // The background connection of the lists; null before start-up has connected.
+    BackgroundReads *backgroundReads() const { return m_background.get(); }
     const DatabaseLocation &databaseLocation() const { return m_location; }
     const BackupSettings &backupSettings() const { return m_backup; }
     // The start-up steps that ran to their end, counted from 1.
@@ -108,11 +114,15 @@ private:
     void saveServerConnection(IniFile &ini);
     void runRetentionPurge();
     void closeLists();
+    // The lists the window shows read their counts, sums and long reads in the background.
+    void readListsInBackground();
 
     Places m_places;
     MessageBoxes &m_boxes;
     const Clock &m_clock;
     Database m_database;
+    // The second connection of the lists the window shows: their counts, sums and long reads.
+    std::unique_ptr<BackgroundReads> m_background;
     StockLists m_stock;
     InvoiceLists m_invoices;
     ReportLists m_reports;

@@ -26,8 +26,10 @@ StockListArea::StockListArea(StockLists &lists, MessageBoxes &boxes, QWidget *pa
     // The list comes in the table's stored order until a title is clicked.
     m_grid->setSortMarker(QStringLiteral("Name"), Qt::AscendingOrder);
     connect(m_grid, &DataGrid::filterApplied, this, &StockListArea::applyFilterRow);
+    lists.list.setFigures({QStringLiteral("Summa")});
     connect(&lists.list, &RecordSet::opened, this, &StockListArea::updateTotals);
     connect(&lists.list, &RecordSet::closed, this, &StockListArea::updateTotals);
+    connect(&lists.list, &RecordSet::figuresRead, this, &StockListArea::updateTotals);
 
     m_zeroBox->setObjectName(StockObjectNames::hideSoldOutBox);
     m_zeroBox->setToolTip(tr("Не отображать товар с нулевым количеством"));
@@ -43,7 +45,12 @@ StockListArea::StockListArea(StockLists &lists, MessageBoxes &boxes, QWidget *pa
 void StockListArea::updateTotals()
 {
     runGuarded(m_boxes, [this] {
-        const QString total = m_lists.list.isOpen() ? TextForms::money(m_lists.list.sum(QStringLiteral("Summa"))) : QString();
+        QString total;
+        if (m_lists.list.isOpen()) {
+            // A total still being summed in the background says so, rather than show a figure of before.
+            const std::optional<double> summa = m_lists.list.figure(QStringLiteral("Summa"));
+            total = summa ? TextForms::money(*summa) : tr("подсчёт…");
+        }
         m_grid->setFooterValue(QStringLiteral("Grup"), total);
         m_grid->setFooterValue(QStringLiteral("Summa"), total);
     });

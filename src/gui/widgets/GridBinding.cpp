@@ -17,6 +17,12 @@ void followCurrentRow(DataGrid &grid, RecordSet &recordSet)
         if (row >= 0 && row != grid.currentRow())
             grid.setCurrentRow(row);
     });
+    QObject::connect(&recordSet, &RecordSet::busyChanged, &grid, [&grid](bool busy) {
+        if (busy)
+            grid.setCursor(Qt::WaitCursor);
+        else
+            grid.unsetCursor();
+    });
 }
 
 void sortByTitles(DataGrid &grid, RecordSet &recordSet, MessageBoxes &boxes)

@@ -8,7 +8,8 @@ class RecordSetModel;
 // Ties a data grid to the record set it shows.
 namespace GridBinding {
 
-// The grid's selected row and the record set's current row move together, both ways.
+// The grid's selected row and the record set's current row move together, both ways. While the
+// record set reads rows the grid waits for in the background, the wait cursor shows over the grid.
 void followCurrentRow(DataGrid &grid, RecordSet &recordSet);
 
 // A click on a sortable title reads the record set again ordered by that field.

@@ -9,14 +9,36 @@
 RecordSetModel::RecordSetModel(RecordSet &recordSet, QObject *parent) : QAbstractTableModel(parent), m_recordSet(recordSet)
 {
     // Every reopening shows the tables as they are now: the views start over.
-    connect(&m_recordSet, &RecordSet::opened, this, [this] {
+    const auto reset = [this] {
         beginResetModel();
+        m_shownRows = m_recordSet.shownRowCount();
         endResetModel();
+    };
+    connect(&m_recordSet, &RecordSet::opened, this, reset);
+    connect(&m_recordSet, &RecordSet::closed, this, reset);
+    connect(&m_recordSet, &RecordSet::firstPageRead, this, &RecordSetModel::followShownRows);
+    connect(&m_recordSet, &RecordSet::rowCountRead, this, &RecordSetModel::followShownRows);
+    connect(&m_recordSet, &RecordSet::rowsRead, this, [this](int first, int last) {
+        followShownRows();
+        last = std::min(last, m_shownRows - 1);
+        if (first <= last && columnCount() > 0)
+            emit dataChanged(index(first, 0), index(last, columnCount() - 1));
     });
-    connect(&m_recordSet, &RecordSet::closed, this, [this] {
-        beginResetModel();
-        endResetModel();
-    });
+    m_shownRows = m_recordSet.shownRowCount();
+}
+
+void RecordSetModel::followShownRows()
+{
+    const int shown = m_recordSet.shownRowCount();
+    if (shown > m_shownRows) {
+        beginInsertRows({}, m_shownRows, shown - 1);
+        m_shownRows = shown;
+        endInsertRows();
+    } else if (shown < m_shownRows) {
+        beginRemoveRows({}, shown, m_shownRows - 1);
+        m_shownRows = shown;
+        endRemoveRows();
+    }
 }
 
 void RecordSetModel::setForm(const QString &field, Form form)
@@ -31,7 +53,7 @@ RecordSetModel::Form RecordSetModel::form(const QString &field) const
 
 int RecordSetModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() || !m_recordSet.isOpen() ? 0 : m_recordSet.rowCount();
+    return parent.isValid() || !m_recordSet.isOpen() ? 0 : m_shownRows;
 }
 
 int RecordSetModel::columnCount(const QModelIndex &parent) const
@@ -68,8 +90,8 @@ QVariant RecordSetModel::cellData(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     // An editable drop-down list shows and takes the edit text of the item picked.
-    case Qt::EditRole: return TextForms::display(m_recordSet.valueAt(index.row(), index.column()), form(field));
-    case GridRoles::RawValueRole: return m_recordSet.valueAt(index.row(), index.column());
+    case Qt::EditRole: return TextForms::display(m_recordSet.cachedValueAt(index.row(), index.column()), form(field));
+    case GridRoles::RawValueRole: return m_recordSet.cachedValueAt(index.row(), index.column());
     case Qt::TextAlignmentRole: return int(alignment(form(field)) | Qt::AlignVCenter);
     default: return {};
     }

@@ -7,8 +7,10 @@
 #include <QAbstractTableModel>
 #include <QHash>
 
-// A grid model over a record set. It reports the record set's row count and asks for the
-// values of the rows a view paints, which the record set reads a page at a time.
+// A grid model over a record set. It reports the rows the record set shows and asks for the
+// values of the rows a view paints, which the record set reads a page at a time. Over a
+// progressive record set it never waits: rows come as they are counted, and the cells of a page
+// still being read stay empty until it comes.
 class RecordSetModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -39,7 +41,10 @@ public:
 
 private:
     QVariant cellData(const QModelIndex &index, int role) const;
+    // Rows shown as the record set shows them now: added or taken away, never reset.
+    void followShownRows();
 
     RecordSet &m_recordSet;
+    int m_shownRows = 0;
     QHash<QString, Form> m_forms; // keyed by upper-cased field name
 };

@@ -1,0 +1,201 @@
+#include "storage/BackgroundReads.h"
+
+#include "storage/Database.h"
+
+#include <QCoreApplication>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QUuid>
+
+BackgroundReads::BackgroundReads(const Database &like, QObject *parent)
+    : QObject(parent), m_connect(like.connectWay()), m_like(like),
+      m_connectionName(QStringLiteral("background-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+{
+    m_thread = std::thread([this] { work(); });
+}
+
+BackgroundReads::~BackgroundReads()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+        m_queue.clear();
+        if (m_running && m_interruptRunning)
+            m_interruptRunning();
+    }
+    m_wake.notify_all();
+    m_thread.join();
+}
+
+void BackgroundReads::supersede(const Slot &slot)
+{
+    auto latest = m_latest.find(slot);
+    if (latest == m_latest.end())
+        return;
+    const quint64 id = latest->second.first;
+    m_latest.erase(latest);
+    --m_undelivered;
+    std::erase_if(m_queue, [id](const Job &job) { return job.id == id; });
+    if (m_running && m_runningId == id) {
+        m_runningSuperseded = true;
+        if (m_interruptRunning)
+            m_interruptRunning();
+    }
+}
+
+void BackgroundReads::submit(const void *owner, int key, const QString &sql, const Bindings &bindings, Done done)
+{
+    const Slot slot{owner, key};
+    {
+        std::lock_guard lock(m_mutex);
+        supersede(slot);
+        const quint64 id = m_nextId++;
+        m_latest[slot] = {id, std::move(done)};
+        ++m_undelivered;
+        m_queue.push_back({id, owner, key, sql, bindings, m_like.busyTimeout()});
+    }
+    m_wake.notify_one();
+}
+
+void BackgroundReads::cancel(const void *owner)
+{
+    std::lock_guard lock(m_mutex);
+    for (auto it = m_latest.lower_bound({owner, std::numeric_limits<int>::min()});
+         it != m_latest.end() && it->first.first == owner;) {
+        const Slot slot = (it++)->first;
+        supersede(slot);
+    }
+}
+
+void BackgroundReads::cancel(const void *owner, int key)
+{
+    std::lock_guard lock(m_mutex);
+    supersede({owner, key});
+}
+
+bool BackgroundReads::isPending(const void *owner, int key) const
+{
+    return m_latest.count({owner, key}) > 0;
+}
+
+void BackgroundReads::waitForIdle()
+{
+    while (m_undelivered > 0) {
+        {
+            std::unique_lock lock(m_mutex);
+            m_idle.wait(lock, [this] { return m_queue.empty() && !m_running; });
+        }
+        // The answers are calls queued for this thread.
+        QCoreApplication::sendPostedEvents(this);
+    }
+}
+
+void BackgroundReads::work()
+{
+    std::unique_ptr<Database> database;
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(m_mutex);
+            m_running.reset();
+            m_interruptRunning = nullptr;
+            m_idle.notify_all();
+            m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+            if (m_stopping)
+                break;
+            job = std::move(m_queue.front());
+            m_queue.pop_front();
+            m_running = Slot{job.owner, job.key};
+            m_runningId = job.id;
+            m_runningSuperseded = false;
+        }
+        Result result;
+        std::optional<Failure> lost;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_lost && job.id < m_lostBefore)
+                lost = m_lost;
+        }
+        try {
+            if (lost)
+                throw *lost;
+            if (!database) {
+                if (!m_connect)
+                    throw Failure(QObject::tr("Нет соединения с базой данных."));
+                auto made = std::make_unique<Database>(m_connectionName);
+                m_connect(*made);
+                database = std::move(made);
+            }
+            if (database->busyTimeout() != job.busyTimeout)
+                database->setBusyTimeout(job.busyTimeout);
+            result = run(*database, job);
+        } catch (const Failure &failure) {
+            result.failure = failure;
+            if (failure.kind() == Failure::Kind::ConnectionLost && !lost) {
+                std::lock_guard lock(m_mutex);
+                m_lost = failure;
+                m_lostBefore = m_nextId;
+            }
+        } catch (const std::exception &error) {
+            result.failure = Failure(QString::fromLocal8Bit(error.what()));
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_runningSuperseded || m_stopping)
+                continue;
+        }
+        QMetaObject::invokeMethod(
+            this, [this, id = job.id, slot = Slot{job.owner, job.key}, result] { deliver(id, slot, result); },
+            Qt::QueuedConnection);
+    }
+    database.reset();
+}
+
+BackgroundReads::Result BackgroundReads::run(Database &database, const Job &job)
+{
+    for (int attempt = 0;; ++attempt) {
+        Result result;
+        try {
+            QSqlQuery query = database.prepare(job.sql);
+            const FinishedOnExit finished(query);
+            for (const auto &[name, value] : job.bindings)
+                query.bindValue(name, value);
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_runningSuperseded)
+                    return {};
+                m_interruptRunning = database.interrupter();
+            }
+            Database::exec(query);
+            const int columns = query.record().count();
+            while (query.next()) {
+                Row row;
+                row.reserve(columns);
+                for (int column = 0; column < columns; ++column)
+                    row << query.value(column);
+                result.rows << std::move(row);
+            }
+            Database::checkRowsRead(query);
+            return result;
+        } catch (const Failure &failure) {
+            std::lock_guard lock(m_mutex);
+            m_interruptRunning = nullptr;
+            // An interrupt meant for the read before this one may reach this one: it is read again.
+            if (failure.kind() == Failure::Kind::Interrupted && !m_runningSuperseded && attempt == 0)
+                continue;
+            throw;
+        }
+    }
+}
+
+void BackgroundReads::deliver(quint64 id, const Slot &slot, const Result &result)
+{
+    const auto latest = m_latest.find(slot);
+    if (latest == m_latest.end() || latest->second.first != id)
+        return;
+    const Done done = std::move(latest->second.second);
+    m_latest.erase(latest);
+    --m_undelivered;
+    if (done)
+        done(result);
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "storage/Failure.h"
+#include "storage/RecordStatement.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <limits>
+#include <utility>
+
+class Database;
+
+// Reads that must not hold up the window: counts, sums, the lists of the filter cells, the pages
+// of a long list. They run one at a time, in the order asked, on a thread of their own with a
+// connection of their own to the same tables as the given one (made at the first read), and each
+// answer comes back on the thread that asked, as a call of its `done`.
+//
+// A read asked for under the same owner and key as an earlier one supersedes it: the earlier one
+// is dropped while it waits, and stopped while it runs (SQLite's interrupt, the server's cancel),
+// so typing a filter fast never queues reads. A superseded read never answers.
+class BackgroundReads : public QObject {
+    Q_OBJECT
+public:
+    using Bindings = RecordStatement::Bindings;
+    using Row = QVector<QVariant>;
+    struct Result {
+        QVector<Row> rows;
+        std::optional<Failure> failure;
+    };
+    using Done = std::function<void(const Result &)>;
+
+    // The reads wait for another workstation's lock as long as `like` does at the moment they are
+    // asked for: `like` stays while this does.
+    explicit BackgroundReads(const Database &like, QObject *parent = nullptr);
+    ~BackgroundReads() override;
+    BackgroundReads(const BackgroundReads &) = delete;
+    BackgroundReads &operator=(const BackgroundReads &) = delete;
+
+    // Reads every row of the statement with the values bound, and hands them to done.
+    void submit(const void *owner, int key, const QString &sql, const Bindings &bindings, Done done);
+    // Supersedes every read of the owner, or the one of its key.
+    void cancel(const void *owner);
+    void cancel(const void *owner, int key);
+    // Whether a read of the owner's key waits or runs.
+    bool isPending(const void *owner, int key) const;
+
+    // Blocks until every read asked for so far has answered or been superseded; for tests and
+    // benchmarks, which look at what the window shows once the reads are in.
+    void waitForIdle();
+
+private:
+    struct Job {
+        quint64 id = 0;
+        const void *owner = nullptr;
+        int key = 0;
+        QString sql;
+        Bindings bindings;
+        std::chrono::milliseconds busyTimeout{0};
+    };
+    using Slot = std::pair<const void *, int>;
+
+    void work();
+    Result run(Database &database, const Job &job);
+    void deliver(quint64 id, const Slot &slot, const Result &result);
+    void supersede(const Slot &slot); // with the lock held
+
+    // The way the given connection was made, copied at the start: the worker never touches it.
+    std::function<void(Database &)> m_connect;
+    const Database &m_like;
+    QString m_connectionName;
+
+    // Read and written on the asking thread only: the latest read of each slot and its answer.
+    std::map<Slot, std::pair<quint64, Done>> m_latest;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    std::deque<Job> m_queue;
+    std::optional<Slot> m_running;
+    quint64 m_runningId = 0;
+    bool m_runningSuperseded = false;
+    std::function<void()> m_interruptRunning;
+    int m_undelivered = 0; // asked for and neither answered nor superseded
+    quint64 m_nextId = 1;
+    bool m_stopping = false;
+    // The connection was found lost by a read: the reads asked for before that (below this id)
+    // end with the same failure at once instead of each finding it anew, so one action gets one box.
+    std::optional<Failure> m_lost;
+    quint64 m_lostBefore = 0;
+    std::thread m_thread;
+};
