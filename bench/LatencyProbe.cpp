@@ -6,11 +6,10 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QHeaderView>
-#include <QMetaMethod>
-#include <QMetaObject>
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 
 namespace {
@@ -106,47 +105,18 @@ void settleEvents()
 
 namespace {
 
-// The progress of one record set through an action. A signal the record set does not have is
-// taken as given when the action returns, since such a record set reads before returning.
+// The progress of one record set through an action. A record set that reads in the background and
+// is opened by the action tells when its first page, its count and its figures arrive; one that
+// reads everything before returning, or that the action does not open again, has them when the
+// action returns.
 struct SetProgress {
     RecordSet *set = nullptr;
-    bool hasFirstPageSignal = false;
-    bool hasCountSignal = false;
-    bool hasFiguresSignal = false;
+    bool opened = false; // by the action, reading in the background
+    bool wantsFigures = false;
     std::optional<BenchClock::time_point> firstPage;
     std::optional<BenchClock::time_point> count;
     std::optional<BenchClock::time_point> figures;
-    QList<QMetaObject::Connection> connections;
 };
-
-bool hasSignal(const QObject &object, const char *signature)
-{
-    return object.metaObject()->indexOfSignal(signature) >= 0;
-}
-
-// Calls a functor when a signal comes, whatever its arguments.
-class SignalSlot : public QObject {
-    Q_OBJECT
-public:
-    SignalSlot(std::function<void()> slot, QObject *parent) : QObject(parent), m_slot(std::move(slot)) {}
-public slots:
-    void fire() { m_slot(); }
-
-private:
-    std::function<void()> m_slot;
-};
-
-// Connects a signal found by its name to a functor: the names of the background reading are
-// looked up at run time, so that the benchmark builds with or without them.
-void connectByName(QObject *sender, const char *signature, QObject *context, std::function<void()> slot)
-{
-    const int index = sender->metaObject()->indexOfSignal(signature);
-    if (index < 0)
-        return;
-    auto *receiver = new SignalSlot(std::move(slot), context);
-    const QMetaMethod fire = receiver->metaObject()->method(receiver->metaObject()->indexOfSlot("fire()"));
-    QObject::connect(sender, sender->metaObject()->method(index), receiver, fire, Qt::DirectConnection);
-}
 
 // The first row at the top of the view holds a value in a visible column, or the view has no rows.
 bool rowsShown(const QAbstractItemView &view)
@@ -169,6 +139,13 @@ bool rowsShown(const QAbstractItemView &view)
 
 } // namespace
 
+std::chrono::seconds ActionWatch::patience()
+{
+    bool set = false;
+    const int seconds = qEnvironmentVariableIntValue("ZARVO_BENCH_PATIENCE", &set);
+    return std::chrono::seconds(set && seconds > 0 ? seconds : 600);
+}
+
 ActionFigures ActionWatch::measure(const std::function<Target()> &targetOf, const std::function<void()> &action)
 {
     settleEvents();
@@ -178,53 +155,79 @@ ActionFigures ActionWatch::measure(const std::function<Target()> &targetOf, cons
     std::vector<SetProgress> progress;
     bool returned = false;
     std::optional<BenchClock::time_point> painted;
-    auto firstPagesKnown = [&] {
-        return std::all_of(progress.begin(), progress.end(),
-                           [&](const SetProgress &item) { return item.hasFirstPageSignal ? bool(item.firstPage) : returned; });
+    int paints = 0, paintsAfterFirstPage = 0; // of the view, told of when no paint showed rows
+    // The first page of the record set the view shows (the first one watched).
+    auto firstPageShown = [&] {
+        if (progress.empty())
+            return returned;
+        const SetProgress &shown = progress.front();
+        return shown.opened ? bool(shown.firstPage) : returned;
     };
     auto figuresKnown = [&] {
         return std::all_of(progress.begin(), progress.end(), [&](const SetProgress &item) {
-            return (item.hasCountSignal ? bool(item.count) : returned) && (item.hasFiguresSignal ? bool(item.figures) : returned);
+            if (!item.opened)
+                return returned;
+            return (!target.waitForCount || item.count) && (!target.waitForCount || !item.wantsFigures || item.figures);
         });
     };
+    // Once all is read, a paint showing the rows is waited for a little while only: a grid that
+    // does not repaint is told of, not waited for.
+    QTimer paintGrace;
+    paintGrace.setSingleShot(true);
+    QObject::connect(&paintGrace, &QTimer::timeout, &loop, &QEventLoop::quit);
     auto check = [&] {
-        if (returned && painted && figuresKnown())
+        if (!returned || !figuresKnown())
+            return;
+        if (painted)
             loop.quit();
+        else if (!paintGrace.isActive())
+            paintGrace.start(std::chrono::milliseconds(2000));
     };
     // The record sets are watched from before the action when they exist by then (the window's
     // own), from its return when the action makes them (the start-up).
+    QList<QMetaObject::Connection> connections;
     auto watch = [&] {
         target = targetOf();
-        qDeleteAll(context.children());
+        for (const QMetaObject::Connection &connection : std::as_const(connections))
+            QObject::disconnect(connection);
+        connections.clear();
         progress.clear();
         progress.reserve(target.sets.size());
         for (RecordSet *set : target.sets) {
             SetProgress &item = progress.emplace_back();
             item.set = set;
-            item.hasFirstPageSignal = hasSignal(*set, "firstPageRead()");
-            item.hasCountSignal = target.waitForCount && hasSignal(*set, "rowCountRead(int)");
-            item.hasFiguresSignal = target.waitForCount && hasSignal(*set, "figuresRead()") && target.figureSets.contains(set);
-            if (item.hasFirstPageSignal)
-                connectByName(set, "firstPageRead()", &context, [&item, &check] {
-                    item.firstPage = BenchClock::now();
-                    check();
-                });
-            if (item.hasCountSignal)
-                connectByName(set, "rowCountRead(int)", &context, [&item, &check] {
-                    item.count = BenchClock::now();
-                    check();
-                });
-            if (item.hasFiguresSignal)
-                connectByName(set, "figuresRead()", &context, [&item, &check] {
-                    item.figures = BenchClock::now();
-                    check();
-                });
+            item.wantsFigures = target.figureSets.contains(set);
+            // Every opening starts the reads anew: what came before belongs to an earlier one.
+            connections << QObject::connect(set, &RecordSet::opened, &context, [&item] {
+                if (!item.set->isProgressive())
+                    return;
+                item.opened = true;
+                item.firstPage.reset();
+                item.count.reset();
+                item.figures.reset();
+            });
+            connections << QObject::connect(set, &RecordSet::firstPageRead, &context, [&item, &check] {
+                item.firstPage = BenchClock::now();
+                check();
+            });
+            connections << QObject::connect(set, &RecordSet::rowCountRead, &context, [&item, &check] {
+                item.count = BenchClock::now();
+                check();
+            });
+            connections << QObject::connect(set, &RecordSet::figuresRead, &context, [&item, &check] {
+                item.figures = BenchClock::now();
+                check();
+            });
         }
     };
     m_app.setAfterEventHook([&](QObject *receiver, QEvent::Type type) {
         if (painted || type != QEvent::Paint || !target.view || receiver != target.view->viewport())
             return;
-        if (firstPagesKnown() && rowsShown(*target.view)) {
+        ++paints;
+        if (!firstPageShown())
+            return;
+        ++paintsAfterFirstPage;
+        if (rowsShown(*target.view)) {
             painted = BenchClock::now();
             check();
         }
@@ -235,17 +238,23 @@ ActionFigures ActionWatch::measure(const std::function<Target()> &targetOf, cons
     m_app.probe().restart();
     action();
     const auto returnedAt = BenchClock::now();
-    if (!target.view)
+    if (!target.view) {
         watch();
-    returned = true;
-    for (SetProgress &item : progress) {
-        if (!item.hasFirstPageSignal)
-            item.firstPage = returnedAt;
-        if (!item.hasCountSignal)
-            item.count = returnedAt;
-        if (!item.hasFiguresSignal)
-            item.figures = returnedAt;
+        // The record sets made by the action have opened during it: what they have read by now
+        // has come before its return.
+        for (SetProgress &item : progress) {
+            if (!item.set->isProgressive() || !item.set->isOpen())
+                continue;
+            item.opened = true;
+            if (item.set->isSettled())
+                item.firstPage = item.count = returnedAt;
+            else if (item.set->shownRowCount() > 0)
+                item.firstPage = returnedAt;
+            if (item.wantsFigures && item.set->figure(target.figureField))
+                item.figures = returnedAt;
+        }
     }
+    returned = true;
     // A paint is asked for, in case the action left none due (what it painted before returning
     // showed rows not yet known to be the first page's).
     if (target.view)
@@ -253,23 +262,38 @@ ActionFigures ActionWatch::measure(const std::function<Target()> &targetOf, cons
     QTimer giveUp;
     giveUp.setSingleShot(true);
     QObject::connect(&giveUp, &QTimer::timeout, &loop, &QEventLoop::quit);
-    giveUp.start(std::chrono::duration_cast<std::chrono::milliseconds>(patience));
+    giveUp.start(std::chrono::duration_cast<std::chrono::milliseconds>(patience()));
+    check();
     if (!(painted && figuresKnown()))
         loop.exec();
     const auto block = m_app.probe().longestBlock();
     m_app.setAfterEventHook({});
+    if (!(painted && figuresKnown())) {
+        std::fprintf(stderr, "given up waiting (%d paints, %d of them after the first page):%s\n", paints, paintsAfterFirstPage,
+                     painted                                  ? ""
+                     : target.view && rowsShown(*target.view) ? " no paint since the view has had rows to show"
+                                                              : " the view shows no rows");
+        for (const SetProgress &item : progress)
+            std::fprintf(stderr, "  %s: opened %d, first page %d, count %d, figures %d%s\n", qPrintable(item.set->name()),
+                         int(item.opened), int(bool(item.firstPage)), int(bool(item.count)), int(bool(item.figures)),
+                         item.firstPage && item.count && *item.count < *item.firstPage ? ", the count before the first page"
+                                                                                       : "");
+    }
 
     ActionFigures figures;
     if (painted)
         figures.firstScreenMs = millisecondsBetween(start, *painted);
     if (figuresKnown()) {
         BenchClock::time_point last = returnedAt;
-        for (const SetProgress &item : progress)
-            last = std::max({last, *item.count, *item.figures});
+        for (const SetProgress &item : progress) {
+            if (!item.opened || !target.waitForCount)
+                continue;
+            last = std::max(last, *item.count);
+            if (item.wantsFigures)
+                last = std::max(last, *item.figures);
+        }
         figures.figuresMs = millisecondsBetween(start, last);
     }
     figures.longestBlockMs = std::chrono::duration<double, std::milli>(block).count();
     return figures;
 }
-
-#include "LatencyProbe.moc"

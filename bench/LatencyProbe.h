@@ -72,18 +72,19 @@ struct ActionFigures {
 };
 
 // Runs an action as a user's event would and waits, in the event loop, for what it brings: a paint
-// of the grid's viewport showing rows of the record set, the first page, the row count and the
-// figures of the record sets watched. Record sets that read in the background tell their progress
-// by the signals firstPageRead(), rowCountRead(int) and figuresRead(); where a record set has no
-// such signals, it reads everything before the action returns, and the action's return is the
-// moment they are known.
+// of the grid's viewport showing the first page of its record set, and the first page, the row
+// count and the figures of every record set watched. A record set that reads in the background and that the action
+// opens tells its progress by the signals firstPageRead(), rowCountRead(int) and figuresRead(); one
+// that reads everything here, or that the action does not open, has read what it needs when the
+// action returns.
 class ActionWatch {
 public:
     struct Target {
-        QAbstractItemView *view = nullptr; // the grid's view, whose paint shows the first screen
-        QList<RecordSet *> sets;           // the record sets whose first page and row count are waited for
-        QList<RecordSet *> figureSets;     // those of them whose footer figures are waited for too
-        bool waitForCount = true;          // false for an action that reads no new count (a scroll)
+        QAbstractItemView *view = nullptr;             // the grid's view, whose paint shows the first screen
+        QList<RecordSet *> sets;                       // the record sets whose first page and row count are waited for
+        QList<RecordSet *> figureSets;                 // those of them whose footer figures are waited for too
+        QString figureField = QStringLiteral("Summa"); // the field a footer sums
+        bool waitForCount = true;                      // false for an action that reads no new count (a scroll)
     };
 
     explicit ActionWatch(ProbedApplication &app) : m_app(app) {}
@@ -91,8 +92,9 @@ public:
     // The target is asked for before the action, and once more after it when it had no view then.
     ActionFigures measure(const std::function<Target()> &target, const std::function<void()> &action);
 
-    // The time allowed for one action before it is given up as stuck.
-    static constexpr std::chrono::seconds patience{600};
+    // The time allowed for one action before it is given up as stuck (ZARVO_BENCH_PATIENCE, in
+    // seconds, sets another); what had not come by then is told on the standard error.
+    static std::chrono::seconds patience();
 
 private:
     ProbedApplication &m_app;

@@ -178,36 +178,30 @@ void clearCell(QLineEdit *edit)
 
 // Runs the action once an iteration, timed by the probe, and reports the averages of the first
 // screen and of the figures, the longest block of all iterations and, as the iteration's time,
-// the time until the figures were known, or for an action that reads no figures (a scroll: its
-// target waits for no count) until the screen was painted. `between` restores the window untimed
-// after each one.
+// the time until both the screen was painted and the figures were known (the work the raw side
+// does: the first page, the count and the sums). `between` restores the window untimed after each
+// one.
 void measureActions(benchmark::State &state, const std::function<ActionWatch::Target()> &target,
                     const std::function<void(int iteration)> &action, const std::function<void()> &between = {})
 {
-    bool scroll = false;
     ActionWatch watch(application());
     double screen = 0, figures = 0, block = 0;
     int iteration = 0, unpainted = 0;
     for (auto _ : state) {
-        const ActionFigures result = watch.measure(
-            [&] {
-                ActionWatch::Target made = target();
-                scroll = made.view && !made.waitForCount;
-                return made;
-            },
-            [&] { action(iteration); });
+        const ActionFigures result = watch.measure(target, [&] { action(iteration); });
         if (result.firstScreenMs < 0)
             ++unpainted;
-        screen += std::max(result.firstScreenMs, 0.0);
+        else
+            screen += result.firstScreenMs;
         figures += result.figuresMs;
         block = std::max(block, result.longestBlockMs);
-        state.SetIterationTime((scroll ? result.firstScreenMs : result.figuresMs) / 1e3);
+        state.SetIterationTime(std::max(result.firstScreenMs, result.figuresMs) / 1e3);
         ++iteration;
         if (between)
             between();
     }
     const double runs = std::max(iteration, 1);
-    state.counters["screen_ms"] = screen / runs;
+    state.counters["screen_ms"] = iteration > unpainted ? screen / (iteration - unpainted) : -1;
     state.counters["figures_ms"] = figures / runs;
     state.counters["block_ms"] = block;
     if (unpainted > 0)
@@ -614,8 +608,8 @@ void rawStockMiddle(benchmark::State &state)
 // ---- The table at the end ----
 
 // The console's report, and at the end each action beside its raw twin: the first screen, the
-// figures, the longest block, the raw time and the ratio to it of the figures' time (of the
-// screen's for a scroll); then the resident memory at each size after start-up and after the last
+// figures, the longest block, the raw time and the ratio to it of the time until both the screen
+// and the figures were there; then the resident memory at each size after start-up and after the last
 // action, when all of them have run.
 class ListsReporter : public benchmark::ConsoleReporter {
 public:
@@ -671,7 +665,7 @@ public:
 private:
     struct Row {
         double screen = -1, figures = -1, block = -1, resident = -1, raw = -1;
-        double compared = -1; // the figures' time, or the screen's for a scroll
+        double compared = -1; // until both the screen and the figures were there
     };
     std::vector<std::string> m_order;
     std::map<std::string, Row> m_rows;
