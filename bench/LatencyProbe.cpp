@@ -176,6 +176,8 @@ ActionFigures ActionWatch::measure(const std::function<Target()> &targetOf, cons
     paintGrace.setSingleShot(true);
     QObject::connect(&paintGrace, &QTimer::timeout, &loop, &QEventLoop::quit);
     auto check = [&] {
+        if (!target.view && returned && firstPageShown() && !painted)
+            painted = progress.empty() || !progress.front().firstPage ? BenchClock::now() : *progress.front().firstPage;
         if (!returned || !figuresKnown())
             return;
         if (painted)
@@ -185,6 +187,14 @@ ActionFigures ActionWatch::measure(const std::function<Target()> &targetOf, cons
     };
     // The record sets are watched from before the action when they exist by then (the window's
     // own), from its return when the action makes them (the start-up).
+    // With ZARVO_BENCH_VERBOSE set, what came when is told on the standard error.
+    const bool verbose = qEnvironmentVariableIsSet("ZARVO_BENCH_VERBOSE");
+    BenchClock::time_point start = BenchClock::now();
+    auto tell = [&](const RecordSet *set, const QString &what) {
+        if (verbose)
+            std::fprintf(stderr, "%8.1f ms %s: %s\n", millisecondsBetween(start, BenchClock::now()), qPrintable(set->name()),
+                         qPrintable(what));
+    };
     QList<QMetaObject::Connection> connections;
     auto watch = [&] {
         target = targetOf();
@@ -198,7 +208,8 @@ ActionFigures ActionWatch::measure(const std::function<Target()> &targetOf, cons
             item.set = set;
             item.wantsFigures = target.figureSets.contains(set);
             // Every opening starts the reads anew: what came before belongs to an earlier one.
-            connections << QObject::connect(set, &RecordSet::opened, &context, [&item] {
+            connections << QObject::connect(set, &RecordSet::opened, &context, [&item, &tell] {
+                tell(item.set, QStringLiteral("opened"));
                 if (!item.set->isProgressive())
                     return;
                 item.opened = true;
@@ -206,36 +217,49 @@ ActionFigures ActionWatch::measure(const std::function<Target()> &targetOf, cons
                 item.count.reset();
                 item.figures.reset();
             });
-            connections << QObject::connect(set, &RecordSet::firstPageRead, &context, [&item, &check] {
+            connections << QObject::connect(set, &RecordSet::firstPageRead, &context, [&, set] {
+                SetProgress &item =
+                    *std::find_if(progress.begin(), progress.end(), [set](const SetProgress &p) { return p.set == set; });
+                tell(item.set, QStringLiteral("first page"));
                 item.firstPage = BenchClock::now();
+                // An empty first page changes nothing on the screen: the paint of the empty grid
+                // since the opening has shown it.
+                if (!painted && target.view && &item == &progress.front() && target.view->model()->rowCount() == 0 && paints > 0)
+                    painted = item.firstPage;
                 check();
             });
-            connections << QObject::connect(set, &RecordSet::rowCountRead, &context, [&item, &check] {
+            connections << QObject::connect(set, &RecordSet::rowCountRead, &context, [&item, &check, &tell](int rows) {
+                tell(item.set, QStringLiteral("count %1").arg(rows));
                 item.count = BenchClock::now();
                 check();
             });
-            connections << QObject::connect(set, &RecordSet::figuresRead, &context, [&item, &check] {
+            connections << QObject::connect(set, &RecordSet::figuresRead, &context, [&item, &check, &tell] {
+                tell(item.set, QStringLiteral("figures"));
                 item.figures = BenchClock::now();
                 check();
             });
         }
     };
-    m_app.setAfterEventHook([&](QObject *receiver, QEvent::Type type) {
-        if (painted || type != QEvent::Paint || !target.view || receiver != target.view->viewport())
-            return;
-        ++paints;
-        if (!firstPageShown())
-            return;
-        ++paintsAfterFirstPage;
-        if (rowsShown(*target.view)) {
-            painted = BenchClock::now();
-            check();
-        }
-    });
+    if (m_app)
+        m_app->setAfterEventHook([&](QObject *receiver, QEvent::Type type) {
+            if (painted || type != QEvent::Paint || !target.view || receiver != target.view->viewport())
+                return;
+            ++paints;
+            if (verbose)
+                std::fprintf(stderr, "%8.1f ms paint%s\n", millisecondsBetween(start, BenchClock::now()),
+                             rowsShown(*target.view) ? " showing rows" : "");
+            if (!firstPageShown())
+                return;
+            ++paintsAfterFirstPage;
+            if (rowsShown(*target.view)) {
+                painted = BenchClock::now();
+                check();
+            }
+        });
 
     watch();
-    const auto start = BenchClock::now();
-    m_app.probe().restart();
+    start = BenchClock::now();
+    m_probe.restart();
     action();
     const auto returnedAt = BenchClock::now();
     if (!target.view) {
@@ -266,8 +290,9 @@ ActionFigures ActionWatch::measure(const std::function<Target()> &targetOf, cons
     check();
     if (!(painted && figuresKnown()))
         loop.exec();
-    const auto block = m_app.probe().longestBlock();
-    m_app.setAfterEventHook({});
+    const auto block = m_probe.longestBlock();
+    if (m_app)
+        m_app->setAfterEventHook({});
     if (!(painted && figuresKnown())) {
         std::fprintf(stderr, "given up waiting (%d paints, %d of them after the first page):%s\n", paints, paintsAfterFirstPage,
                      painted                                  ? ""

@@ -87,7 +87,10 @@ public:
         bool waitForCount = true;                      // false for an action that reads no new count (a scroll)
     };
 
-    explicit ActionWatch(ProbedApplication &app) : m_app(app) {}
+    explicit ActionWatch(ProbedApplication &app) : m_app(&app), m_probe(app.probe()) {}
+    // Without a window: the actions' targets have no view, and the first page's arrival stands
+    // for the first screen.
+    explicit ActionWatch(LatencyProbe &probe) : m_probe(probe) {}
 
     // The target is asked for before the action, and once more after it when it had no view then.
     ActionFigures measure(const std::function<Target()> &target, const std::function<void()> &action);
@@ -97,7 +100,8 @@ public:
     static std::chrono::seconds patience();
 
 private:
-    ProbedApplication &m_app;
+    ProbedApplication *m_app = nullptr;
+    LatencyProbe &m_probe;
 };
 
 // Handles what the event loop has pending, as a user's idle window would, so that an action starts

@@ -180,15 +180,20 @@ void clearCell(QLineEdit *edit)
 // screen and of the figures, the longest block of all iterations and, as the iteration's time,
 // the time until both the screen was painted and the figures were known (the work the raw side
 // does: the first page, the count and the sums). `between` restores the window untimed after each
-// one.
+// one (and what it reads is waited for, unless waitAfterBetween is false: a restoring that closes
+// the window).
 void measureActions(benchmark::State &state, const std::function<ActionWatch::Target()> &target,
-                    const std::function<void(int iteration)> &action, const std::function<void()> &between = {})
+                    const std::function<void(int iteration)> &action, const std::function<void()> &between = {},
+                    bool waitAfterBetween = true)
 {
     ActionWatch watch(application());
     double screen = 0, figures = 0, block = 0;
-    int iteration = 0, unpainted = 0;
+    int iteration = 0, unpainted = 0, rows = -1;
     for (auto _ : state) {
         const ActionFigures result = watch.measure(target, [&] { action(iteration); });
+        // The rows the list counts after the action, to be set beside raw SQLite's count.
+        const ActionWatch::Target after = target();
+        rows = after.sets.isEmpty() ? -1 : after.sets.front()->rowCount();
         if (result.firstScreenMs < 0)
             ++unpainted;
         else
@@ -197,7 +202,10 @@ void measureActions(benchmark::State &state, const std::function<ActionWatch::Ta
         block = std::max(block, result.longestBlockMs);
         state.SetIterationTime(std::max(result.firstScreenMs, result.figuresMs) / 1e3);
         ++iteration;
-        if (between)
+        // The window is restored, and what the restoring reads has come, before the next action.
+        if (between && waitAfterBetween)
+            watch.measure(target, between);
+        else if (between)
             between();
     }
     const double runs = std::max(iteration, 1);
@@ -207,6 +215,7 @@ void measureActions(benchmark::State &state, const std::function<ActionWatch::Ta
     if (unpainted > 0)
         state.counters["unpainted"] = unpainted;
     state.counters["resident_kB"] = double(residentKilobytes());
+    state.counters["rows"] = rows;
 }
 
 int sizeOf(const benchmark::State &state)
@@ -248,13 +257,15 @@ void readRows(QSqlQuery &query, const QString &sql, const QVariantList &values =
             benchmark::DoNotOptimize(query.value(column));
 }
 
-// The row count, the total of Kol × Price and the first page of a selection of the stock table.
-void stockFigures(QSqlQuery &query, const QString &where = {}, const QVariantList &values = {}, const QString &order = {})
+// The row count, the total of Kol × Price and the first page of a selection of the stock table;
+// returns the count.
+int stockFigures(QSqlQuery &query, const QString &where = {}, const QVariantList &values = {}, const QString &order = {})
 {
     const QString rows = QStringLiteral("FROM ZarvoBase") + where;
-    benchmark::DoNotOptimize(scalar(query, QStringLiteral("SELECT COUNT(*) ") + rows, values));
+    const int count = scalar(query, QStringLiteral("SELECT COUNT(*) ") + rows, values).toInt();
     benchmark::DoNotOptimize(scalar(query, QStringLiteral("SELECT SUM(COALESCE(Kol,0)*COALESCE(Price,0)) ") + rows, values));
     readRows(query, QStringLiteral("SELECT * ") + rows + order + QStringLiteral(" LIMIT %1").arg(pageRows), values);
+    return count;
 }
 
 // The filter lists of the stock list and the senders and recipients of the journal.
@@ -266,24 +277,29 @@ void filterLists(QSqlQuery &query)
     readRows(query, QStringLiteral("SELECT DISTINCT Recipien FROM Invoice1"));
 }
 
-// The journal counted, its last page, and the lines of its newest invoice counted and read.
-void journalFigures(QSqlQuery &query)
+// The journal counted, its last page, and the lines of its newest invoice counted and read;
+// returns the journal's count.
+int journalFigures(QSqlQuery &query)
 {
-    benchmark::DoNotOptimize(scalar(query, QStringLiteral("SELECT COUNT(*) FROM Invoice1")));
+    const int count = scalar(query, QStringLiteral("SELECT COUNT(*) FROM Invoice1")).toInt();
     readRows(query, QStringLiteral("SELECT * FROM Invoice1 ORDER BY Code DESC LIMIT ?"), {pageRows});
     const QVariant newest = scalar(query, QStringLiteral("SELECT MAX(Code) FROM Invoice1"));
     benchmark::DoNotOptimize(scalar(query, QStringLiteral("SELECT COUNT(*) FROM Invoice2 WHERE Sootv=?"), {newest}));
     readRows(query, QStringLiteral("SELECT * FROM Invoice2 WHERE Sootv=? LIMIT ?"), {newest, pageRows});
+    return count;
 }
 
-void rawRun(benchmark::State &state, const std::function<void(QSqlQuery &, int iteration)> &work)
+// Runs the work once an iteration; its answer, the rows it counted, is the counter "rows" (of the
+// last iteration), to be set beside the program's.
+void rawRun(benchmark::State &state, const std::function<int(QSqlQuery &, int iteration)> &work)
 {
-    int iteration = 0;
+    int iteration = 0, rows = 0;
     runRaw(state, listsFolder(sizeOf(state)), [&](QSqlQuery &query) {
         const auto start = BenchClock::now();
-        work(query, iteration++);
+        rows = work(query, iteration++);
         state.SetIterationTime(std::chrono::duration<double>(BenchClock::now() - start).count());
     });
+    state.counters["rows"] = rows;
 }
 
 // Values the data holds, read once a folder: the first word of the first goods' name, the second
@@ -338,15 +354,17 @@ void startUp(benchmark::State &state)
             window = nullptr;
             closeBenchWindow();
             state.ResumeTiming();
-        });
+        },
+        false);
     windowFor(size);
 }
 void rawStartUp(benchmark::State &state)
 {
     rawRun(state, [](QSqlQuery &query, int) {
-        stockFigures(query);
+        const int rows = stockFigures(query);
         filterLists(query);
         journalFigures(query);
+        return rows;
     });
 }
 
@@ -361,9 +379,10 @@ void stockRefresh(benchmark::State &state)
 void rawStockRefresh(benchmark::State &state)
 {
     rawRun(state, [](QSqlQuery &query, int) {
-        stockFigures(query);
+        const int rows = stockFigures(query);
         filterLists(query);
         journalFigures(query);
+        return rows;
     });
 }
 
@@ -386,7 +405,7 @@ void typedFilter(benchmark::State &state)
 void rawTypedFilter(benchmark::State &state)
 {
     const QString pattern = QStringLiteral("%") + picksFor(sizeOf(state)).word + QStringLiteral("%");
-    rawRun(state, [&](QSqlQuery &query, int) { stockFigures(query, QStringLiteral(" WHERE Grup LIKE ?"), {pattern}); });
+    rawRun(state, [&](QSqlQuery &query, int) { return stockFigures(query, QStringLiteral(" WHERE Grup LIKE ?"), {pattern}); });
 }
 
 // A maker picked from the drop-down of the filter cell of "Фирма".
@@ -407,7 +426,7 @@ void pickedFilter(benchmark::State &state)
 void rawPickedFilter(benchmark::State &state)
 {
     const QString maker = picksFor(sizeOf(state)).maker;
-    rawRun(state, [&](QSqlQuery &query, int) { stockFigures(query, QStringLiteral(" WHERE Firma=?"), {maker}); });
+    rawRun(state, [&](QSqlQuery &query, int) { return stockFigures(query, QStringLiteral(" WHERE Firma=?"), {maker}); });
 }
 
 // The box "Убрать нулевые значения", on at one iteration, off at the next.
@@ -424,7 +443,7 @@ void zeroBox(benchmark::State &state)
 void rawZeroBox(benchmark::State &state)
 {
     rawRun(state, [](QSqlQuery &query, int iteration) {
-        stockFigures(query, iteration % 2 == 0 ? QStringLiteral(" WHERE Kol<>0") : QString());
+        return stockFigures(query, iteration % 2 == 0 ? QStringLiteral(" WHERE Kol<>0") : QString());
     });
 }
 
@@ -450,7 +469,7 @@ void dateFilter(benchmark::State &state)
 void rawDateFilter(benchmark::State &state)
 {
     const QString day = picksFor(sizeOf(state)).day.toString(Qt::ISODate);
-    rawRun(state, [&](QSqlQuery &query, int) { stockFigures(query, QStringLiteral(" WHERE Data=?"), {day}); });
+    rawRun(state, [&](QSqlQuery &query, int) { return stockFigures(query, QStringLiteral(" WHERE Data=?"), {day}); });
 }
 
 // A click on a title: ascending at the first click, then descending, and so on.
@@ -470,9 +489,10 @@ void titleClick(benchmark::State &state, const char *field)
 void rawTitleClick(benchmark::State &state, const char *field)
 {
     rawRun(state, [field](QSqlQuery &query, int iteration) {
-        stockFigures(query, {}, {},
-                     QStringLiteral(" ORDER BY %1 %2")
-                         .arg(QString::fromLatin1(field), iteration % 2 == 0 ? QStringLiteral("ASC") : QStringLiteral("DESC")));
+        return stockFigures(
+            query, {}, {},
+            QStringLiteral(" ORDER BY %1 %2")
+                .arg(QString::fromLatin1(field), iteration % 2 == 0 ? QStringLiteral("ASC") : QStringLiteral("DESC")));
     });
 }
 void sortIndexed(benchmark::State &state)
@@ -504,7 +524,7 @@ void journalTab(benchmark::State &state)
 }
 void rawJournalTab(benchmark::State &state)
 {
-    rawRun(state, [](QSqlQuery &query, int) { journalFigures(query); });
+    rawRun(state, [](QSqlQuery &query, int) { return journalFigures(query); });
 }
 
 // Enter in the empty filter cell of the journal's "Номер": the journal is read again.
@@ -522,7 +542,7 @@ void journalRefresh(benchmark::State &state)
 }
 void rawJournalRefresh(benchmark::State &state)
 {
-    rawRun(state, [](QSqlQuery &query, int) { journalFigures(query); });
+    rawRun(state, [](QSqlQuery &query, int) { return journalFigures(query); });
 }
 
 // The Down key in the journal: the next invoice and its lines.
@@ -545,8 +565,9 @@ void rawNextInvoice(benchmark::State &state)
 {
     rawRun(state, [](QSqlQuery &query, int iteration) {
         const int code = iteration + 2;
-        benchmark::DoNotOptimize(scalar(query, QStringLiteral("SELECT COUNT(*) FROM Invoice2 WHERE Sootv=?"), {code}));
+        const int rows = scalar(query, QStringLiteral("SELECT COUNT(*) FROM Invoice2 WHERE Sootv=?"), {code}).toInt();
         readRows(query, QStringLiteral("SELECT * FROM Invoice2 WHERE Sootv=? LIMIT ?"), {code, pageRows});
+        return rows;
     });
 }
 
@@ -574,8 +595,9 @@ void stockEnd(benchmark::State &state)
 void rawStockEnd(benchmark::State &state)
 {
     rawRun(state, [](QSqlQuery &query, int) {
-        benchmark::DoNotOptimize(scalar(query, QStringLiteral("SELECT COUNT(*) FROM ZarvoBase")));
+        const int rows = scalar(query, QStringLiteral("SELECT COUNT(*) FROM ZarvoBase")).toInt();
         readRows(query, QStringLiteral("SELECT * FROM ZarvoBase ORDER BY ID DESC LIMIT ?"), {pageRows});
+        return rows;
     });
 }
 
@@ -602,6 +624,7 @@ void rawStockMiddle(benchmark::State &state)
         const int rows = scalar(query, QStringLiteral("SELECT COUNT(*) FROM ZarvoBase")).toInt();
         readRows(query, QStringLiteral("SELECT * FROM ZarvoBase LIMIT ? OFFSET ?"),
                  {pageRows, std::min(std::max(0, rows - pageRows), rows / 2 + iteration * 2 * pageRows)});
+        return rows;
     });
 }
 
@@ -635,21 +658,25 @@ public:
                 row.figures = counter("figures_ms");
                 row.block = counter("block_ms");
                 row.resident = counter("resident_kB");
+                row.rows = counter("rows");
                 row.compared = run.real_accumulated_time / double(run.iterations) * 1e3;
             } else if (kind == "sqlite") {
                 row.raw = run.real_accumulated_time / double(run.iterations) * 1e3;
+                row.rawRows = counter("rows");
             }
         }
     }
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf("\n%-28s %10s %10s %10s %10s %7s\n", "action/records", "screen ms", "figures ms", "block ms", "sqlite ms",
-                    "ratio");
+        std::printf("\n%-22s %10s %10s %10s %10s %7s %9s %9s\n", "action/records", "screen ms", "figures ms", "block ms",
+                    "sqlite ms", "ratio", "rows", "sqlite");
         for (const std::string &name : m_order) {
             const Row &row = m_rows[name];
-            std::printf("%-28s %10.1f %10.1f %10.1f %10.1f %7.2f\n", name.c_str(), row.screen, row.figures, row.block, row.raw,
-                        row.raw > 0 ? row.compared / row.raw : 0.0);
+            // A count unlike raw SQLite's is a wrong list, marked so.
+            std::printf("%-22s %10.1f %10.1f %10.1f %10.1f %7.2f %9.0f %9.0f%s\n", name.c_str(), row.screen, row.figures,
+                        row.block, row.raw, row.raw > 0 ? row.compared / row.raw : 0.0, row.rows, row.rawRows,
+                        row.rows != row.rawRows ? " differ" : "");
         }
         std::printf("\n");
         for (const char *action : {"startUp", "stockEnd"}) {
@@ -666,6 +693,7 @@ private:
     struct Row {
         double screen = -1, figures = -1, block = -1, resident = -1, raw = -1;
         double compared = -1; // until both the screen and the figures were there
+        double rows = -1, rawRows = -1;
     };
     std::vector<std::string> m_order;
     std::map<std::string, Row> m_rows;
