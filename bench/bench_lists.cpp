@@ -533,6 +533,9 @@ void journalRefresh(benchmark::State &state)
     MainWindow &window = windowFor(sizeOf(state));
     showPage(window, 1);
     auto *cell = filterCell<QLineEdit>(*window.journal()->journalGrid(), "Code");
+    // The other cells may hold texts by now (the sender and the recipient of an invoice): the
+    // refresh is of the whole journal.
+    window.journal()->journalGrid()->clearFilterTexts();
     measureActions(
         state, [&] { return journalTarget(window); },
         [&](int) {
