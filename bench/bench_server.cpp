@@ -664,7 +664,8 @@ public:
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
             if ((run.run_type != Run::RT_Iteration && !median) || run.error_occurred || run.iterations == 0)
                 continue;
-            const std::string name = run.run_name.str();
+            // Named without the kind of time, which the program's and libpq's runs may measure apart.
+            const std::string name = run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args);
             const double seconds = run.real_accumulated_time / double(run.iterations);
             const auto slash = name.find('/');
             const std::string kind = name.substr(0, slash);
