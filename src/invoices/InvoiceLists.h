@@ -58,12 +58,12 @@ inline void openLists(StockLists &stock, InvoiceLists &invoices)
 }
 
 // What the refresh button reopens, in its order: the stock list, the senders, the recipients, the
-// reference lists, the journal and its lines. The pending lines are left as they are.
+// reference lists, the journal and its lines (which follow the journal's current invoice). The
+// pending lines are left as they are.
 inline void refreshLists(StockLists &stock, InvoiceLists &invoices)
 {
     for (RecordSet *set : {&stock.list, &invoices.senders, &invoices.recipients})
         set->refresh();
     stock.refreshReferenceLists();
     invoices.journal.refresh();
-    invoices.lines.refresh();
 }

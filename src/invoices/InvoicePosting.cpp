@@ -406,8 +406,8 @@ void InvoicePosting::discardInterrupted()
 void InvoicePosting::refreshAfterPosting()
 {
     m_stock.list.refresh();
+    // The lines follow the journal's current invoice: the last one, the invoice just posted.
     m_invoices.journal.refresh();
-    m_invoices.lines.refresh();
     m_invoices.journal.last();
     m_invoices.senders.refresh();
     m_invoices.recipients.refresh();

@@ -36,6 +36,8 @@ GoodsKey GoodsKey::of(const RecordSet &set)
 
 std::optional<StockRecord> StockRecord::current(const RecordSet &stockList)
 {
+    // The current row is known once the first page is.
+    stockList.waitForFirstPage();
     if (!stockList.isOpen() || !stockList.hasCurrentRow())
         return std::nullopt;
     StockRecord record;

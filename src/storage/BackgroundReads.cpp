@@ -43,7 +43,7 @@ void BackgroundReads::supersede(const Slot &slot)
     }
 }
 
-void BackgroundReads::submit(const void *owner, int key, const QString &sql, const Bindings &bindings, Done done)
+void BackgroundReads::submit(const void *owner, int key, const QString &sql, const Bindings &bindings, Done done, Shape shape)
 {
     const Slot slot{owner, key};
     {
@@ -52,7 +52,7 @@ void BackgroundReads::submit(const void *owner, int key, const QString &sql, con
         const quint64 id = m_nextId++;
         m_latest[slot] = {id, std::move(done)};
         ++m_undelivered;
-        m_queue.push_back({id, owner, key, sql, bindings, m_like.busyTimeout()});
+        m_queue.push_back({id, owner, key, sql, bindings, m_like.busyTimeout(), shape});
     }
     m_wake.notify_one();
 }
@@ -113,8 +113,10 @@ void BackgroundReads::work()
         std::optional<Failure> lost;
         {
             std::lock_guard lock(m_mutex);
-            if (m_lost && job.id < m_lostBefore)
+            if (m_lost && job.id < m_reconnectFrom)
                 lost = m_lost;
+            else
+                m_lost.reset();
         }
         try {
             if (lost)
@@ -132,9 +134,21 @@ void BackgroundReads::work()
         } catch (const Failure &failure) {
             result.failure = failure;
             if (failure.kind() == Failure::Kind::ConnectionLost && !lost) {
-                std::lock_guard lock(m_mutex);
-                m_lost = failure;
-                m_lostBefore = m_nextId;
+                {
+                    std::lock_guard lock(m_mutex);
+                    m_lost = failure;
+                    m_reconnectFrom = std::numeric_limits<quint64>::max();
+                }
+                // Once the action that met the loss is done, the reads asked for after it try again.
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        // The window's own connection went with it: its next statement connects again.
+                        m_like.markConnectionLost();
+                        std::lock_guard lock(m_mutex);
+                        m_reconnectFrom = m_nextId;
+                    },
+                    Qt::QueuedConnection);
             }
         } catch (const std::exception &error) {
             result.failure = Failure(QString::fromLocal8Bit(error.what()));
@@ -156,7 +170,13 @@ BackgroundReads::Result BackgroundReads::run(Database &database, const Job &job)
     for (int attempt = 0;; ++attempt) {
         Result result;
         try {
-            QSqlQuery query = database.prepare(job.sql);
+            // The statements of a list come again and again (its pages, its count after each
+            // action): the connection keeps them prepared.
+            QStringList names;
+            for (const auto &binding : job.bindings)
+                names << binding.first;
+            const std::shared_ptr<QSqlQuery> kept = database.reusable(job.sql, names);
+            QSqlQuery &query = *kept;
             const FinishedOnExit finished(query);
             for (const auto &[name, value] : job.bindings)
                 query.bindValue(name, value);
@@ -167,6 +187,12 @@ BackgroundReads::Result BackgroundReads::run(Database &database, const Job &job)
                 m_interruptRunning = database.interrupter();
             }
             Database::exec(query);
+            if (job.shape == Shape::Keys) {
+                while (query.next())
+                    result.keys << query.value(0).toLongLong();
+                Database::checkRowsRead(query);
+                return result;
+            }
             const int columns = query.record().count();
             while (query.next()) {
                 Row row;
@@ -196,6 +222,7 @@ void BackgroundReads::deliver(quint64 id, const Slot &slot, const Result &result
     const Done done = std::move(latest->second.second);
     m_latest.erase(latest);
     --m_undelivered;
-    if (done)
+    if (done) {
         done(result);
+    }
 }

@@ -12,12 +12,12 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
-#include <limits>
 #include <utility>
 
 class Database;
@@ -37,8 +37,11 @@ public:
     using Row = QVector<QVariant>;
     struct Result {
         QVector<Row> rows;
+        // Of a read of keys: the whole numbers of its one column, in their order.
+        QVector<qint64> keys;
         std::optional<Failure> failure;
     };
+    enum class Shape { Rows, Keys };
     using Done = std::function<void(const Result &)>;
 
     // The reads wait for another workstation's lock as long as `like` does at the moment they are
@@ -48,8 +51,9 @@ public:
     BackgroundReads(const BackgroundReads &) = delete;
     BackgroundReads &operator=(const BackgroundReads &) = delete;
 
-    // Reads every row of the statement with the values bound, and hands them to done.
-    void submit(const void *owner, int key, const QString &sql, const Bindings &bindings, Done done);
+    // Reads every row of the statement with the values bound, and hands them to done; a read of
+    // keys reads the whole numbers of the statement's one column (a million of them take 8 MB).
+    void submit(const void *owner, int key, const QString &sql, const Bindings &bindings, Done done, Shape shape = Shape::Rows);
     // Supersedes every read of the owner, or the one of its key.
     void cancel(const void *owner);
     void cancel(const void *owner, int key);
@@ -68,6 +72,7 @@ private:
         QString sql;
         Bindings bindings;
         std::chrono::milliseconds busyTimeout{0};
+        Shape shape = Shape::Rows;
     };
     using Slot = std::pair<const void *, int>;
 
@@ -95,9 +100,10 @@ private:
     int m_undelivered = 0; // asked for and neither answered nor superseded
     quint64 m_nextId = 1;
     bool m_stopping = false;
-    // The connection was found lost by a read: the reads asked for before that (below this id)
-    // end with the same failure at once instead of each finding it anew, so one action gets one box.
+    // The connection was found lost by a read: the reads asked for until the action that asked for
+    // it is done (below this id, set then) end with the same failure at once instead of each finding
+    // it anew, so one action gets one box; the reads of the next action connect again.
     std::optional<Failure> m_lost;
-    quint64 m_lostBefore = 0;
+    quint64 m_reconnectFrom = 0;
     std::thread m_thread;
 };

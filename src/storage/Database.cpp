@@ -651,6 +651,12 @@ Database::ServerCheck Database::checkServer(const ServerConnection &server)
     return check;
 }
 
+void Database::markConnectionLost() const
+{
+    if (m_server && QSqlDatabase::contains(m_connectionName) && connection().driver())
+        connection().driver()->setProperty(connectionLostProperty, true);
+}
+
 bool Database::connectionLost() const
 {
     if (!m_server || !QSqlDatabase::contains(m_connectionName))

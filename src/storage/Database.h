@@ -69,6 +69,10 @@ public:
     // Made on the connection's own thread; valid until the connection is made again.
     std::function<void()> interrupter() const;
 
+    // Another connection to the same server found it gone: on a server, this one connects again
+    // before its next statement, rather than fail once more first.
+    void markConnectionLost() const;
+
     void disconnect();
     bool isConnected() const;
     const SqlDialect &dialect() const { return m_dialect; }

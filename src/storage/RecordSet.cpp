@@ -21,7 +21,9 @@ RecordSet::RecordSet(Database &database, QString name, QObject *parent)
 namespace {
 
 // What the background reads for a record set, by key; the pages a view asks for follow.
-enum BackgroundKey { FirstPageKey = 0, CountKey = 1, FiguresKey = 2, PageKey = 1000 };
+enum BackgroundKey { FirstPageKey = 0, CountKey = 1, FiguresKey = 2, KeysKey = 3, PageKey = 1000 };
+// A sorted list longer than this reads the keys of its rows, to read any page by them.
+constexpr int keysFromRows = 4 * RecordPages::pageSize;
 // Pages asked of the background at once: a screen shows two at most, and one scrolled past is
 // superseded by the next.
 constexpr int maxPagesAsked = 4;
@@ -108,7 +110,12 @@ void RecordSet::setMaster(RecordSet *master, const QString &masterField, const Q
 
 bool RecordSet::masterRowPending() const
 {
-    if (!m_master || !m_master->isProgressive() || !m_master->isOpen())
+    if (!m_master)
+        return false;
+    // A closed master has no current row: there is nothing to read.
+    if (!m_master->isOpen())
+        return true;
+    if (!m_master->isProgressive())
         return false;
     const int row = m_master->m_currentRow;
     return !m_master->m_firstPageKnown || (row >= 0 && !m_master->m_pages.keptRow(row));
@@ -118,16 +125,10 @@ void RecordSet::refreshForMaster()
 {
     if (!m_open && !m_reopenWithMaster && !m_waitingForMaster)
         return;
-    if (masterRowPending()) {
-        // The master's row comes from the background: the detail follows it then, and shows
-        // nothing meanwhile rather than the rows of another master row.
-        const bool wasOpen = m_open;
-        close();
-        m_waitingForMaster = wasOpen || m_waitingForMaster;
-        if (m_master->m_currentRow >= 0)
-            m_master->askForPage(m_master->m_currentRow / RecordPages::pageSize);
-        return;
-    }
+    // The master's row still to come from the background is asked for; the detail shows no rows
+    // until then, rather than the rows of another master row.
+    if (m_master && m_master->isOpen() && masterRowPending() && m_master->m_currentRow >= 0)
+        m_master->askForPage(m_master->m_currentRow / RecordPages::pageSize);
     m_waitingForMaster = false;
     try {
         refresh();
@@ -155,6 +156,22 @@ void RecordSet::open()
         close();
     if (m_statement.text().trimmed().isEmpty())
         throw Failure(tr("Набору данных %1 не задан запрос.").arg(m_name));
+    if (masterRowPending()) {
+        // The master's current row is still being read in the background: the detail is open with
+        // no rows until it comes, rather than the window waiting for it here. A handler asking for
+        // its rows meanwhile waits (settle).
+        m_pages.clear();
+        m_pages.endFailure();
+        m_open = true;
+        m_rowCount = 0;
+        m_currentRow = -1;
+        m_countKnown = true;
+        m_firstPageKnown = true;
+        m_waitingForMaster = true;
+        emit opened();
+        emit currentRowChanged(m_currentRow);
+        return;
+    }
     // Until the rows are counted: a detail whose opening fails opens again with its master's next row.
     m_reopenWithMaster = m_master != nullptr;
     followMaster();
@@ -194,6 +211,7 @@ void RecordSet::close()
     m_lastWhenCounted = false;
     m_pagesAsked.clear();
     m_knownFigures.clear();
+    m_keys.clear();
     m_pages.clear();
     updateBusy();
     emit closed();
@@ -213,6 +231,7 @@ void RecordSet::openInBackground()
     m_lastWhenCounted = false;
     m_pagesAsked.clear();
     m_knownFigures.clear();
+    m_keys.clear();
     // Nothing is asked of this connection: a server far away would hold up the window. A statement
     // the engine refuses fails in the background, and is reported as a failed read.
     const QString pageSql = m_statement.pageText();
@@ -234,7 +253,15 @@ void RecordSet::submit(int key, const QString &sql, const RecordStatement::Bindi
                                  updateBusy();
                                  return;
                              }
-                             (this->*arrived)(result.rows);
+                             // An answer comes in an event of its own: what its taking reads and
+                             // fails is a failed read, never an exception out of the event loop.
+                             try {
+                                 (this->*arrived)(result.rows);
+                             } catch (const Failure &failure) {
+                                 reportReadFailure(failure.message());
+                             } catch (const std::exception &error) {
+                                 reportReadFailure(QString::fromLocal8Bit(error.what()));
+                             }
                          });
 }
 
@@ -247,6 +274,7 @@ void RecordSet::takeFirstPage(const QVector<QVector<QVariant>> &rows)
     const int read = int(page.size());
     m_pages.insert(0, std::move(page));
     m_firstPageKnown = true;
+    m_firstPageRows = read;
     // A first page that is not full holds every row: they are counted.
     const bool countedNow = !m_countKnown && read < RecordPages::pageSize;
     if (countedNow) {
@@ -269,6 +297,27 @@ void RecordSet::takeCount(const QVector<QVector<QVariant>> &rows)
 {
     m_rowCount = rows.isEmpty() || rows.first().isEmpty() ? 0 : rows.first().first().toInt();
     m_countKnown = true;
+    // A long sorted list reads the keys of its rows in its order once: every page after that is
+    // read by its keys, for the engine would otherwise sort again for every page and keep every
+    // row before the page while it does.
+    if (m_background && !m_statement.sortField().isEmpty() && m_rowCount > keysFromRows) {
+        const QString keys = m_statement.keysText();
+        if (!keys.isEmpty())
+            m_background->submit(
+                this, KeysKey, keys, m_statement.bindings(keys),
+                [this](const BackgroundReads::Result &result) {
+                    if (result.failure) {
+                        reportReadFailure(result.failure->message());
+                        return;
+                    }
+                    try {
+                        takeKeys(result.keys);
+                    } catch (const std::exception &error) {
+                        reportReadFailure(QString::fromLocal8Bit(error.what()));
+                    }
+                },
+                BackgroundReads::Shape::Keys);
+    }
     emit rowCountRead(m_rowCount);
     // The table may have changed between the two reads: the current row stays among the rows.
     if (m_currentRow >= m_rowCount) {
@@ -310,40 +359,46 @@ void RecordSet::askForPage(int index)
         m_pagesAsked.pop_front();
     }
     m_pagesAsked.push_back(index);
-    const QString sql = m_statement.pageText();
-    m_background->submit(
-        this, PageKey + index, sql,
-        m_statement.bindings(sql) + RecordStatement::pageValues(RecordPages::pageSize, index * RecordPages::pageSize),
-        [this, index](const BackgroundReads::Result &result) {
-            std::erase(m_pagesAsked, index);
-            if (result.failure) {
-                reportReadFailure(result.failure->message());
-                updateBusy();
-                return;
-            }
-            QVector<RecordPages::Row> page;
-            page.reserve(result.rows.size());
-            for (const QVector<QVariant> &row : result.rows)
-                page << completed(row);
-            const int read = int(page.size());
-            m_pages.insert(index, std::move(page));
-            updateBusy();
-            if (read > 0)
-                emit rowsRead(index * RecordPages::pageSize, index * RecordPages::pageSize + read - 1);
-        });
+    const PageRead read = pageRead(index * RecordPages::pageSize, RecordPages::pageSize);
+    m_background->submit(this, PageKey + index, read.sql, m_statement.bindings(read.sql) + read.paging,
+                         [this, index, read](const BackgroundReads::Result &result) {
+                             std::erase(m_pagesAsked, index);
+                             if (result.failure) {
+                                 reportReadFailure(result.failure->message());
+                                 updateBusy();
+                                 return;
+                             }
+                             QVector<RecordPages::Row> rows;
+                             rows.reserve(result.rows.size());
+                             for (const QVector<QVariant> &row : result.rows)
+                                 rows << completed(row);
+                             const QVector<RecordPages::Row> page = pageRows(read, std::move(rows));
+                             const int count = int(page.size());
+                             m_pages.insert(index, page);
+                             updateBusy();
+                             try {
+                                 if (count > 0)
+                                     emit rowsRead(index * RecordPages::pageSize, index * RecordPages::pageSize + count - 1);
+                             } catch (const Failure &failure) {
+                                 reportReadFailure(failure.message());
+                             } catch (const std::exception &error) {
+                                 reportReadFailure(QString::fromLocal8Bit(error.what()));
+                             }
+                         });
     updateBusy();
 }
 
 void RecordSet::updateBusy()
 {
-    const bool busy = m_open && m_background && (!m_firstPageKnown || !m_pagesAsked.empty());
+    const bool busy =
+        m_open && m_background && ((!m_firstPageKnown && m_background->isPending(this, FirstPageKey)) || !m_pagesAsked.empty());
     if (busy == m_busy)
         return;
     m_busy = busy;
     emit busyChanged(busy);
 }
 
-void RecordSet::settleFirstPage() const
+void RecordSet::waitForFirstPage() const
 {
     if (!m_open || m_firstPageKnown || !m_background)
         return;
@@ -367,9 +422,18 @@ void RecordSet::settleFirstPage() const
 
 void RecordSet::settle() const
 {
+    if (m_waitingForMaster && m_master) {
+        // The master's current row is read here, and the detail follows it at once.
+        auto *self = const_cast<RecordSet *>(this);
+        m_master->waitForFirstPage();
+        if (m_master->hasCurrentRow())
+            m_master->valueAt(m_master->m_currentRow, 0);
+        self->m_waitingForMaster = false;
+        self->refresh();
+    }
     if (!m_open || !m_background)
         return;
-    settleFirstPage();
+    waitForFirstPage();
     if (m_countKnown)
         return;
     auto *self = const_cast<RecordSet *>(this);
@@ -392,14 +456,8 @@ int RecordSet::shownRowCount() const
         return 0;
     if (m_countKnown)
         return m_rowCount;
-    if (!m_firstPageKnown)
-        return 0;
-    const RecordPages::Row *last = nullptr;
-    int rows = 0;
-    // The first page is kept while the rows are being counted: its rows are the ones shown.
-    while (rows < RecordPages::pageSize && (last = m_pages.keptRow(rows)) != nullptr)
-        ++rows;
-    return rows;
+    // Until the rows are counted, those of the first page are the ones shown.
+    return m_firstPageKnown ? m_firstPageRows : 0;
 }
 
 QVariant RecordSet::cachedValueAt(int row, int column, bool *pending)
@@ -447,12 +505,32 @@ RecordPages::Row RecordSet::completed(RecordPages::Row row) const
     return row;
 }
 
+RecordSet::PageRead RecordSet::pageRead(int offset, int count) const
+{
+    if (!m_keys.isEmpty() && offset < m_keys.size()) {
+        const QVector<qint64> keys = m_keys.mid(offset, count);
+        return {m_statement.rowsOfKeysText(RecordPages::pageSize), RecordStatement::keyValues(keys, RecordPages::pageSize), false,
+                keys};
+    }
+    // Stepping over the rows before a page costs as many rows: past the middle, fewer are stepped
+    // over from the end.
+    if (m_countKnown && offset > m_rowCount / 2 && offset < m_rowCount) {
+        const QString fromEnd = m_statement.pageTextFromEnd();
+        if (!fromEnd.isEmpty()) {
+            const int end = std::min(offset + count, m_rowCount);
+            return {fromEnd, RecordStatement::pageValues(end - offset, m_rowCount - end), true, {}};
+        }
+    }
+    return {m_statement.pageText(), RecordStatement::pageValues(count, offset), false, {}};
+}
+
 QVector<RecordPages::Row> RecordSet::readRows(int offset, int count) const
 {
     QVector<RecordPages::Row> rows;
     const QStringList &fields = m_statement.fields();
     const int statementColumns = m_statement.statementColumns();
-    m_statement.select(database(), m_statement.pageText(), RecordStatement::pageValues(count, offset), [&](QSqlQuery &query) {
+    const PageRead page = pageRead(offset, count);
+    m_statement.select(database(), page.sql, page.paging, [&](QSqlQuery &query) {
         while (query.next()) {
             RecordPages::Row row;
             row.reserve(fields.size());
@@ -461,7 +539,42 @@ QVector<RecordPages::Row> RecordSet::readRows(int offset, int count) const
             rows << completed(std::move(row));
         }
     });
-    return rows;
+    return pageRows(page, std::move(rows));
+}
+
+QVector<RecordPages::Row> RecordSet::pageRows(const PageRead &read, QVector<RecordPages::Row> rows) const
+{
+    if (read.fromEnd)
+        std::reverse(rows.begin(), rows.end());
+    if (read.keys.isEmpty())
+        return rows;
+    // Rows by key come in no order: each takes its key's place. A row gone since its key was read
+    // (deleted, or no longer passing the filter) leaves its place empty until the next refresh.
+    const int key = fieldIndex(m_statement.keyField());
+    QHash<qint64, int> places;
+    for (int i = 0; i < read.keys.size(); ++i)
+        places.insert(read.keys.at(i), i);
+    QVector<RecordPages::Row> ordered(read.keys.size(), RecordPages::Row(m_statement.fields().size()));
+    for (RecordPages::Row &row : rows) {
+        const auto place = places.constFind(row.value(key).toLongLong());
+        if (place != places.cend())
+            ordered[place.value()] = std::move(row);
+    }
+    return ordered;
+}
+
+void RecordSet::takeKeys(const QVector<qint64> &keys)
+{
+    m_keys = keys;
+    // The keys are the rows as they are now: a write since the count changes their number.
+    if (m_keys.size() != m_rowCount) {
+        m_rowCount = int(m_keys.size());
+        emit rowCountRead(m_rowCount);
+        if (m_currentRow >= m_rowCount) {
+            m_currentRow = m_rowCount - 1;
+            emit currentRowChanged(m_currentRow);
+        }
+    }
 }
 
 QVariant RecordSet::valueAt(int row, int column) const
@@ -495,7 +608,7 @@ QVariant RecordSet::valueAt(int row, const QString &field) const
 QVariant RecordSet::value(const QString &field) const
 {
     // The current row is known once the first page is.
-    settleFirstPage();
+    waitForFirstPage();
     return valueAt(m_currentRow, fieldIndex(field));
 }
 

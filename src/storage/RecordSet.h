@@ -105,14 +105,13 @@ public:
     const QStringList &fieldNames() const { return m_statement.fields(); }
     int fieldIndex(const QString &field) const; // letter case ignored; -1 when absent
 
-    // -1 when there is no current row. The current row is known once the first page is: a handler
-    // asking for it waits for that.
-    int currentRow() const
-    {
-        settleFirstPage();
-        return m_currentRow;
-    }
-    bool hasCurrentRow() const { return currentRow() >= 0; }
+    // -1 when there is no current row: also while a progressive record set's first page is being
+    // read (waitForFirstPage waits for it).
+    int currentRow() const { return m_currentRow; }
+    bool hasCurrentRow() const { return m_currentRow >= 0; }
+    bool hasFirstPage() const { return !m_open || m_firstPageKnown; }
+    // Reads the first page here when the background has not brought it yet.
+    void waitForFirstPage() const;
     bool first();
     bool last();
     bool next();
@@ -164,11 +163,26 @@ signals:
 private:
     // Up to `count` rows shown from the `offset`-th on, Summa calculated.
     QVector<RecordPages::Row> readRows(int offset, int count) const;
+    // The statement and paging values that read `count` rows from the `offset`-th on: counted from
+    // the end, the rows then in the reverse order, for a page in the second half of counted rows.
+    // Once the keys of a sorted list are read, a page is read by the keys of its rows, wherever it
+    // lies: no read steps over the rows before it.
+    struct PageRead {
+        QString sql;
+        RecordStatement::Bindings paging;
+        bool fromEnd = false;
+        QVector<qint64> keys; // of a read by keys: the rows' keys in the order shown
+    };
+    PageRead pageRead(int offset, int count) const;
+    // The rows a page read gave, in the order shown.
+    QVector<RecordPages::Row> pageRows(const PageRead &read, QVector<RecordPages::Row> rows) const;
+    void takeKeys(const QVector<qint64> &keys);
     // A row as the statement gives it, with Summa calculated.
     RecordPages::Row completed(RecordPages::Row row) const;
     void followMaster();
     void refreshForMaster();
-    // Whether following the master must wait for its current row to be read in the background.
+    // Whether the master's current row is not known here yet: the master is closed, or its row is
+    // still being read in the background. The detail then shows no rows, and reads none.
     bool masterRowPending() const;
 
     void openInBackground();
@@ -178,7 +192,6 @@ private:
     void takeCount(const QVector<QVector<QVariant>> &rows);
     void takeFigures(const QVector<QVector<QVariant>> &rows);
     void askForPage(int index);
-    void settleFirstPage() const;
     void moveWhenCounted();
     void updateBusy();
     // The rows known to be there: all when counted, else those of the first page.
@@ -202,10 +215,12 @@ private:
     QPointer<BackgroundReads> m_background;
     bool m_countKnown = true;
     bool m_firstPageKnown = true;
+    int m_firstPageRows = 0; // the rows the first page held when it came
     bool m_busy = false;
-    bool m_lastWhenCounted = false;    // last() asked for before the rows were counted
-    bool m_waitingForMaster = false;   // a detail whose master's current row is still being read
+    bool m_lastWhenCounted = false;  // last() asked for before the rows were counted
+    bool m_waitingForMaster = false; // a detail whose master's current row is still being read
     QStringList m_figureFields;
     QHash<QString, double> m_knownFigures;
-    std::deque<int> m_pagesAsked;      // pages asked of the background, oldest first
+    std::deque<int> m_pagesAsked; // pages asked of the background, oldest first
+    QVector<qint64> m_keys;       // of a sorted list, once read: the keys of its rows in order
 };

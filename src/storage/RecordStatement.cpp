@@ -170,11 +170,12 @@ QString RecordStatement::whereClause() const
     return m_filter.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditionsText(m_filter, QStringLiteral("zf"));
 }
 
-QString RecordStatement::orderClause() const
+QString RecordStatement::orderClause(bool reversed) const
 {
     if (m_sortField.isEmpty())
-        return storedOrderClause();
-    const bool descending = m_sortOrder == Qt::DescendingOrder;
+        return storedOrderClause(reversed);
+    const bool descending = (m_sortOrder == Qt::DescendingOrder) != reversed;
+    const QString tieDirection = reversed ? QStringLiteral(" DESC") : QString();
     // Texts in Russian dictionary order, by a key computed once for each row.
     const int sortIndex = fieldIndex(m_sortField);
     const bool text = sortIndex >= 0 && sortIndex < m_statementColumns && m_textColumns.value(sortIndex);
@@ -185,27 +186,34 @@ QString RecordStatement::orderClause() const
     // columns orders alike.
     const int key = m_keyField.isEmpty() ? -1 : fieldIndex(m_keyField);
     if (key >= 0 && key < m_statementColumns) {
-        clause += QStringLiteral(", ") + m_dialect.quoteIdentifier(m_fields.at(key));
+        clause += QStringLiteral(", ") + m_dialect.quoteIdentifier(m_fields.at(key)) + tieDirection;
     } else {
         for (int column = 0; column < m_statementColumns; ++column)
-            clause += QStringLiteral(", ") + m_dialect.quoteIdentifier(m_fields.at(column));
+            clause += QStringLiteral(", ") + m_dialect.quoteIdentifier(m_fields.at(column)) + tieDirection;
     }
     return clause;
 }
 
-QString RecordStatement::storedOrderClause() const
+QString RecordStatement::storedOrderClause(bool reversed) const
 {
     // A table file gives its rows in the order they were stored, which is the order of their keys.
     // A server keeps no such order (a changed row moves): it is asked for the key's order, or for
     // the order of the values, as a table file gives a grouped list.
+    const int key = m_keyField.isEmpty() ? -1 : fieldIndex(m_keyField);
+    const bool hasKey = key >= 0 && key < m_statementColumns;
+    if (reversed && hasKey)
+        return QStringLiteral(" ORDER BY ") + m_dialect.quoteIdentifier(m_fields.at(key)) + QStringLiteral(" DESC");
     if (!m_dialect.isServer() || m_statementColumns == 0)
         return QString();
-    const int key = m_keyField.isEmpty() ? -1 : fieldIndex(m_keyField);
-    if (key >= 0 && key < m_statementColumns)
+    if (hasKey)
         return QStringLiteral(" ORDER BY ") + m_dialect.quoteIdentifier(m_fields.at(key));
     QStringList terms;
-    for (int column = 0; column < m_statementColumns; ++column)
-        terms << m_dialect.storedOrderTerm(m_dialect.quoteIdentifier(m_fields.at(column)), m_textColumns.value(column));
+    for (int column = 0; column < m_statementColumns; ++column) {
+        QString term = m_dialect.storedOrderTerm(m_dialect.quoteIdentifier(m_fields.at(column)), m_textColumns.value(column));
+        if (reversed)
+            term.replace(QStringLiteral(" ASC NULLS FIRST"), QStringLiteral(" DESC NULLS LAST"));
+        terms << term;
+    }
     return QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
 }
 
@@ -224,6 +232,50 @@ QString RecordStatement::pageText() const
     return selection() + whereClause() + orderClause() + pageClause();
 }
 
+QString RecordStatement::keysText() const
+{
+    const int key = m_keyField.isEmpty() ? -1 : fieldIndex(m_keyField);
+    if (key < 0 || key >= m_statementColumns)
+        return QString();
+    return QStringLiteral("SELECT ") + m_dialect.quoteIdentifier(m_fields.at(key)) + QStringLiteral(" FROM (") + m_text
+           + QStringLiteral(") AS zarvo_rows") + whereClause() + orderClause();
+}
+
+QString RecordStatement::rowsOfKeysText(int count) const
+{
+    const int key = m_keyField.isEmpty() ? -1 : fieldIndex(m_keyField);
+    if (key < 0 || key >= m_statementColumns)
+        return QString();
+    QStringList placeholders;
+    for (int i = 0; i < count; ++i)
+        placeholders << QStringLiteral(":zk%1").arg(i);
+    const QString among =
+        m_dialect.quoteIdentifier(m_fields.at(key)) + QStringLiteral(" IN (") + placeholders.join(QStringLiteral(", ")) + ')';
+    const QString where = whereClause();
+    return selection() + (where.isEmpty() ? QStringLiteral(" WHERE ") + among : where + QStringLiteral(" AND ") + among);
+}
+
+RecordStatement::Bindings RecordStatement::keyValues(const QVector<qint64> &keys, int count)
+{
+    Bindings bound;
+    bound.reserve(count);
+    for (int i = 0; i < count; ++i)
+        // A short page repeats its last key: every placeholder has a value of the key's type.
+        bound.append({QStringLiteral(":zk%1").arg(i), i < keys.size()  ? QVariant(keys.at(i))
+                                                      : keys.isEmpty() ? QVariant()
+                                                                       : QVariant(keys.last())});
+    return bound;
+}
+
+QString RecordStatement::pageTextFromEnd() const
+{
+    // A table file's stored order is its keys' order only where the key is one of the columns.
+    const QString order = orderClause(true);
+    if (order.isEmpty())
+        return QString();
+    return selection() + whereClause() + order + pageClause();
+}
+
 QString RecordStatement::sumText(const QString &field) const
 {
     return QStringLiteral("SELECT SUM(") + columnExpression(field) + QStringLiteral(") FROM (") + selection() + whereClause()
@@ -235,8 +287,8 @@ QString RecordStatement::sumsText(const QStringList &fields) const
     QStringList sums;
     for (const QString &field : fields)
         sums << QStringLiteral("SUM(") + columnExpression(field) + QLatin1Char(')');
-    return QStringLiteral("SELECT ") + sums.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + selection()
-           + whereClause() + QStringLiteral(") AS zarvo_sum");
+    return QStringLiteral("SELECT ") + sums.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + selection() + whereClause()
+           + QStringLiteral(") AS zarvo_sum");
 }
 
 QString RecordStatement::rowsText(const QStringList &fields) const

@@ -55,6 +55,7 @@ public:
     void setSort(const QString &field, Qt::SortOrder order);
     // The field that breaks ties in the sort order (see RecordSet::setKeyField).
     void setKeyField(const QString &field) { m_keyField = field; }
+    const QString &keyField() const { return m_keyField; }
     void clearSort();
     const QString &sortField() const { return m_sortField; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
@@ -77,6 +78,16 @@ public:
     QString countText() const;
     // A page of the rows shown, all columns of the statement, from pageValues().
     QString pageText() const;
+    // The same page counted from the last row shown, the rows in the reverse order: a page near
+    // the end of a long list is read without stepping over all the rows before it. Empty when the
+    // order cannot be reversed (a grouped list in the order its file gives it).
+    QString pageTextFromEnd() const;
+    // The keys of the rows shown, in the order shown: empty when the statement has no key field.
+    QString keysText() const;
+    // The rows shown among those of the given keys (as many placeholders as a page holds rows),
+    // in no order, and the bindings of the keys (missing ones bound as none).
+    QString rowsOfKeysText(int count) const;
+    static Bindings keyValues(const QVector<qint64> &keys, int count);
     // The sum of a field (or of Summa) over the rows shown.
     QString sumText(const QString &field) const;
     // The sums of the fields (Summa too) over the rows shown, in one row.
@@ -92,7 +103,7 @@ public:
     // filter), " ORDER BY <sort>" (empty without a sort), and a filter's conditions joined by AND,
     // each value a placeholder of the prefix and its position, bound by bindConditions().
     QString whereClause() const;
-    QString orderClause() const;
+    QString orderClause(bool reversed = false) const;
     QString conditionsText(const Filter &filter, const QString &prefix) const;
     static void bindConditions(Bindings &bound, const Filter &filter, const QString &prefix, const QString &sql);
 
@@ -107,7 +118,7 @@ public:
 private:
     QString selection() const;
     // The order of the rows when no sort is chosen: the order the tables keep them in.
-    QString storedOrderClause() const;
+    QString storedOrderClause(bool reversed) const;
     QString columnExpression(const QString &field) const;
 
     QString m_owner;

@@ -8,6 +8,7 @@
 #include "gui/stock/CurrentRecordPanel.h"
 #include "gui/stock/StockListArea.h"
 #include "gui/widgets/DataGrid.h"
+#include "storage/BackgroundReads.h"
 #include "storage/TextForms.h"
 
 #include <QAbstractButton>
@@ -130,6 +131,8 @@ private slots:
         MainWindow window(folder.places(), boxes, clock);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // The lists have come from the background, as a user sees them once the figures are shown.
+        window.backgroundReads()->waitForIdle();
         auto *shown = window.findChild<DataGrid *>(grid);
         QVERIFY(shown);
         if (grid == QLatin1String("DBGridEh7")) {

@@ -67,16 +67,21 @@ private slots:
         TableLock lock(path, TableLock::Kind::Exclusive);
         QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
         QCOMPARE(window->stockLists().list.currentRow(), 1999);
-        view->viewport()->repaint();
-        QVERIFY2(!window->stockLists().list.rowAvailable(1999), "the paint has read the last rows");
+        // The paint asks the background for the last rows and shows them empty meanwhile.
         QCOMPARE(paintedText(grid, 1999, grup), QString());
+        QVERIFY2(window->stockLists().list.isBusy(), "the paint has asked for the last rows");
         QVERIFY2(boxes.shown.isEmpty(), "no box inside a paint");
+        // Once the read has waited for the lock in vain, its failure is reported once.
         QTRY_COMPARE(boxes.errors(), QStringList{busy(path)});
+        QVERIFY2(!window->stockLists().list.rowAvailable(1999), "the last rows were not read");
+        QCOMPARE(paintedText(grid, 1999, grup), QString());
         // Further pages of the same list wait for the next refresh instead of for the lock again.
         QTest::keyClick(view, Qt::Key_PageUp);
         view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum() / 2);
         QCOMPARE(paintedText(grid, 1000, grup), QString());
+        QVERIFY2(!window->stockLists().list.isBusy(), "nothing asked of the list before the next refresh");
         QTest::qWait(50);
+        waitForLists();
         QCOMPARE(boxes.errors().size(), 1);
         QCOMPARE(paintedText(grid, 0, grup), QStringLiteral("товар 1")); // what was read stays
 
@@ -90,11 +95,15 @@ private slots:
         QCOMPARE(paintedText(grid, 1999, grup), QStringLiteral("товар 2000"));
         // The refresh button reads the whole list again.
         window->findChild<QToolButton *>(QStringLiteral("SpeedButton15"))->click();
+        waitForLists();
+        QCoreApplication::processEvents(); // the grid lays out the rows counted
         view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum() / 2);
         view->viewport()->repaint();
         QVERIFY(window->stockLists().list.rowAvailable(1000));
+        waitForLists();
         QCOMPARE(grid->model()->index(1000, grup).data().toString(), QStringLiteral("товар 1001"));
         QTest::qWait(50);
+        waitForLists();
         QCOMPARE(boxes.errors().size(), 1);
     }
 
@@ -125,7 +134,12 @@ private slots:
 
         lock.release();
         window->findChild<QToolButton *>(QStringLiteral("SpeedButton15"))->click();
+        waitForLists();
         categories->showPopup();
+        // The list shown asks for its last values as it scrolls to them; they come a moment later.
+        categories->view()->scrollToBottom();
+        categories->view()->viewport()->repaint();
+        waitForLists();
         QCOMPARE(categories->view()->model()->index(599, 0).data().toString(), QStringLiteral("Категория 1600"));
         categories->hidePopup();
         QCOMPARE(boxes.errors().size(), 1);
@@ -144,6 +158,7 @@ private slots:
         DataGrid *lines = window->journal()->linesGrid();
         QTableView *journal = window->journal()->journalGrid()->tableView();
         QTRY_VERIFY(journal->hasFocus());
+        waitForLists();
         QCOMPARE(lines->model()->rowCount(), 2);
 
         const QString path = folder->dataFile(QStringLiteral("Invoice2.DB"));
@@ -156,12 +171,14 @@ private slots:
         QTest::keyClick(journal, Qt::Key_Up);
         QCOMPARE(window->invoiceLists().journal.currentRow(), 0);
         QTest::qWait(50);
+        waitForLists();
         QCOMPARE(boxes.errors().size(), 1);
 
         lock.release();
         QCOMPARE(folder->scalar(QStringLiteral("Invoice2.DB"), QStringLiteral("SELECT COUNT(*) FROM Invoice2")).toInt(), 6);
         // The next move reads the lines again.
         QTest::keyClick(journal, Qt::Key_Down);
+        waitForLists();
         QCOMPARE(lines->model()->rowCount(), 2);
         const int grup = window->invoiceLists().lines.fieldIndex(QStringLiteral("Grup"));
         QCOMPARE(paintedText(lines, 1, grup), QStringLiteral("накладная 2, вторая"));

@@ -22,8 +22,9 @@ class ServerLossTest : public EngineWindowTest<> {
     // One error box, in Russian, naming the server.
     void verifyOneBoxNamingTheServer()
     {
-        // A box posted for later would come now.
+        // A box posted for later would come now, and so would those of the reads in the background.
         QTest::qWait(100);
+        waitForLists();
         QCOMPARE(boxes.shown.size(), 1);
         QCOMPARE(boxes.shown.first().kind, ScriptedMessageBoxes::Kind::Error);
         const QString text = boxes.shown.first().text.section(QLatin1Char('\n'), 0, 0);
@@ -81,6 +82,7 @@ private slots:
         server->start();
         boxes.shown.clear();
         refreshButton()->click();
+        waitForLists();
         QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.texts().join('\n')));
         QCOMPARE(window->stockLists().list.rowCount(), 2);
         QCOMPARE(window->stockLists().categories.rowCount(), 2);
@@ -111,15 +113,22 @@ private slots:
         view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum() / 2);
         QCOMPARE(paintedText(grid, 1000, grup), QString());
         QTest::qWait(50);
+        waitForLists();
         QCOMPARE(boxes.shown.size(), 1);
         QCOMPARE(paintedText(grid, 0, grup), QStringLiteral("товар 1")); // what was read stays
 
         server->start();
         refreshButton()->click();
+        waitForLists();
         QCOMPARE(boxes.shown.size(), 1);
+        QCoreApplication::processEvents(); // the grid lays out the rows counted
         QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        // The paint asks for the last rows; they show once read.
+        paintedText(grid, 1999, grup);
+        waitForLists();
         QCOMPARE(paintedText(grid, 1999, grup), QStringLiteral("товар 2000"));
         QTest::qWait(50);
+        waitForLists();
         QCOMPARE(boxes.shown.size(), 1);
     }
 };

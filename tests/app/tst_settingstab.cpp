@@ -71,6 +71,7 @@ class SettingsTabTest : public WindowTest<> {
     // A click on the row of the page's list that shows the text.
     void clickListRow(int page, const QString &text)
     {
+        waitForLists();
         DataGrid *grid = area()->listGrid(page);
         QAbstractItemModel *model = grid->tableView()->model();
         for (int row = 0; row < model->rowCount(); ++row) {
@@ -92,6 +93,8 @@ class SettingsTabTest : public WindowTest<> {
     {
         boxes.answers.push_back(answer);
         QTest::mouseClick(area()->renameButton(), Qt::LeftButton);
+        // The lists read again show the new value once their reads are in.
+        waitForLists();
     }
 
 private slots:

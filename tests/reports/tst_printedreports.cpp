@@ -184,6 +184,7 @@ private slots:
         reports()->setPrinters(printers);
         // Sold-out goods hidden: the report leaves them out too.
         window->stockList()->zeroCheckBox()->click();
+        waitForLists(); // the footer's sums are in, as the user sees them before printing
         press(reports()->stockListButton());
         QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.texts().join('\n')));
         QCOMPARE(printers.reports.size(), 1);

@@ -4,6 +4,7 @@
 #include "ScriptedMessageBoxes.h"
 #include "TypeText.h"
 #include "gui/app/MainWindow.h"
+#include "gui/invoices/JournalArea.h"
 #include "gui/invoices/PendingInvoicePanel.h"
 #include "gui/stock/DateDialog.h"
 #include "gui/stock/DateFilterMenu.h"
@@ -70,6 +71,21 @@ private slots:
         closeWindow();
     }
 
+    // The drop-down filter cells of the stock list and of the journal stay empty when their lists
+    // come from the background: a filter is given only by the user.
+    void filterCellsStartEmpty()
+    {
+        const DataGrid *journalGrid = window->journal()->journalGrid();
+        for (const DataGrid *shown : {static_cast<const DataGrid *>(grid()), journalGrid}) {
+            for (const QComboBox *cell : shown->findChildren<QComboBox *>()) {
+                if (cell->objectName().startsWith(QStringLiteral("filter_")))
+                    QVERIFY2(cell->currentText().isEmpty(),
+                             qPrintable(cell->objectName() + QLatin1Char(' ') + cell->currentText()));
+            }
+        }
+        QCOMPARE(stock().rowCount(), 3);
+    }
+
     void zeroFilterWithTotals()
     {
         QCOMPARE(stock().rowCount(), 3);
@@ -81,9 +97,11 @@ private slots:
         // The date filter in force before the switch still holds after it.
         QCOMPARE(stock().rowCount(), 1);
         QCOMPARE(stock().text(QStringLiteral("Grup")), QStringLiteral("Пальто"));
+        waitForLists();
         QCOMPARE(grid()->footerText(QStringLiteral("Grup")), TextFormsMoney(30.0));
         box("CheckBox1")->click();
         QCOMPARE(stock().rowCount(), 2);
+        waitForLists();
         QCOMPARE(grid()->footerText(QStringLiteral("Summa")), TextFormsMoney(30.0));
     }
 
@@ -121,6 +139,7 @@ private slots:
         QCOMPARE(cell->currentText(), QStringLiteral("Одежда"));
         QCOMPARE(stock().rowCount(), 1);
         QCOMPARE(stock().text(QStringLiteral("Grup")), QStringLiteral("Пальто"));
+        waitForLists();
         QCOMPARE(grid()->footerText(QStringLiteral("Summa")), TextFormsMoney(30.0));
     }
 
@@ -270,12 +289,14 @@ private slots:
         const int grup = stock().fieldIndex(QStringLiteral("Grup"));
         const QPoint title(header->sectionViewportPosition(grup) + 5, 5);
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, title);
+        waitForLists();
         QStringList shown;
         for (int row = 0; row < grid()->model()->rowCount(); ++row)
             shown << grid()->model()->index(row, grup).data().toString();
         QCOMPARE(shown, (QStringList{"арбуз", "ёлка", "ель", "Ель", "Пальто", "Сапоги 'Зима'", "Туфли 100%", "Apple"}));
         QCOMPARE(grid()->sortMarker(QStringLiteral("Grup")), std::optional(Qt::AscendingOrder));
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, title);
+        waitForLists();
         QCOMPARE(grid()->model()->index(0, grup).data().toString(), QStringLiteral("Apple"));
         QCOMPARE(grid()->model()->index(7, grup).data().toString(), QStringLiteral("арбуз"));
     }
@@ -418,6 +439,7 @@ private slots:
         tables->exec(QStringLiteral("DELETE FROM ZarvoBase"));
         box("CheckBox1")->click();
         QVERIFY(stock().isEmpty());
+        waitForLists();
         QCOMPARE(grid()->footerText(QStringLiteral("Summa")), TextFormsMoney(0.0));
     }
 

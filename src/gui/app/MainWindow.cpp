@@ -306,7 +306,18 @@ void MainWindow::runStartUp()
                  // Every error of filling the backup list is ignored.
              }
          }},
-        {"current record", [this] { reloadCurrentRecord(); }},
+        {"current record",
+         [this] {
+             // The panel shows the first record when the list's first page has come, without the
+             // window waiting for it.
+             if (m_stock.list.hasFirstPage()) {
+                 reloadCurrentRecord();
+                 return;
+             }
+             connect(
+                 &m_stock.list, &RecordSet::firstPageRead, this,
+                 [this] { runGuarded(m_boxes, [this] { reloadCurrentRecord(); }); }, Qt::SingleShotConnection);
+         }},
         {"period dates", [this] { setPeriodDatesToToday(); }},
     };
     for (const auto &step : steps) {

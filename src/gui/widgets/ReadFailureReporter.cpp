@@ -1,11 +1,21 @@
 #include "gui/widgets/ReadFailureReporter.h"
 
+#include <QTimer>
+
+#include <chrono>
+
 #include "gui/widgets/MessageBoxes.h"
 #include "storage/RecordSet.h"
 
 #include <QScopedValueRollback>
 
 #include <utility>
+
+namespace {
+
+constexpr std::chrono::milliseconds gatheringTime{40};
+
+} // namespace
 
 ReadFailureReporter::ReadFailureReporter(MessageBoxes &boxes, QObject *parent) : QObject(parent), m_boxes(boxes) {}
 
@@ -22,7 +32,9 @@ void ReadFailureReporter::report(const QString &message)
     if (m_posted || m_showing)
         return;
     m_posted = true;
-    QMetaObject::invokeMethod(this, &ReadFailureReporter::showPending, Qt::QueuedConnection);
+    // The reads of one action fail one after another on the background connection: those that
+    // come within a moment share the box.
+    QTimer::singleShot(gatheringTime, this, &ReadFailureReporter::showPending);
 }
 
 void ReadFailureReporter::showPending()
