@@ -66,25 +66,29 @@ private:
 
 // What one action made a user wait for, in milliseconds from the moment it began.
 struct ActionFigures {
-    double firstScreenMs = -1; // the grid's first rows shown and painted; -1: no such paint came
+    double firstScreenMs = -1; // the grid's first rows shown and painted (without a view: the first page read); -1: none came
     double figuresMs = -1;     // the row count and the footer's figures known
     double longestBlockMs = 0; // the longest time the interface thread did not return to its event loop
 };
 
 // Runs an action as a user's event would and waits, in the event loop, for what it brings: a paint
 // of the grid's viewport showing the first page of its record set, and the first page, the row
-// count and the figures of every record set watched. A record set that reads in the background and that the action
-// opens tells its progress by the signals firstPageRead(), rowCountRead(int) and figuresRead(); one
-// that reads everything here, or that the action does not open, has read what it needs when the
-// action returns.
+// count and the figures of every record set watched. A record set that reads in the background
+// and that the action opens tells its progress by the signals firstPageRead(), rowCountRead(int)
+// and figuresRead(); one that reads everything here, or that the action does not open, has read
+// what it needs when the action returns.
 class ActionWatch {
 public:
     struct Target {
-        QAbstractItemView *view = nullptr;             // the grid's view, whose paint shows the first screen
-        QList<RecordSet *> sets;                       // the record sets whose first page and row count are waited for
-        QList<RecordSet *> figureSets;                 // those of them whose footer figures are waited for too
-        QString figureField = QStringLiteral("Summa"); // the field a footer sums
-        bool waitForCount = true;                      // false for an action that reads no new count (a scroll)
+        // The grid's view, whose paint shows the first screen.
+        QAbstractItemView *view = nullptr;
+        // The record sets whose first page and row count are waited for, the one the view shows first.
+        QList<RecordSet *> sets;
+        // Those of them whose footer figures are waited for too, and the field the footer sums.
+        QList<RecordSet *> figureSets;
+        QString figureField = QStringLiteral("Summa");
+        // False for an action that reads no new count (a scroll).
+        bool waitForCount = true;
     };
 
     explicit ActionWatch(ProbedApplication &app) : m_app(&app), m_probe(app.probe()) {}

@@ -136,6 +136,17 @@ ActionWatch::Target journalTarget(MainWindow &window)
     return {window.journal()->journalGrid()->tableView(), {&invoices.journal, &invoices.lines}, {}};
 }
 
+// Empties every cell of the stock list's filter row and applies it: the filters measured are
+// alone in force, whatever the cells of a drop-down took up on their own.
+void emptyStockFilterRow(MainWindow &window)
+{
+    DataGrid *grid = window.stockList()->grid();
+    grid->clearFilterTexts();
+    window.stockList()->applyFilterRow();
+    window.stockLists().list.settle();
+    settleEvents();
+}
+
 void showPage(MainWindow &window, int page)
 {
     if (window.pageControl()->currentIndex() != page)
@@ -391,6 +402,7 @@ void typedFilter(benchmark::State &state)
 {
     MainWindow &window = windowFor(sizeOf(state));
     showPage(window, 0);
+    emptyStockFilterRow(window);
     auto *cell = filterCell<QLineEdit>(*window.stockList()->grid(), "Grup");
     const QString word = picksFor(sizeOf(state)).word;
     measureActions(
@@ -413,6 +425,7 @@ void pickedFilter(benchmark::State &state)
 {
     MainWindow &window = windowFor(sizeOf(state));
     showPage(window, 0);
+    emptyStockFilterRow(window);
     auto *cell = filterCell<QComboBox>(*window.stockList()->grid(), "Firma");
     const QString maker = picksFor(sizeOf(state)).maker;
     measureActions(
@@ -434,6 +447,7 @@ void zeroBox(benchmark::State &state)
 {
     MainWindow &window = windowFor(sizeOf(state));
     showPage(window, 0);
+    emptyStockFilterRow(window);
     QCheckBox *box = window.stockList()->zeroCheckBox();
     measureActions(
         state, [&] { return stockTarget(window); }, [&](int) { box->click(); });
@@ -452,6 +466,7 @@ void dateFilter(benchmark::State &state)
 {
     MainWindow &window = windowFor(sizeOf(state));
     showPage(window, 0);
+    emptyStockFilterRow(window);
     const QDate day = picksFor(sizeOf(state)).day;
     auto *apply = window.dateMenu()->findChild<QAction *>(QStringLiteral("N2"));
     auto *cancel = window.dateMenu()->findChild<QAction *>(QStringLiteral("N1"));
@@ -520,7 +535,8 @@ void journalTab(benchmark::State &state)
     QTabBar *tabs = window.pageControl()->tabBar();
     measureActions(
         state, [&] { return journalTarget(window); },
-        [&](int) { QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center()); }, [&] { showPage(window, 0); });
+        [&](int) { QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center()); }, [&] { showPage(window, 0); },
+        false);
 }
 void rawJournalTab(benchmark::State &state)
 {
