@@ -1,5 +1,6 @@
 #include "BenchWindow.h"
 
+#include "LatencyProbe.h"
 #include "ScriptedBoxes.h"
 #include "gui/app/MainWindow.h"
 #include "storage/Clock.h"
@@ -60,12 +61,20 @@ MainWindow &benchWindow(const QString &folder)
     return *open->window;
 }
 
-int runWindowBenchmarks(int argc, char **argv)
+void closeBenchWindow()
+{
+    openWindow().reset();
+}
+
+int runWindowBenchmarks(int argc, char **argv, benchmark::BenchmarkReporter *reporter)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    ProbedApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    if (reporter)
+        benchmark::RunSpecifiedBenchmarks(reporter);
+    else
+        benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     openWindow().reset();
     return 0;

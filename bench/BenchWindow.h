@@ -18,8 +18,12 @@ const QString &benchFolder(const BenchSize &size);
 // for another folder closes the window open before.
 MainWindow &benchWindow(const QString &folder);
 
-// Runs the benchmarks under an offscreen application; the window goes before the application does.
-int runWindowBenchmarks(int argc, char **argv);
+// Closes the window benchWindow() keeps, if one is open: the next call opens a new one.
+void closeBenchWindow();
+
+// Runs the benchmarks under an offscreen application (a ProbedApplication, LatencyProbe.h), with
+// the given reporter or the console's; the window goes before the application does.
+int runWindowBenchmarks(int argc, char **argv, benchmark::BenchmarkReporter *reporter = nullptr);
 
 // Runs `work` once an iteration over a plain SQLite connection to the folder's stock table, with
 // its invoice tables attached.

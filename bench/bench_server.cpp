@@ -7,10 +7,12 @@
 
 #include "BenchServer.h"
 #include "BenchWindow.h"
+#include "LatencyProbe.h"
 
 #include "ProgramLists.h"
 #include "invoices/InvoicePosting.h"
 #include "invoices/PendingInvoice.h"
+#include "storage/BackgroundReads.h"
 #include "storage/Clock.h"
 #include "storage/Database.h"
 #include "storage/ServerConnection.h"
@@ -47,17 +49,31 @@ namespace {
 constexpr int pageRows = 256;
 
 // A workstation of the server mode: the connection to the server, the working table of its
-// program folder, and the program's record sets opened as at start-up.
+// program folder, and the program's record sets opened as at start-up. The lists the window
+// shows read in the background, on a second connection, as the window has them read.
 struct Workstation {
     Database database;
     ProgramLists sets{database};
+    std::unique_ptr<BackgroundReads> background;
 
     Workstation(const QString &connection, const QString &programFolder, const QString &name) : database(name)
     {
         database.connectToServer(ServerConnection::parse(connection), Places(programFolder).workingTablePath());
+        background = std::make_unique<BackgroundReads>(database);
+        for (RecordSet *set : sets.stock.all())
+            set->setBackgroundReads(background.get());
+        for (RecordSet *set : {&sets.invoices.journal, &sets.invoices.lines, &sets.invoices.senders, &sets.invoices.recipients})
+            set->setBackgroundReads(background.get());
+        sets.stock.list.setFigures({QStringLiteral("Summa")});
         sets.openAtStartUp();
+        for (RecordSet *set : {&sets.stock.list, &sets.invoices.journal, &sets.invoices.lines})
+            set->settle();
     }
-    ~Workstation() { sets.closeAll(); }
+    ~Workstation()
+    {
+        sets.closeAll();
+        background.reset();
+    }
     Workstation(const Workstation &) = delete;
     Workstation &operator=(const Workstation &) = delete;
 };
@@ -105,6 +121,36 @@ void readFirstPage(const RecordSet &set)
     for (int row = 0; row < rows; ++row)
         for (int column = 0; column < columns; ++column)
             benchmark::DoNotOptimize(set.valueAt(row, column));
+}
+
+LatencyProbe *&runProbe()
+{
+    static LatencyProbe *probe = nullptr;
+    return probe;
+}
+
+// Runs the action once an iteration and waits, in the event loop, for the first page, the count
+// and the figures of the record sets, as a window would: the iteration's time is until all of them
+// had come; the counters give the first page's time, the figures' and the longest block of the
+// interface thread (LatencyProbe.h).
+void measureActions(benchmark::State &state, const QList<RecordSet *> &sets, const QList<RecordSet *> &figureSets,
+                    const std::function<void()> &action)
+{
+    ActionWatch watch(*runProbe());
+    double first = 0, figures = 0, block = 0;
+    int iterations = 0;
+    for (auto _ : state) {
+        const ActionFigures result = watch.measure([&] { return ActionWatch::Target{nullptr, sets, figureSets}; }, action);
+        first += result.firstScreenMs;
+        figures += result.figuresMs;
+        block = std::max(block, result.longestBlockMs);
+        state.SetIterationTime(std::max(result.firstScreenMs, result.figuresMs) / 1e3);
+        ++iterations;
+    }
+    const double runs = std::max(iterations, 1);
+    state.counters["first_page_ms"] = first / runs;
+    state.counters["figures_ms"] = figures / runs;
+    state.counters["block_ms"] = block;
 }
 
 void readAll(const PgConnection::Result &result)
@@ -176,10 +222,7 @@ const QString filterText = QStringLiteral("номер 5");
 void stockOpen(benchmark::State &state)
 {
     RecordSet &stock = listWorkstation(int(state.range(0))).sets.stock.list;
-    for (auto _ : state) {
-        stock.refresh();
-        readFirstPage(stock);
-    }
+    measureActions(state, {&stock}, {&stock}, [&] { stock.refresh(); });
 }
 void rawStockOpen(benchmark::State &state)
 {
@@ -222,13 +265,13 @@ void rawStockFooterSum(benchmark::State &state)
 void stockSortByName(benchmark::State &state)
 {
     RecordSet &stock = listWorkstation(int(state.range(0))).sets.stock.list;
-    for (auto _ : state) {
+    measureActions(state, {&stock}, {&stock}, [&] {
         stock.setSort(QStringLiteral("Grup"), Qt::AscendingOrder);
         stock.refresh();
-        readFirstPage(stock);
-    }
+    });
     stock.clearSort();
     stock.refresh();
+    stock.settle();
 }
 void rawStockSortByName(benchmark::State &state)
 {
@@ -245,14 +288,13 @@ void rawStockSortByName(benchmark::State &state)
 void stockFilterName(benchmark::State &state)
 {
     RecordSet &stock = listWorkstation(int(state.range(0))).sets.stock.list;
-    for (auto _ : state) {
+    measureActions(state, {&stock}, {&stock}, [&] {
         stock.setFilter({{QStringLiteral("Grup"), Condition::Op::Contains, filterText}});
         stock.refresh();
-        readFirstPage(stock);
-        benchmark::DoNotOptimize(stock.sum(QStringLiteral("Summa")));
-    }
+    });
     stock.clearFilter();
     stock.refresh();
+    stock.settle();
 }
 void rawStockFilterName(benchmark::State &state)
 {
@@ -273,12 +315,11 @@ void rawStockFilterName(benchmark::State &state)
 void journalOpen(benchmark::State &state)
 {
     InvoiceLists &invoices = listWorkstation(int(state.range(0))).sets.invoices;
-    for (auto _ : state) {
+    measureActions(state, {&invoices.journal, &invoices.lines}, {}, [&] {
         invoices.journal.refresh();
         invoices.lines.refresh();
         invoices.journal.last();
-        readFirstPage(invoices.lines);
-    }
+    });
 }
 void rawJournalOpen(benchmark::State &state)
 {
@@ -301,11 +342,10 @@ void journalNextInvoice(benchmark::State &state)
 {
     InvoiceLists &invoices = listWorkstation(int(state.range(0))).sets.invoices;
     invoices.journal.first();
-    for (auto _ : state) {
+    measureActions(state, {&invoices.lines}, {}, [&] {
         if (!invoices.journal.next())
             invoices.journal.first();
-        readFirstPage(invoices.lines);
-    }
+    });
 }
 void rawJournalNextInvoice(benchmark::State &state)
 {
@@ -624,7 +664,8 @@ public:
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
             if ((run.run_type != Run::RT_Iteration && !median) || run.error_occurred || run.iterations == 0)
                 continue;
-            const std::string name = run.run_name.str();
+            // Named without the kind of time, which the program's and libpq's runs may measure apart.
+            const std::string name = run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args);
             const double seconds = run.real_accumulated_time / double(run.iterations);
             const auto slash = name.find('/');
             const std::string kind = name.substr(0, slash);
@@ -636,6 +677,12 @@ public:
                 m_order.push_back(rest);
             if (median || !m_fromMedian.count(name)) {
                 (*times)[rest] = seconds;
+                if (times == &m_program) {
+                    const auto block = run.counters.find("block_ms");
+                    const auto first = run.counters.find("first_page_ms");
+                    m_block[rest] = block == run.counters.end() ? -1.0 : double(block->second);
+                    m_first[rest] = first == run.counters.end() ? -1.0 : double(first->second);
+                }
                 if (median)
                     m_fromMedian.insert(name);
             }
@@ -644,13 +691,14 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf("\n%-40s %12s %12s %8s\n", "benchmark", "program ms", "libpq ms", "ratio");
+        std::printf("\n%-40s %12s %12s %12s %12s %8s\n", "benchmark", "program ms", "libpq ms", "1st page ms", "block ms",
+                    "ratio");
         for (const std::string &name : m_order) {
             const auto raw = m_raw.find(name);
             if (raw == m_raw.end())
                 continue;
-            std::printf("%-40s %12.3f %12.3f %8.2f\n", name.c_str(), m_program[name] * 1e3, raw->second * 1e3,
-                        m_program[name] / raw->second);
+            std::printf("%-40s %12.3f %12.3f %12.1f %12.1f %8.2f\n", name.c_str(), m_program[name] * 1e3, raw->second * 1e3,
+                        m_first[name], m_block[name], m_program[name] / raw->second);
         }
     }
 
@@ -658,13 +706,16 @@ private:
     std::vector<std::string> m_order;
     std::map<std::string, double> m_program;
     std::map<std::string, double> m_raw;
+    std::map<std::string, double> m_first; // of the program's actions measured by the probe; -1 for the others
+    std::map<std::string, double> m_block;
     std::set<std::string> m_fromMedian;
 };
 
 using Body = std::function<void(benchmark::State &)>;
 
 // Each size's program benchmark right before its libpq twin, so that both meet the server alike.
-void registerPair(const std::string &name, const Body &program, const Body &raw, const std::vector<int> &sizes)
+void registerPair(const std::string &name, const Body &program, const Body &raw, const std::vector<int> &sizes,
+                  bool measuredByProbe = false)
 {
     const std::vector<int> runs = sizes.empty() ? std::vector<int>{-1} : sizes;
     for (int size : runs) {
@@ -672,21 +723,28 @@ void registerPair(const std::string &name, const Body &program, const Body &raw,
             benchmark::internal::Benchmark *bench = benchmark::RegisterBenchmark((kind + name).c_str(), body);
             if (size >= 0)
                 bench->Arg(size);
-            bench->Unit(benchmark::kMillisecond)->UseRealTime();
+            bench->Unit(benchmark::kMillisecond);
+            if (measuredByProbe && kind == std::string("program/"))
+                bench->UseManualTime();
+            else
+                bench->UseRealTime();
+            // A million records: a few iterations are enough.
+            if (size >= 1'000'000)
+                bench->Iterations(3);
         }
     }
 }
 
 void registerAll()
 {
-    const std::vector<int> sizes{1000, 100'000};
-    registerPair("stockOpen", stockOpen, rawStockOpen, sizes);
+    const std::vector<int> sizes{1000, 100'000, 1'000'000};
+    registerPair("stockOpen", stockOpen, rawStockOpen, sizes, true);
     registerPair("stockCount", stockCount, rawStockCount, sizes);
     registerPair("stockFooterSum", stockFooterSum, rawStockFooterSum, sizes);
-    registerPair("stockSortByName", stockSortByName, rawStockSortByName, sizes);
-    registerPair("stockFilterName", stockFilterName, rawStockFilterName, sizes);
-    registerPair("journalOpen", journalOpen, rawJournalOpen, sizes);
-    registerPair("journalNextInvoice", journalNextInvoice, rawJournalNextInvoice, sizes);
+    registerPair("stockSortByName", stockSortByName, rawStockSortByName, sizes, true);
+    registerPair("stockFilterName", stockFilterName, rawStockFilterName, sizes, true);
+    registerPair("journalOpen", journalOpen, rawJournalOpen, sizes, true);
+    registerPair("journalNextInvoice", journalNextInvoice, rawJournalNextInvoice, sizes, true);
     registerPair(
         "smallReceipt", [](benchmark::State &state) { postByProgram(state, InvoiceMode::Receipt, smallInvoice); },
         [](benchmark::State &state) { postByLibpq(state, true, smallInvoice); }, {});
@@ -703,6 +761,8 @@ void registerAll()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    LatencyProbe probe;
+    runProbe() = &probe;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
