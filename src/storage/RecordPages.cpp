@@ -6,7 +6,8 @@
 
 namespace {
 
-constexpr int maxPagesKept = 64;
+// Sixteen pages are 4,096 rows: several screens about each place the user looks at, a few MB.
+constexpr int maxPagesKept = 16;
 
 } // namespace
 

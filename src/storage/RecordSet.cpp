@@ -236,9 +236,15 @@ void RecordSet::openInBackground()
     // the engine refuses fails in the background, and is reported as a failed read.
     const QString pageSql = m_statement.pageText();
     submit(FirstPageKey, pageSql, RecordStatement::pageValues(RecordPages::pageSize, 0), &RecordSet::takeFirstPage);
-    submit(CountKey, m_statement.countText(), {}, &RecordSet::takeCount);
-    if (!m_figureFields.isEmpty())
-        submit(FiguresKey, m_statement.sumsText(m_figureFields), {}, &RecordSet::takeFigures);
+    m_countWithFigures = !m_figureFields.isEmpty() && m_statement.isSelective();
+    if (m_countWithFigures) {
+        // Counting chosen rows walks them all, as summing them does: one walk does both.
+        submit(CountKey, m_statement.countAndSumsText(m_figureFields), {}, &RecordSet::takeCountAndFigures);
+    } else {
+        submit(CountKey, m_statement.countText(), {}, &RecordSet::takeCount);
+        if (!m_figureFields.isEmpty())
+            submit(FiguresKey, m_statement.sumsText(m_figureFields), {}, &RecordSet::takeFigures);
+    }
     updateBusy();
     emit opened();
 }
@@ -280,7 +286,9 @@ void RecordSet::takeFirstPage(const QVector<QVector<QVariant>> &rows)
     // A first page that is not full holds every row: they are counted.
     const bool countedNow = !m_countKnown && read < RecordPages::pageSize;
     if (countedNow) {
-        m_background->cancel(this, CountKey);
+        // The count is needed no more, unless the figures come with it.
+        if (!m_countWithFigures)
+            m_background->cancel(this, CountKey);
         m_rowCount = read;
         m_countKnown = true;
     }
@@ -330,6 +338,15 @@ void RecordSet::takeCount(const QVector<QVector<QVariant>> &rows)
         emit currentRowChanged(m_currentRow);
     }
     moveWhenCounted();
+}
+
+void RecordSet::takeCountAndFigures(const QVector<QVector<QVariant>> &rows)
+{
+    const QVector<QVariant> row = rows.value(0);
+    // The first page may have counted the rows already, when it held them all.
+    if (!m_countKnown)
+        takeCount({{row.value(0)}});
+    takeFigures({row.mid(1)});
 }
 
 void RecordSet::takeFigures(const QVector<QVector<QVariant>> &rows)
@@ -438,10 +455,12 @@ void RecordSet::settle() const
     waitForFirstPage();
     if (m_countKnown)
         return;
+    if (m_countWithFigures) {
+        waitForFigures();
+        return;
+    }
     auto *self = const_cast<RecordSet *>(this);
-    QVector<QVector<QVariant>> rows;
-    m_statement.select(database(), m_statement.countText(), {},
-                       [&rows](QSqlQuery &query) { rows << QVector<QVariant>{query.next() ? query.value(0) : QVariant(0)}; });
+    const QVector<QVector<QVariant>> rows = readHere(m_statement.countText());
     m_background->cancel(self, CountKey);
     self->takeCount(rows);
 }
@@ -483,17 +502,30 @@ void RecordSet::waitForFigures() const
     if (!m_open || !m_background || m_figureFields.isEmpty() || m_knownFigures.size() == m_figureFields.size())
         return;
     auto *self = const_cast<RecordSet *>(this);
-    QVector<QVector<QVariant>> rows;
-    m_statement.select(database(), m_statement.sumsText(m_figureFields), {}, [&rows](QSqlQuery &query) {
-        QVector<QVariant> sums;
-        if (query.next()) {
-            for (int i = 0; i < query.record().count(); ++i)
-                sums << query.value(i);
-        }
-        rows << sums;
-    });
+    if (m_countWithFigures) {
+        // They come with the count: both are read here.
+        const QVector<QVector<QVariant>> rows = readHere(m_statement.countAndSumsText(m_figureFields));
+        m_background->cancel(self, CountKey);
+        self->takeCountAndFigures(rows);
+        return;
+    }
+    const QVector<QVector<QVariant>> rows = readHere(m_statement.sumsText(m_figureFields));
     m_background->cancel(self, FiguresKey);
     self->takeFigures(rows);
+}
+
+QVector<QVector<QVariant>> RecordSet::readHere(const QString &sql) const
+{
+    QVector<QVector<QVariant>> rows;
+    m_statement.select(database(), sql, {}, [&rows](QSqlQuery &query) {
+        while (query.next()) {
+            QVector<QVariant> row;
+            for (int i = 0; i < query.record().count(); ++i)
+                row << query.value(i);
+            rows << row;
+        }
+    });
+    return rows;
 }
 
 std::optional<double> RecordSet::figure(const QString &field)

@@ -193,6 +193,9 @@ private:
     void takeFirstPage(const QVector<QVector<QVariant>> &rows);
     void takeCount(const QVector<QVector<QVariant>> &rows);
     void takeFigures(const QVector<QVector<QVariant>> &rows);
+    void takeCountAndFigures(const QVector<QVector<QVariant>> &rows);
+    // The rows of a statement of the record set read here, on its own connection.
+    QVector<QVector<QVariant>> readHere(const QString &sql) const;
     void askForPage(int index);
     void moveWhenCounted();
     void updateBusy();
@@ -219,6 +222,7 @@ private:
     bool m_firstPageKnown = true;
     int m_firstPageRows = 0; // the rows the first page held when it came
     bool m_busy = false;
+    bool m_countWithFigures = false;   // the figures are read with the count, by one statement
     bool m_lastWhenCounted = false;  // last() asked for before the rows were counted
     bool m_waitingForMaster = false; // a detail whose master's current row is still being read
     QStringList m_figureFields;

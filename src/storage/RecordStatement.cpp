@@ -5,6 +5,7 @@
 #include "storage/Values.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -393,6 +394,21 @@ QString RecordStatement::sumsText(const QStringList &fields) const
         sums << QStringLiteral("SUM(") + columnExpression(field) + QLatin1Char(')');
     return QStringLiteral("SELECT ") + sums.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + selection() + whereClause()
            + QStringLiteral(") AS zarvo_sum");
+}
+
+QString RecordStatement::countAndSumsText(const QStringList &fields) const
+{
+    QStringList terms{QStringLiteral("COUNT(*)")};
+    for (const QString &field : fields)
+        terms << QStringLiteral("SUM(") + columnExpression(field) + QLatin1Char(')');
+    return QStringLiteral("SELECT ") + terms.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + selection()
+           + whereClause() + QStringLiteral(") AS zarvo_sum");
+}
+
+bool RecordStatement::isSelective() const
+{
+    static const QRegularExpression condition(QStringLiteral("\\bwhere\\b"), QRegularExpression::CaseInsensitiveOption);
+    return !m_filter.isEmpty() || condition.match(m_text).hasMatch();
 }
 
 QString RecordStatement::rowsText(const QStringList &fields) const

@@ -93,6 +93,11 @@ public:
     QString sumText(const QString &field) const;
     // The sums of the fields (Summa too) over the rows shown, in one row.
     QString sumsText(const QStringList &fields) const;
+    // The number of the rows shown, then those sums, in one row.
+    QString countAndSumsText(const QStringList &fields) const;
+    // Whether the rows shown are chosen among the table's (a filter, or a condition of the
+    // statement): counting them then walks them, where a whole table is counted from its size.
+    bool isSelective() const;
     // The given fields (Summa too) of the rows shown, in the order shown.
     QString rowsText(const QStringList &fields) const;
 
