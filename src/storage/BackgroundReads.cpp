@@ -93,6 +93,17 @@ void BackgroundReads::waitForIdle()
 void BackgroundReads::work()
 {
     std::unique_ptr<Database> database;
+    // The connection is made at once, while the window is still being built, so the first read
+    // does not wait for it; one that cannot be made now is tried again by the first read.
+    try {
+        if (m_connect) {
+            auto made = std::make_unique<Database>(m_connectionName);
+            m_connect(*made);
+            database = std::move(made);
+        }
+    } catch (const std::exception &) {
+        // The first read connects again and reports what fails then.
+    }
     for (;;) {
         Job job;
         {
