@@ -114,8 +114,11 @@ void RecordStatement::describe(const Database &database)
     m_rankedColumns.clear();
     if (!m_dialect.isServer()) {
         m_origins = TextFunctions::columnOrigins(database.connection(), selection());
+        // A statement with a condition of its own (the in-stock list) finds a column's values by
+        // walking its rows, not its index: such a list is sorted instead.
+        const bool ownCondition = hasConditionOfItsOwn();
         for (int column = 0; column < m_statementColumns; ++column)
-            m_rankedColumns << walksByValue(database, column);
+            m_rankedColumns << (!ownCondition && walksByValue(database, column));
     }
     if (m_calculatedSumma && fieldIndex(summaField) < 0)
         m_fields << summaField;
@@ -405,10 +408,15 @@ QString RecordStatement::countAndSumsText(const QStringList &fields) const
            + whereClause() + QStringLiteral(") AS zarvo_sum");
 }
 
-bool RecordStatement::isSelective() const
+bool RecordStatement::hasConditionOfItsOwn() const
 {
     static const QRegularExpression condition(QStringLiteral("\\bwhere\\b"), QRegularExpression::CaseInsensitiveOption);
-    return !m_filter.isEmpty() || condition.match(m_text).hasMatch();
+    return condition.match(m_text).hasMatch();
+}
+
+bool RecordStatement::isSelective() const
+{
+    return !m_filter.isEmpty() || hasConditionOfItsOwn();
 }
 
 QString RecordStatement::rowsText(const QStringList &fields) const

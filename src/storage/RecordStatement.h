@@ -98,6 +98,8 @@ public:
     // Whether the rows shown are chosen among the table's (a filter, or a condition of the
     // statement): counting them then walks them, where a whole table is counted from its size.
     bool isSelective() const;
+    // Whether the statement itself chooses rows (a WHERE of its own).
+    bool hasConditionOfItsOwn() const;
     // The given fields (Summa too) of the rows shown, in the order shown.
     QString rowsText(const QStringList &fields) const;
 
