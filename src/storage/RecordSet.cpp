@@ -160,13 +160,9 @@ void RecordSet::open()
         // The master's current row is still being read in the background: the detail is open with
         // no rows until it comes, rather than the window waiting for it here. A handler asking for
         // its rows meanwhile waits (settle).
-        m_pages.clear();
+        forgetRows(true);
         m_pages.endFailure();
         m_open = true;
-        m_rowCount = 0;
-        m_currentRow = -1;
-        m_countKnown = true;
-        m_firstPageKnown = true;
         m_waitingForMaster = true;
         emit opened();
         emit currentRowChanged(m_currentRow);
@@ -204,34 +200,32 @@ void RecordSet::close()
     if (m_background)
         m_background->cancel(this);
     m_open = false;
+    forgetRows(true);
+    updateBusy();
+    emit closed();
+}
+
+void RecordSet::forgetRows(bool known)
+{
     m_rowCount = 0;
     m_currentRow = -1;
-    m_countKnown = true;
-    m_firstPageKnown = true;
+    m_countKnown = known;
+    m_firstPageKnown = known;
+    m_firstPageRows = 0;
     m_lastWhenCounted = false;
     m_pagesAsked.clear();
     m_knownFigures.clear();
     m_keys.clear();
     m_pages.clear();
-    updateBusy();
-    emit closed();
 }
 
 void RecordSet::openInBackground()
 {
     m_background->cancel(this);
-    m_pages.clear();
+    forgetRows(false);
     m_pages.endFailure();
     m_reopenWithMaster = false;
     m_open = true;
-    m_rowCount = 0;
-    m_currentRow = -1;
-    m_countKnown = false;
-    m_firstPageKnown = false;
-    m_lastWhenCounted = false;
-    m_pagesAsked.clear();
-    m_knownFigures.clear();
-    m_keys.clear();
     // Nothing is asked of this connection: a server far away would hold up the window. A statement
     // the engine refuses fails in the background, and is reported as a failed read.
     const QString pageSql = m_statement.pageText();

@@ -188,6 +188,8 @@ private:
     bool masterRowPending() const;
 
     void openInBackground();
+    // No rows kept or asked for; known: none to come (closed, or open with none), else all to come.
+    void forgetRows(bool known);
     void submit(int key, const QString &sql, const RecordStatement::Bindings &extra,
                 void (RecordSet::*arrived)(const QVector<QVector<QVariant>> &));
     void takeFirstPage(const QVector<QVector<QVariant>> &rows);

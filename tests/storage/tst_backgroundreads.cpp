@@ -44,19 +44,31 @@ class BackgroundReadsTest : public QObject {
         set.setFigures({QStringLiteral("Summa"), QStringLiteral("Kol")});
     }
 
+    // The stock table on the engine with that many records, and a progressive stock list over it.
+    struct ProgressiveList {
+        std::unique_ptr<EngineTables> tables;
+        Database database;
+        std::unique_ptr<BackgroundReads> reads;
+        RecordSet shown{database, QStringLiteral("Query1")};
+
+        ProgressiveList(std::unique_ptr<EngineTables> madeTables, int records) : tables(std::move(madeTables))
+        {
+            addStock(*tables, records);
+            tables->connect(database);
+            reads = std::make_unique<BackgroundReads>(database);
+            setUp(shown);
+            shown.setBackgroundReads(reads.get());
+        }
+    };
+
 private slots:
     void listsAsAListReadHereShowsThem_data() { EngineTables::addEngineRows(); }
     void listsAsAListReadHereShowsThem()
     {
         QFETCH(Engine, engine);
-        const auto tables = tablesOn(engine);
-        addStock(*tables, 1300);
-        Database database;
-        tables->connect(database);
-        BackgroundReads reads(database);
-        RecordSet shown(database, QStringLiteral("Query1"));
-        setUp(shown);
-        shown.setBackgroundReads(&reads);
+        ProgressiveList list(tablesOn(engine), 1300);
+        BackgroundReads &reads = *list.reads;
+        RecordSet &shown = list.shown;
         shown.setSort(QStringLiteral("Grup"), Qt::DescendingOrder);
         QSignalSpy firstPage(&shown, &RecordSet::firstPageRead);
         QSignalSpy counted(&shown, &RecordSet::rowCountRead);
@@ -124,7 +136,7 @@ private slots:
         const QVariant after = shown.valueAt(702, grup);
         shown.refresh();
         reads.waitForIdle();
-        tables->exec(QStringLiteral("DELETE FROM ZarvoBase WHERE Grup = ?"), {gone});
+        list.tables->exec(QStringLiteral("DELETE FROM ZarvoBase WHERE Grup = ?"), {gone});
         bool pending = false;
         shown.cachedValueAt(701, grup, &pending);
         QVERIFY(pending);
@@ -144,14 +156,9 @@ private slots:
     void aHandlerAsksAndIsAnsweredAtOnce()
     {
         QFETCH(Engine, engine);
-        const auto tables = tablesOn(engine);
-        addStock(*tables, 600);
-        Database database;
-        tables->connect(database);
-        BackgroundReads reads(database);
-        RecordSet shown(database, QStringLiteral("Query1"));
-        setUp(shown);
-        shown.setBackgroundReads(&reads);
+        ProgressiveList list(tablesOn(engine), 600);
+        BackgroundReads &reads = *list.reads;
+        RecordSet &shown = list.shown;
 
         shown.open();
         QCOMPARE(shown.rowCount(), 600);
@@ -227,21 +234,16 @@ private slots:
     void aRefreshShowsAnotherConnectionsWrite()
     {
         QFETCH(Engine, engine);
-        const auto tables = tablesOn(engine);
-        addStock(*tables, 300);
-        Database database;
-        tables->connect(database);
-        BackgroundReads reads(database);
-        RecordSet shown(database, QStringLiteral("Query1"));
-        setUp(shown);
-        shown.setBackgroundReads(&reads);
+        ProgressiveList list(tablesOn(engine), 300);
+        BackgroundReads &reads = *list.reads;
+        RecordSet &shown = list.shown;
         shown.setFilter({{QStringLiteral("Kol"), Condition::Op::Greater, 100}});
         shown.open();
         reads.waitForIdle();
         QCOMPARE(shown.shownRowCount(), 200);
 
-        tables->exec(QStringLiteral("UPDATE ZarvoBase SET Kol = 0 WHERE Kol > 290"));
-        tables->exec(QStringLiteral("INSERT INTO ZarvoBase (Name, Grup, Kol, Price) VALUES ('к', 'новый', 1000, 1)"));
+        list.tables->exec(QStringLiteral("UPDATE ZarvoBase SET Kol = 0 WHERE Kol > 290"));
+        list.tables->exec(QStringLiteral("INSERT INTO ZarvoBase (Name, Grup, Kol, Price) VALUES ('к', 'новый', 1000, 1)"));
         shown.refresh();
         reads.waitForIdle();
         QCOMPARE(shown.shownRowCount(), 191);
@@ -253,20 +255,15 @@ private slots:
     void aFailedReadIsReportedOnce()
     {
         QFETCH(Engine, engine);
-        const auto tables = tablesOn(engine);
-        addStock(*tables, 10);
-        Database database;
-        tables->connect(database);
-        BackgroundReads reads(database);
-        RecordSet shown(database, QStringLiteral("Query1"));
-        setUp(shown);
-        shown.setBackgroundReads(&reads);
+        ProgressiveList list(tablesOn(engine), 10);
+        BackgroundReads &reads = *list.reads;
+        RecordSet &shown = list.shown;
         QSignalSpy failed(&shown, &RecordSet::readFailed);
         shown.open();
         reads.waitForIdle();
         // The table is gone when the list is read again: the engine refuses every read of it, in
         // the background.
-        tables->exec(QStringLiteral("ALTER TABLE ZarvoBase RENAME TO ZarvoGone"));
+        list.tables->exec(QStringLiteral("ALTER TABLE ZarvoBase RENAME TO ZarvoGone"));
         shown.refresh();
         reads.waitForIdle();
         QCOMPARE(failed.size(), 1);
