@@ -7,8 +7,6 @@
 #include <QSqlRecord>
 #include <QUuid>
 
-#include <algorithm>
-
 BackgroundReads::BackgroundReads(const Database &like, QObject *parent)
     : QObject(parent), m_connect(like.connectWay()), m_like(like),
       m_connectionName(QStringLiteral("background-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
@@ -45,8 +43,7 @@ void BackgroundReads::supersede(const Slot &slot)
     }
 }
 
-void BackgroundReads::submit(const void *owner, int key, const QString &sql, const Bindings &bindings, Done done, Shape shape,
-                             Urgency urgency)
+void BackgroundReads::submit(const void *owner, int key, const QString &sql, const Bindings &bindings, Done done, Shape shape)
 {
     const Slot slot{owner, key};
     {
@@ -55,14 +52,7 @@ void BackgroundReads::submit(const void *owner, int key, const QString &sql, con
         const quint64 id = m_nextId++;
         m_latest[slot] = {id, std::move(done)};
         ++m_undelivered;
-        Job job{id, owner, key, sql, bindings, m_like.busyTimeout(), shape, urgency};
-        if (urgency == Urgency::Rows) {
-            const auto firstFigures = std::find_if(m_queue.begin(), m_queue.end(),
-                                                   [](const Job &queued) { return queued.urgency == Urgency::Figures; });
-            m_queue.insert(firstFigures, std::move(job));
-        } else {
-            m_queue.push_back(std::move(job));
-        }
+        m_queue.push_back({id, owner, key, sql, bindings, m_like.busyTimeout(), shape});
     }
     m_wake.notify_one();
 }

@@ -224,7 +224,7 @@ private:
     bool m_firstPageKnown = true;
     int m_firstPageRows = 0; // the rows the first page held when it came
     bool m_busy = false;
-    bool m_countWithFigures = false; // the figures are read with the count, by one statement
+    bool m_countWithFigures = false;   // the figures are read with the count, by one statement
     bool m_lastWhenCounted = false;  // last() asked for before the rows were counted
     bool m_waitingForMaster = false; // a detail whose master's current row is still being read
     QStringList m_figureFields;
