@@ -7,6 +7,8 @@
 #include <QSqlRecord>
 #include <QUuid>
 
+#include <algorithm>
+
 BackgroundReads::BackgroundReads(const Database &like, QObject *parent)
     : QObject(parent), m_connect(like.connectWay()), m_like(like),
       m_connectionName(QStringLiteral("background-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
@@ -43,7 +45,8 @@ void BackgroundReads::supersede(const Slot &slot)
     }
 }
 
-void BackgroundReads::submit(const void *owner, int key, const QString &sql, const Bindings &bindings, Done done, Shape shape)
+void BackgroundReads::submit(const void *owner, int key, const QString &sql, const Bindings &bindings, Done done, Shape shape,
+                             Urgency urgency)
 {
     const Slot slot{owner, key};
     {
@@ -52,7 +55,14 @@ void BackgroundReads::submit(const void *owner, int key, const QString &sql, con
         const quint64 id = m_nextId++;
         m_latest[slot] = {id, std::move(done)};
         ++m_undelivered;
-        m_queue.push_back({id, owner, key, sql, bindings, m_like.busyTimeout(), shape});
+        Job job{id, owner, key, sql, bindings, m_like.busyTimeout(), shape, urgency};
+        if (urgency == Urgency::Rows) {
+            const auto firstFigures = std::find_if(m_queue.begin(), m_queue.end(),
+                                                   [](const Job &queued) { return queued.urgency == Urgency::Figures; });
+            m_queue.insert(firstFigures, std::move(job));
+        } else {
+            m_queue.push_back(std::move(job));
+        }
     }
     m_wake.notify_one();
 }

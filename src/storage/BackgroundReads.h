@@ -23,9 +23,11 @@
 class Database;
 
 // Reads that must not hold up the window: counts, sums, the lists of the filter cells, the pages
-// of a long list. They run one at a time, in the order asked, on a thread of their own with a
-// connection of their own to the same tables as the given one (made at the first read), and each
-// answer comes back on the thread that asked, as a call of its `done`.
+// of a long list. They run one at a time on a thread of their own with a connection of their own
+// to the same tables as the given one (made when this is), and each answer comes back on the
+// thread that asked, as a call of its `done`. They run in the order asked, except that rows a view
+// waits for go before the counts and sums: the first screen of the list a user acts on never
+// waits for the figures of other lists.
 //
 // A read asked for under the same owner and key as an earlier one supersedes it: the earlier one
 // is dropped while it waits, and stopped while it runs (SQLite's interrupt, the server's cancel),
@@ -53,7 +55,10 @@ public:
 
     // Reads every row of the statement with the values bound, and hands them to done; a read of
     // keys reads the whole numbers of the statement's one column (a million of them take 8 MB).
-    void submit(const void *owner, int key, const QString &sql, const Bindings &bindings, Done done, Shape shape = Shape::Rows);
+    // Rows a view waits for are read before the figures asked for earlier, after the other rows.
+    enum class Urgency { Figures, Rows };
+    void submit(const void *owner, int key, const QString &sql, const Bindings &bindings, Done done, Shape shape = Shape::Rows,
+                Urgency urgency = Urgency::Figures);
     // Supersedes every read of the owner, or the one of its key.
     void cancel(const void *owner);
     void cancel(const void *owner, int key);
@@ -73,6 +78,7 @@ private:
         Bindings bindings;
         std::chrono::milliseconds busyTimeout{0};
         Shape shape = Shape::Rows;
+        Urgency urgency = Urgency::Figures;
     };
     using Slot = std::pair<const void *, int>;
 

@@ -246,23 +246,29 @@ void RecordSet::openInBackground()
 void RecordSet::submit(int key, const QString &sql, const RecordStatement::Bindings &extra,
                        void (RecordSet::*arrived)(const QVector<QVector<QVariant>> &))
 {
-    m_background->submit(this, key, sql, m_statement.bindings(sql) + extra,
-                         [this, arrived](const BackgroundReads::Result &result) {
-                             if (result.failure) {
-                                 reportReadFailure(result.failure->message());
-                                 updateBusy();
-                                 return;
-                             }
-                             // An answer comes in an event of its own: what its taking reads and
-                             // fails is a failed read, never an exception out of the event loop.
-                             try {
-                                 (this->*arrived)(result.rows);
-                             } catch (const Failure &failure) {
-                                 reportReadFailure(failure.message());
-                             } catch (const std::exception &error) {
-                                 reportReadFailure(QString::fromLocal8Bit(error.what()));
-                             }
-                         });
+    // The first page of a list on the screen is what the user waits for: it goes before the figures
+    // of every list. The others (a drop-down's list is read whole by its engine) wait their turn.
+    const bool onScreen = m_onScreen && m_onScreen();
+    const auto urgency = key == FirstPageKey && onScreen ? BackgroundReads::Urgency::Rows : BackgroundReads::Urgency::Figures;
+    m_background->submit(
+        this, key, sql, m_statement.bindings(sql) + extra,
+        [this, arrived](const BackgroundReads::Result &result) {
+            if (result.failure) {
+                reportReadFailure(result.failure->message());
+                updateBusy();
+                return;
+            }
+            // An answer comes in an event of its own: what its taking reads and
+            // fails is a failed read, never an exception out of the event loop.
+            try {
+                (this->*arrived)(result.rows);
+            } catch (const Failure &failure) {
+                reportReadFailure(failure.message());
+            } catch (const std::exception &error) {
+                reportReadFailure(QString::fromLocal8Bit(error.what()));
+            }
+        },
+        BackgroundReads::Shape::Rows, urgency);
 }
 
 void RecordSet::takeFirstPage(const QVector<QVector<QVariant>> &rows)
@@ -373,31 +379,33 @@ void RecordSet::askForPage(int index)
     }
     m_pagesAsked.push_back(index);
     const PageRead read = pageRead(index * RecordPages::pageSize, RecordPages::pageSize);
-    m_background->submit(this, PageKey + index, read.sql, m_statement.bindings(read.sql) + read.paging,
-                         [this, index, read](const BackgroundReads::Result &result) {
-                             std::erase(m_pagesAsked, index);
-                             if (result.failure) {
-                                 reportReadFailure(result.failure->message());
-                                 updateBusy();
-                                 return;
-                             }
-                             QVector<RecordPages::Row> rows;
-                             rows.reserve(result.rows.size());
-                             for (const QVector<QVariant> &row : result.rows)
-                                 rows << completed(row);
-                             const QVector<RecordPages::Row> page = pageRows(read, std::move(rows));
-                             const int count = int(page.size());
-                             m_pages.insert(index, page);
-                             updateBusy();
-                             try {
-                                 if (count > 0)
-                                     emit rowsRead(index * RecordPages::pageSize, index * RecordPages::pageSize + count - 1);
-                             } catch (const Failure &failure) {
-                                 reportReadFailure(failure.message());
-                             } catch (const std::exception &error) {
-                                 reportReadFailure(QString::fromLocal8Bit(error.what()));
-                             }
-                         });
+    m_background->submit(
+        this, PageKey + index, read.sql, m_statement.bindings(read.sql) + read.paging,
+        [this, index, read](const BackgroundReads::Result &result) {
+            std::erase(m_pagesAsked, index);
+            if (result.failure) {
+                reportReadFailure(result.failure->message());
+                updateBusy();
+                return;
+            }
+            QVector<RecordPages::Row> rows;
+            rows.reserve(result.rows.size());
+            for (const QVector<QVariant> &row : result.rows)
+                rows << completed(row);
+            const QVector<RecordPages::Row> page = pageRows(read, std::move(rows));
+            const int count = int(page.size());
+            m_pages.insert(index, page);
+            updateBusy();
+            try {
+                if (count > 0)
+                    emit rowsRead(index * RecordPages::pageSize, index * RecordPages::pageSize + count - 1);
+            } catch (const Failure &failure) {
+                reportReadFailure(failure.message());
+            } catch (const std::exception &error) {
+                reportReadFailure(QString::fromLocal8Bit(error.what()));
+            }
+        },
+        BackgroundReads::Shape::Rows, BackgroundReads::Urgency::Rows);
     updateBusy();
 }
 

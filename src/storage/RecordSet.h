@@ -12,6 +12,7 @@
 #include <QVariant>
 
 #include <deque>
+#include <functional>
 #include <optional>
 
 class BackgroundReads;
@@ -76,6 +77,10 @@ public:
     // read is made here, when asked for.
     void setBackgroundReads(BackgroundReads *reads);
     bool isProgressive() const { return !m_background.isNull(); }
+    // Whether the list is on the screen now (a grid that shows it is visible): its first page is
+    // then read before the counts and sums of every list, and before the first pages of lists not
+    // on the screen (a drop-down's list, or a grid of another tab). None: never on the screen.
+    void setOnScreen(std::function<bool()> onScreen) { m_onScreen = std::move(onScreen); }
     // The sums the footer shows, read with every opening.
     void setFigures(const QStringList &sumFields) { m_figureFields = sumFields; }
     // A sum of the figures as far as it is known: read here for a record set that reads
@@ -224,9 +229,10 @@ private:
     bool m_firstPageKnown = true;
     int m_firstPageRows = 0; // the rows the first page held when it came
     bool m_busy = false;
-    bool m_countWithFigures = false;   // the figures are read with the count, by one statement
-    bool m_lastWhenCounted = false;  // last() asked for before the rows were counted
-    bool m_waitingForMaster = false; // a detail whose master's current row is still being read
+    bool m_countWithFigures = false;
+    std::function<bool()> m_onScreen; // the figures are read with the count, by one statement
+    bool m_lastWhenCounted = false;   // last() asked for before the rows were counted
+    bool m_waitingForMaster = false;  // a detail whose master's current row is still being read
     QStringList m_figureFields;
     QHash<QString, double> m_knownFigures;
     std::deque<int> m_pagesAsked; // pages asked of the background, oldest first

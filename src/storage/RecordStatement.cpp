@@ -404,8 +404,8 @@ QString RecordStatement::countAndSumsText(const QStringList &fields) const
     QStringList terms{QStringLiteral("COUNT(*)")};
     for (const QString &field : fields)
         terms << QStringLiteral("SUM(") + columnExpression(field) + QLatin1Char(')');
-    return QStringLiteral("SELECT ") + terms.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + selection()
-           + whereClause() + QStringLiteral(") AS zarvo_sum");
+    return QStringLiteral("SELECT ") + terms.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + selection() + whereClause()
+           + QStringLiteral(") AS zarvo_sum");
 }
 
 bool RecordStatement::hasConditionOfItsOwn() const

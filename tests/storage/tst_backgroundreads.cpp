@@ -207,6 +207,19 @@ private slots:
         QCOMPARE(fastAnswer.toInt(), 3);
         QCOMPARE(slowAnswers, 0);
 
+        // While a read runs, rows a view waits for are asked for after a count: they come first.
+        QStringList order;
+        reads.submit(this, 4, endless, {}, [&](const auto &) { order << QStringLiteral("stopped"); });
+        QTest::qWait(100);
+        reads.submit(this, 5, QStringLiteral("SELECT COUNT(*) FROM ZarvoBase"), {},
+                     [&](const auto &) { order << QStringLiteral("count"); });
+        reads.submit(
+            this, 6, QStringLiteral("SELECT * FROM ZarvoBase"), {}, [&](const auto &) { order << QStringLiteral("rows"); },
+            BackgroundReads::Shape::Rows, BackgroundReads::Urgency::Rows);
+        reads.cancel(this, 4);
+        reads.waitForIdle();
+        QCOMPARE(order, (QStringList{QStringLiteral("rows"), QStringLiteral("count")}));
+
         // A read of another key waits its turn and is not stopped; one cancelled never answers.
         int answers = 0;
         reads.submit(this, 2, QStringLiteral("SELECT COUNT(*) FROM ZarvoBase"), {}, [&](const auto &) { ++answers; });

@@ -5,10 +5,13 @@
 #include "gui/widgets/RecordSetModel.h"
 #include "storage/RecordSet.h"
 
+#include <QPointer>
+
 namespace GridBinding {
 
 void followCurrentRow(DataGrid &grid, RecordSet &recordSet)
 {
+    recordSet.setOnScreen([grid = QPointer<DataGrid>(&grid)] { return grid && grid->isVisible(); });
     QObject::connect(&grid, &DataGrid::currentRowChanged, &recordSet, [&recordSet](int row) {
         if (row >= 0 && row != recordSet.currentRow())
             recordSet.moveTo(row);

@@ -9,7 +9,8 @@ class RecordSetModel;
 namespace GridBinding {
 
 // The grid's selected row and the record set's current row move together, both ways. While the
-// record set reads rows the grid waits for in the background, the wait cursor shows over the grid.
+// record set reads rows the grid waits for in the background, the wait cursor shows over the grid;
+// those rows are read before the figures of every list.
 void followCurrentRow(DataGrid &grid, RecordSet &recordSet);
 
 // A click on a sortable title reads the record set again ordered by that field.
