@@ -601,14 +601,6 @@ Database::ConnectWay Database::connectWay() const
     };
 }
 
-void Database::connectLike(const Database &other)
-{
-    const ConnectWay way = other.connectWay();
-    if (!way)
-        throw Failure(QObject::tr("Нет соединения с базой данных."));
-    way(*this);
-}
-
 std::function<void()> Database::interrupter() const
 {
     if (!isConnected())

@@ -64,7 +64,6 @@ public:
     // fails as making this one would.
     using ConnectWay = std::function<void(Database &)>;
     ConnectWay connectWay() const;
-    void connectLike(const Database &other);
     // Stops the statement this connection is running now, from any thread; nothing when none runs.
     // Made on the connection's own thread; valid until the connection is made again.
     std::function<void()> interrupter() const;
@@ -146,7 +145,7 @@ private:
     std::optional<ServerConnection> m_server;
     QString m_serverName; // host:port as the connection reached it
     std::unique_ptr<Database> m_workingTable;
-    // How this connection was made, for connectLike.
+    // How this connection was made, for connectWay.
     std::function<void(Database &)> m_connectAgain;
     bool m_inTransaction = false;
     mutable QHash<QString, std::shared_ptr<QSqlQuery>> m_reusable;

@@ -30,6 +30,17 @@ constexpr int maxPagesAsked = 4;
 
 } // namespace
 
+void RecordSet::reportingFailures(const std::function<void()> &work)
+{
+    try {
+        work();
+    } catch (const Failure &failure) {
+        reportReadFailure(failure.message());
+    } catch (const std::exception &error) {
+        reportReadFailure(QString::fromLocal8Bit(error.what()));
+    }
+}
+
 RecordSet::~RecordSet()
 {
     if (m_background)
@@ -130,13 +141,7 @@ void RecordSet::refreshForMaster()
     if (m_master && m_master->isOpen() && masterRowPending() && m_master->m_currentRow >= 0)
         m_master->askForPage(m_master->m_currentRow / RecordPages::pageSize);
     m_waitingForMaster = false;
-    try {
-        refresh();
-    } catch (const Failure &failure) {
-        reportReadFailure(failure.message());
-    } catch (const std::exception &error) {
-        reportReadFailure(QString::fromLocal8Bit(error.what()));
-    }
+    reportingFailures([this] { refresh(); });
 }
 
 void RecordSet::followMaster()
@@ -260,13 +265,7 @@ void RecordSet::submit(int key, const QString &sql, const RecordStatement::Bindi
             }
             // An answer comes in an event of its own: what its taking reads and
             // fails is a failed read, never an exception out of the event loop.
-            try {
-                (this->*arrived)(result.rows);
-            } catch (const Failure &failure) {
-                reportReadFailure(failure.message());
-            } catch (const std::exception &error) {
-                reportReadFailure(QString::fromLocal8Bit(error.what()));
-            }
+            reportingFailures([&] { (this->*arrived)(result.rows); });
         },
         BackgroundReads::Shape::Rows, urgency);
 }
@@ -320,11 +319,7 @@ void RecordSet::takeCount(const QVector<QVector<QVariant>> &rows)
                         reportReadFailure(result.failure->message());
                         return;
                     }
-                    try {
-                        takeKeys(result.keys);
-                    } catch (const std::exception &error) {
-                        reportReadFailure(QString::fromLocal8Bit(error.what()));
-                    }
+                    reportingFailures([&] { takeKeys(result.keys); });
                 },
                 BackgroundReads::Shape::Keys);
     }
@@ -396,14 +391,10 @@ void RecordSet::askForPage(int index)
             const int count = int(page.size());
             m_pages.insert(index, page);
             updateBusy();
-            try {
+            reportingFailures([&] {
                 if (count > 0)
                     emit rowsRead(index * RecordPages::pageSize, index * RecordPages::pageSize + count - 1);
-            } catch (const Failure &failure) {
-                reportReadFailure(failure.message());
-            } catch (const std::exception &error) {
-                reportReadFailure(QString::fromLocal8Bit(error.what()));
-            }
+            });
         },
         BackgroundReads::Shape::Rows, BackgroundReads::Urgency::Rows);
     updateBusy();
@@ -424,19 +415,9 @@ void RecordSet::waitForFirstPage() const
     if (!m_open || m_firstPageKnown || !m_background)
         return;
     auto *self = const_cast<RecordSet *>(this);
-    QVector<QVector<QVariant>> rows;
     // Read here as the background would, so that it is taken alike; Summa is added on taking.
-    const QString sql = m_statement.pageText();
-    m_statement.select(database(), sql, RecordStatement::pageValues(RecordPages::pageSize, 0), [&rows](QSqlQuery &query) {
-        const int columns = query.record().count();
-        while (query.next()) {
-            QVector<QVariant> row;
-            row.reserve(columns);
-            for (int column = 0; column < columns; ++column)
-                row << query.value(column);
-            rows << row;
-        }
-    });
+    const QVector<QVector<QVariant>> rows =
+        readHere(m_statement.pageText(), RecordStatement::pageValues(RecordPages::pageSize, 0));
     m_background->cancel(self, FirstPageKey);
     self->takeFirstPage(rows);
 }
@@ -516,14 +497,16 @@ void RecordSet::waitForFigures() const
     self->takeFigures(rows);
 }
 
-QVector<QVector<QVariant>> RecordSet::readHere(const QString &sql) const
+QVector<QVector<QVariant>> RecordSet::readHere(const QString &sql, const RecordStatement::Bindings &extra) const
 {
     QVector<QVector<QVariant>> rows;
-    m_statement.select(database(), sql, {}, [&rows](QSqlQuery &query) {
+    m_statement.select(database(), sql, extra, [&rows](QSqlQuery &query) {
+        const int columns = query.record().count();
         while (query.next()) {
             QVector<QVariant> row;
-            for (int i = 0; i < query.record().count(); ++i)
-                row << query.value(i);
+            row.reserve(columns);
+            for (int column = 0; column < columns; ++column)
+                row << query.value(column);
             rows << row;
         }
     });

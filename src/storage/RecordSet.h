@@ -201,8 +201,11 @@ private:
     void takeCount(const QVector<QVector<QVariant>> &rows);
     void takeFigures(const QVector<QVector<QVariant>> &rows);
     void takeCountAndFigures(const QVector<QVector<QVariant>> &rows);
+    // Runs work that reads outside a handler (following the master, taking a background answer):
+    // what fails is a failed read, reported by readFailed, never an exception out of the event loop.
+    void reportingFailures(const std::function<void()> &work);
     // The rows of a statement of the record set read here, on its own connection.
-    QVector<QVector<QVariant>> readHere(const QString &sql) const;
+    QVector<QVector<QVariant>> readHere(const QString &sql, const RecordStatement::Bindings &extra = {}) const;
     void askForPage(int index);
     void moveWhenCounted();
     void updateBusy();

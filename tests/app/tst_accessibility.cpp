@@ -2,13 +2,13 @@
 #include "FixedClock.h"
 #include "ScriptedMessageBoxes.h"
 #include "TestProgramFolder.h"
+#include "WaitForLists.h"
 #include "gui/app/MainWindow.h"
 #include "gui/invoices/JournalArea.h"
 #include "gui/invoices/PendingInvoicePanel.h"
 #include "gui/stock/CurrentRecordPanel.h"
 #include "gui/stock/StockListArea.h"
 #include "gui/widgets/DataGrid.h"
-#include "storage/BackgroundReads.h"
 #include "storage/TextForms.h"
 
 #include <QAbstractButton>
@@ -132,7 +132,7 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         // The lists have come from the background, as a user sees them once the figures are shown.
-        window.backgroundReads()->waitForIdle();
+        waitForLists(window);
         auto *shown = window.findChild<DataGrid *>(grid);
         QVERIFY(shown);
         if (grid == QLatin1String("DBGridEh7")) {

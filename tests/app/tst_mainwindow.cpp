@@ -3,11 +3,11 @@
 #include "FixedClock.h"
 #include "ScriptedMessageBoxes.h"
 #include "TestProgramFolder.h"
+#include "WaitForLists.h"
 #include "gui/app/Localization.h"
 #include "gui/app/MainWindow.h"
 #include "gui/invoices/JournalArea.h"
 #include "gui/widgets/DataGrid.h"
-#include "storage/BackgroundReads.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -198,7 +198,7 @@ private slots:
         QCOMPARE(window->database().isServer(), tables->isServer());
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        window->backgroundReads()->waitForIdle();
+        waitForLists(*window);
         QCOMPARE(window->invoiceLists().journal.currentRow(), 0);
         window->pageControl()->setCurrentIndex(1);
         QCOMPARE(window->invoiceLists().journal.value(QStringLiteral("Code")).toInt(), last);
@@ -228,7 +228,7 @@ private slots:
         tables->addStock(QStringLiteral("в"), QStringLiteral("3"), 1, 1);
         tables->addHeader(QStringLiteral("2004-01-27 10:00:00"), QStringLiteral("Д"), QStringLiteral("Б"), 1);
         window->findChild<QToolButton *>(QStringLiteral("SpeedButton15"))->click();
-        window->backgroundReads()->waitForIdle();
+        waitForLists(*window);
         QCOMPARE(stock.list.rowCount(), 3);
         QCOMPARE(stock.categories.rowCount(), 3);
         QCOMPARE(invoices.journal.rowCount(), 3);

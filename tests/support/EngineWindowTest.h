@@ -4,8 +4,8 @@
 #include "FixedClock.h"
 #include "PostgresServer.h"
 #include "ScriptedMessageBoxes.h"
+#include "WaitForLists.h"
 #include "gui/app/MainWindow.h"
-#include "storage/BackgroundReads.h"
 
 #include <QObject>
 #include <QTest>
@@ -54,8 +54,8 @@ protected:
     // What the lists read in the background has come, as a user waiting for the figures sees it.
     void waitForLists()
     {
-        if (window && window->backgroundReads())
-            window->backgroundReads()->waitForIdle();
+        if (window)
+            ::waitForLists(*window);
     }
     // The window goes before its tables.
     void closeWindow()

@@ -3,8 +3,8 @@
 #include "FixedClock.h"
 #include "ScriptedMessageBoxes.h"
 #include "TestProgramFolder.h"
+#include "WaitForLists.h"
 #include "gui/app/MainWindow.h"
-#include "storage/BackgroundReads.h"
 
 #include <QObject>
 #include <QTest>
@@ -40,8 +40,8 @@ protected:
     // What the lists read in the background has come, as a user waiting for the figures sees it.
     void waitForLists()
     {
-        if (window && window->backgroundReads())
-            window->backgroundReads()->waitForIdle();
+        if (window)
+            ::waitForLists(*window);
     }
     // The window goes before its folder.
     void closeWindow()
