@@ -1,7 +1,5 @@
 #include "gui/app/MainWindow.h"
 
-#include "storage/BackgroundReads.h"
-
 #include "backups/BackupPurge.h"
 #include "backups/DailyBackup.h"
 #include "backups/RetentionPurge.h"
@@ -27,6 +25,7 @@
 #include "gui/widgets/ReadFailureReporter.h"
 #include "invoices/InterruptedPosting.h"
 #include "settings/IniFile.h"
+#include "storage/BackgroundReads.h"
 #include "storage/Clock.h"
 #include "storage/Failure.h"
 

@@ -16,7 +16,6 @@
 #include <memory>
 
 class BackgroundReads;
-
 class BackupBrowser;
 class Clock;
 class CurrentRecordPanel;

@@ -1,14 +1,12 @@
 #include "gui/widgets/ReadFailureReporter.h"
 
-#include <QTimer>
-
-#include <chrono>
-
 #include "gui/widgets/MessageBoxes.h"
 #include "storage/RecordSet.h"
 
 #include <QScopedValueRollback>
+#include <QTimer>
 
+#include <chrono>
 #include <utility>
 
 namespace {
